@@ -1,0 +1,254 @@
+// Table file access: open and create, reads, writes, appends, locks.
+#include "tables/dbf_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace rostelle {
+namespace {
+
+constexpr const char kMemoExtension[] = ".DBT";
+
+// RAII for the header lock around an append or a memo allocation.
+class HeaderLock {
+ public:
+  explicit HeaderLock(int fd) : fd_(fd), held_(LockByte(fd, kLockBase, LockWait::kWait)) {}
+  ~HeaderLock() {
+    if (held_) UnlockByte(fd_, kLockBase);
+  }
+  HeaderLock(const HeaderLock&) = delete;
+  HeaderLock& operator=(const HeaderLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_;
+  bool held_;
+};
+
+}  // namespace
+
+ErrorRecord DbfFile::Failure(int gen_code, const std::string& description, int err) const {
+  return TableErrorRecord(gen_code, description, path_, OsCodeFromErrno(err));
+}
+
+bool DbfFile::Create(const std::string& path, const FieldList& fields, ErrorRecord* error) {
+  std::string problem;
+  if (!ValidateFields(fields, &problem)) {
+    *error = TableErrorRecord(kEgArg, "Create error: " + problem, path, 0);
+    return false;
+  }
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (!fd.valid()) {
+    *error = TableErrorRecord(kEgCreate, "Create error", path, OsCodeFromErrno(errno));
+    return false;
+  }
+  // Never truncate a table that someone has open.
+  if (!FlockNoWait(fd.get(), FileLockKind::kExclusive)) {
+    *error = TableErrorRecord(kEgCreate, "Create error", path, kOsSharingViolation);
+    return false;
+  }
+  std::string bytes = EncodeDbfHeader(fields, 0);
+  bytes.push_back(kDbfEndOfFile);
+  if (::ftruncate(fd.get(), 0) != 0 || !PwriteAll(fd.get(), bytes, 0)) {
+    *error = TableErrorRecord(kEgWrite, "Write error", path, OsCodeFromErrno(errno));
+    return false;
+  }
+  for (const FieldDescriptor& f : fields) {
+    if (f.type == FieldType::kMemo) {
+      return MemoFile::Create(CompanionName(path, kMemoExtension), error);
+    }
+  }
+  return true;
+}
+
+bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorRecord* error,
+                   bool* sharing_refused) {
+  Close();
+  *sharing_refused = false;
+  path_ = path;
+  mode_ = mode;
+  access_ = access;
+  int flags = (access == Access::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  UniqueFd fd(::open(path.c_str(), flags));
+  if (!fd.valid()) {
+    *error = Failure(kEgOpen, "Open error", errno);
+    return false;
+  }
+  if (!FlockNoWait(fd.get(), mode == OpenMode::kShared ? FileLockKind::kShared
+                                                       : FileLockKind::kExclusive)) {
+    *error = Failure(kEgOpen, "Open error", EWOULDBLOCK);
+    error->os_code = kOsSharingViolation;
+    error->can_default = true;
+    *sharing_refused = true;
+    return false;
+  }
+  char prefix[kDbfPrefixSize];
+  int64_t got = PreadAll(fd.get(), prefix, sizeof prefix, 0);
+  if (got < 0) {
+    *error = Failure(kEgRead, "Read error", errno);
+    return false;
+  }
+  std::string bytes(prefix, static_cast<size_t>(got));
+  int declared = DeclaredHeaderLength(bytes);
+  if (declared > kDbfPrefixSize) {
+    bytes.resize(static_cast<size_t>(declared));
+    got = PreadAll(fd.get(), bytes.data(), bytes.size(), 0);
+    if (got < 0) {
+      *error = Failure(kEgRead, "Read error", errno);
+      return false;
+    }
+    bytes.resize(static_cast<size_t>(got));
+  }
+  std::string problem;
+  if (!ParseDbfHeader(bytes, &header_, &problem)) {
+    *error = Failure(kEgCorruption, "Corruption detected: " + problem);
+    error->os_code = kOsInvalidFormat;
+    return false;
+  }
+  format_ = RecordFormat(header_.fields);
+  fd_ = std::move(fd);
+  size_limit_ = 0;
+  count_ = 0;
+  if (!RefreshCount(error)) {
+    Close();
+    return false;
+  }
+  if (header_.has_memo_field()) {
+    std::string memo_path = FindCompanion(path, kMemoExtension);
+    if (memo_path.empty()) {
+      *error = TableErrorRecord(kEgOpen, "Memo file not found",
+                                CompanionName(path, kMemoExtension), kOsFileNotFound);
+      Close();
+      return false;
+    }
+    if (!memo_.Open(memo_path, header_.memo_kind(), access, error)) {
+      Close();
+      return false;
+    }
+  }
+  return true;
+}
+
+void DbfFile::Close() {
+  memo_.Close();
+  fd_.Reset();
+  count_ = 0;
+  size_limit_ = 0;
+  count_clamped_ = false;
+}
+
+bool DbfFile::ReadCountFromDisk(uint32_t* count, ErrorRecord* error) {
+  char bytes[4];
+  if (PreadAll(fd_.get(), bytes, sizeof bytes, 4) != 4) {
+    *error = Failure(kEgRead, "Read error", errno);
+    return false;
+  }
+  *count = ReadLe32(bytes);
+  return true;
+}
+
+bool DbfFile::RefreshCount(ErrorRecord* error) {
+  uint32_t count = 0;
+  if (!ReadCountFromDisk(&count, error)) return false;
+  if (count > size_limit_) {
+    // Only measure the file when the header claims more than we last saw it hold.
+    int64_t size = FileSize(fd_.get());
+    if (size < 0) {
+      *error = Failure(kEgRead, "Read error", errno);
+      return false;
+    }
+    int64_t body = size - header_.header_length;
+    uint64_t fits = body > 0 ? static_cast<uint64_t>(body) / header_.record_length : 0;
+    size_limit_ = fits > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(fits);
+  }
+  count_clamped_ = count > size_limit_;
+  count_ = count_clamped_ ? size_limit_ : count;
+  return true;
+}
+
+bool DbfFile::ReadRecords(uint32_t first, uint32_t count, char* buffer,
+                          ErrorRecord* error) const {
+  size_t size = static_cast<size_t>(count) * header_.record_length;
+  int64_t got = PreadAll(fd_.get(), buffer, size, RecordOffset(first));
+  if (got == static_cast<int64_t>(size)) return true;
+  if (got < 0) {
+    *error = Failure(kEgRead, "Read error", errno);
+  } else {
+    *error = Failure(kEgCorruption, "Table file shorter than its records");
+  }
+  return false;
+}
+
+bool DbfFile::WriteInRecord(uint32_t recno, int offset, std::string_view bytes,
+                            ErrorRecord* error) {
+  if (!PwriteAll(fd_.get(), bytes, RecordOffset(recno) + static_cast<uint64_t>(offset))) {
+    *error = Failure(kEgWrite, "Write error", errno);
+    error->can_retry = true;
+    return false;
+  }
+  return true;
+}
+
+bool DbfFile::Append(std::string_view record, uint32_t* recno, ErrorRecord* error) {
+  HeaderLock lock(fd_.get());
+  if (!lock.held()) {
+    *error = Failure(kEgAppendLock, "Append lock failed", errno);
+    error->can_retry = true;
+    error->can_default = true;
+    return false;
+  }
+  if (!RefreshCount(error)) return false;
+  if (count_ == 0xFFFFFFFFu) {
+    *error = Failure(kEgLimit, "Table full");
+    return false;
+  }
+  const uint32_t next = count_ + 1;
+  std::string bytes(record);
+  bytes.push_back(kDbfEndOfFile);
+  if (!PwriteAll(fd_.get(), bytes, RecordOffset(next)) ||
+      !PwriteAll(fd_.get(), EncodeDateAndCount(next), 1)) {
+    *error = Failure(kEgWrite, "Write error", errno);
+    error->can_retry = true;
+    return false;
+  }
+  count_ = next;
+  if (size_limit_ < next) size_limit_ = next;
+  count_clamped_ = false;
+  *recno = next;
+  return true;
+}
+
+bool DbfFile::ReadMemo(uint32_t block, std::string* text, ErrorRecord* error) const {
+  return memo_.Read(block, text, error);
+}
+
+bool DbfFile::WriteMemo(std::string_view text, uint32_t old_block, uint32_t* block,
+                        ErrorRecord* error) {
+  HeaderLock lock(fd_.get());
+  if (!lock.held()) {
+    *error = Failure(kEgAppendLock, "Append lock failed", errno);
+    error->can_retry = true;
+    error->can_default = true;
+    return false;
+  }
+  return memo_.Write(text, old_block, block, error);
+}
+
+bool DbfFile::LockRecord(uint32_t recno) {
+  return LockByte(fd_.get(), kLockBase + recno, LockWait::kNoWait);
+}
+
+void DbfFile::UnlockRecord(uint32_t recno) { UnlockByte(fd_.get(), kLockBase + recno); }
+
+bool DbfFile::Sync(ErrorRecord* error) {
+  if (read_only()) return true;
+  if (::fdatasync(fd_.get()) != 0) {
+    *error = Failure(kEgWrite, "Write error", errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace rostelle

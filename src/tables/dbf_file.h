@@ -1,0 +1,97 @@
+// An open table file and its memo file: header, record reads and writes, appends and the
+// xBase lock scheme. The file layout is described in dbf_header.h and memo_file.h. Table (table.h)
+// builds positioning and values on this; DbfFile knows nothing of visibility or orders.
+//
+// Locks, shared with other xBase programs: opening takes flock(LOCK_SH) (shared) or
+// flock(LOCK_EX) (exclusive) on the .dbf without waiting; record n is locked by a one-byte
+// open-file-description write lock at kLockBase + n, the header (appends, memo allocation) by
+// one at kLockBase. All locks go with the descriptor when the file is closed.
+#ifndef ROSTELLE_TABLES_DBF_FILE_H_
+#define ROSTELLE_TABLES_DBF_FILE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tables/dbf_header.h"
+#include "tables/error.h"
+#include "tables/field.h"
+#include "tables/file_io.h"
+#include "tables/memo_file.h"
+
+namespace rostelle {
+
+inline constexpr uint64_t kLockBase = 1000000000;
+
+class DbfFile {
+ public:
+  DbfFile() = default;
+  DbfFile(const DbfFile&) = delete;
+  DbfFile& operator=(const DbfFile&) = delete;
+
+  // Creates an empty table (and its ".DBT" memo file when a field has type M), replacing a
+  // file of that name unless another program has it open.
+  static bool Create(const std::string& path, const FieldList& fields, ErrorRecord* error);
+
+  // Opens the table and its memo file. On a refusal because another program holds the table,
+  // *sharing_refused is set (error: EG_OPEN with osCode 32).
+  bool Open(const std::string& path, OpenMode mode, Access access, ErrorRecord* error,
+            bool* sharing_refused);
+  void Close();
+  bool is_open() const { return fd_.valid(); }
+
+  const std::string& path() const { return path_; }
+  const DbfHeader& header() const { return header_; }
+  const RecordFormat& format() const { return format_; }
+  bool shared() const { return mode_ == OpenMode::kShared; }
+  bool read_only() const { return access_ == Access::kReadOnly; }
+  const MemoFile& memo() const { return memo_; }
+
+  // The record count last read from the header, never more than the file holds.
+  uint32_t record_count() const { return count_; }
+  // Whether the header claimed more records than the file holds (the count was cut down).
+  bool count_clamped() const { return count_clamped_; }
+  // Re-reads the record count from the header (another program may have appended).
+  bool RefreshCount(ErrorRecord* error);
+
+  // Reads `count` records from `first` into `buffer` (count * record length bytes).
+  bool ReadRecords(uint32_t first, uint32_t count, char* buffer, ErrorRecord* error) const;
+  // Writes `bytes` at `offset` within record `recno` (offset 0 is the deleted flag).
+  bool WriteInRecord(uint32_t recno, int offset, std::string_view bytes, ErrorRecord* error);
+  // Appends `record` under the header lock: re-reads the count, writes the record, then the
+  // end-of-file byte, then the new count. *recno is the new record's number.
+  bool Append(std::string_view record, uint32_t* recno, ErrorRecord* error);
+
+  bool ReadMemo(uint32_t block, std::string* text, ErrorRecord* error) const;
+  // Stores a memo text under the header lock; *block is where it lives (0 for none).
+  bool WriteMemo(std::string_view text, uint32_t old_block, uint32_t* block, ErrorRecord* error);
+
+  // Record locks; false when another holder has it (errno EAGAIN) or on failure.
+  bool LockRecord(uint32_t recno);
+  void UnlockRecord(uint32_t recno);
+
+  // Flushes the table and memo file to disk.
+  bool Sync(ErrorRecord* error);
+
+ private:
+  ErrorRecord Failure(int gen_code, const std::string& description, int err = 0) const;
+  bool ReadCountFromDisk(uint32_t* count, ErrorRecord* error);
+  uint64_t RecordOffset(uint32_t recno) const {
+    return header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;
+  }
+
+  UniqueFd fd_;
+  std::string path_;
+  OpenMode mode_ = OpenMode::kShared;
+  Access access_ = Access::kReadWrite;
+  DbfHeader header_;
+  RecordFormat format_;
+  MemoFile memo_;
+  uint32_t count_ = 0;
+  uint32_t size_limit_ = 0;  // records the file held when last measured
+  bool count_clamped_ = false;
+};
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_TABLES_DBF_FILE_H_

@@ -1,0 +1,178 @@
+// File descriptors, positioned reads and writes, locks and companion lookup.
+#include "tables/file_io.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <utility>
+
+namespace rostelle {
+namespace {
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+}  // namespace
+
+ErrorRecord TableErrorRecord(int gen_code, std::string description, std::string filename,
+                             int os_code, std::string operation) {
+  ErrorRecord record;
+  record.gen_code = gen_code;
+  record.description = std::move(description);
+  record.filename = std::move(filename);
+  record.os_code = os_code;
+  record.operation = std::move(operation);
+  record.sub_system = kTableSubSystem;
+  record.severity = 2;
+  return record;
+}
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+int UniqueFd::Release() { return std::exchange(fd_, -1); }
+
+void UniqueFd::Reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+int64_t PreadAll(int fd, void* buffer, size_t size, uint64_t offset) {
+  size_t done = 0;
+  char* out = static_cast<char*>(buffer);
+  while (done < size) {
+    ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+bool PwriteAll(int fd, std::string_view data, uint64_t offset) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done,
+                         static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int64_t FileSize(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool LockByte(int fd, uint64_t offset, LockWait wait) {
+  // Holders keep these locks for a few writes only, so waiting is a short poll rather than an
+  // unbounded F_OFD_SETLKW that a hung peer could stall forever.
+  constexpr int kPolls = 5000;
+  for (int i = 0;; ++i) {
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(offset);
+    lock.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+    if (errno == EINTR) continue;
+    if ((errno != EAGAIN && errno != EACCES) || wait == LockWait::kNoWait || i >= kPolls) {
+      if (errno == EACCES) errno = EAGAIN;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(i < 100 ? 50 : 1000));
+  }
+}
+
+void UnlockByte(int fd, uint64_t offset) {
+  struct flock lock;
+  std::memset(&lock, 0, sizeof lock);
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = 1;
+  ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+bool FlockNoWait(int fd, FileLockKind kind) {
+  int op = (kind == FileLockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  while (::flock(fd, op) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+std::string CompanionName(const std::string& table_path, std::string_view extension) {
+  std::string base = table_path.size() >= 4 ? table_path.substr(0, table_path.size() - 4)
+                                            : table_path;
+  return base + std::string(extension);
+}
+
+std::string FindCompanion(const std::string& table_path, std::string_view extension) {
+  std::string exact = CompanionName(table_path, extension);
+  if (Exists(exact)) return exact;
+  size_t slash = exact.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : exact.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? exact : exact.substr(slash + 1);
+  std::string prefix = slash == std::string::npos ? "" : dir;
+  std::string lower = prefix + name.substr(0, name.size() - extension.size()) +
+                      Lower(extension);
+  if (Exists(lower)) return lower;
+  std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.c_str()));
+  if (!handle) return {};
+  while (struct dirent* entry = ::readdir(handle.get())) {
+    if (EqualIgnoringCase(entry->d_name, name) && Exists(prefix + entry->d_name)) {
+      return prefix + entry->d_name;
+    }
+  }
+  return {};
+}
+
+}  // namespace rostelle

@@ -1,0 +1,74 @@
+// Low-level file access for the table files: an owning file descriptor, whole-buffer pread and
+// pwrite, whole-file flock and one-byte open-file-description locks, and the case-blind lookup
+// of companion files. Every failure fills an ErrorRecord (subsystem "DBFNTX") for the caller.
+#ifndef ROSTELLE_TABLES_FILE_IO_H_
+#define ROSTELLE_TABLES_FILE_IO_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tables/error.h"
+
+namespace rostelle {
+
+inline constexpr const char kTableSubSystem[] = "DBFNTX";
+
+// How a table is opened: shared (normal work) or exclusive; writable or read-only.
+enum class OpenMode { kShared, kExclusive };
+enum class Access { kReadWrite, kReadOnly };
+
+// An ErrorRecord of the table engine.
+ErrorRecord TableErrorRecord(int gen_code, std::string description, std::string filename,
+                             int os_code = 0, std::string operation = {});
+
+// Owns one file descriptor; closing it releases every flock and OFD lock taken through it.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() { Reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int Release();
+  void Reset();
+
+ private:
+  int fd_ = -1;
+};
+
+// Reads exactly `size` bytes at `offset`; returns the number read (short at end of file) or -1
+// with errno set.
+int64_t PreadAll(int fd, void* buffer, size_t size, uint64_t offset);
+// Writes all of `data` at `offset`; false with errno set on failure.
+bool PwriteAll(int fd, std::string_view data, uint64_t offset);
+// The file's size, or -1 with errno set.
+int64_t FileSize(int fd);
+
+enum class LockWait { kNoWait, kWait };
+
+// A one-byte write lock at `offset`, owned by the open file description (so two descriptors of
+// one process conflict like two processes). kWait polls for up to a few seconds. Returns false
+// with errno set (EAGAIN when another holder has it).
+bool LockByte(int fd, uint64_t offset, LockWait wait);
+void UnlockByte(int fd, uint64_t offset);
+
+// Whole-file advisory lock without waiting (shared or exclusive); false with errno set.
+enum class FileLockKind { kShared, kExclusive };
+bool FlockNoWait(int fd, FileLockKind kind);
+
+// The companion of `table_path`: its last four characters (".dbf") replaced by `extension`
+// (".DBT"), looked up without regard to case: the exact name first, then the lower-case one,
+// then any name in the directory equal to it ignoring case. Empty when none exists.
+std::string FindCompanion(const std::string& table_path, std::string_view extension);
+// The name a new companion is created under: the last four characters replaced by `extension`.
+std::string CompanionName(const std::string& table_path, std::string_view extension);
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_TABLES_FILE_IO_H_

@@ -1,0 +1,229 @@
+// Reading and writing memo texts.
+#include "tables/memo_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace rostelle {
+namespace {
+
+constexpr char kDbase4Signature[4] = {'\xFF', '\xFF', '\x08', '\x00'};
+constexpr size_t kDbase4BlockHeader = 8;
+constexpr size_t kReadChunk = 4096;
+
+}  // namespace
+
+bool ParseMemoPointer(std::string_view bytes, uint32_t* block) {
+  uint64_t value = 0;
+  bool digits = false, done = false;
+  for (char c : bytes) {
+    if (c == ' ' || c == '\0') {
+      if (digits) done = true;
+      continue;
+    }
+    if (c < '0' || c > '9' || done) return false;
+    digits = true;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFu) return false;
+  }
+  *block = static_cast<uint32_t>(value);
+  return true;
+}
+
+std::string FormatMemoPointer(uint32_t block) {
+  if (block == 0) return std::string(10, ' ');
+  std::string digits = std::to_string(block);
+  return std::string(10 - digits.size(), ' ') + digits;
+}
+
+ErrorRecord MemoFile::Failure(int gen_code, const std::string& description, int err) const {
+  return TableErrorRecord(gen_code, description, path_, OsCodeFromErrno(err));
+}
+
+bool MemoFile::Create(const std::string& path, ErrorRecord* error) {
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd.valid()) {
+    *error = TableErrorRecord(kEgCreate, "Create error", path, OsCodeFromErrno(errno));
+    return false;
+  }
+  std::string header(kMemoBlockSize, '\0');
+  header[0] = 1;  // next free block
+  header[16] = 0x03;
+  if (!PwriteAll(fd.get(), header, 0)) {
+    *error = TableErrorRecord(kEgWrite, "Write error", path, OsCodeFromErrno(errno));
+    return false;
+  }
+  return true;
+}
+
+bool MemoFile::Open(const std::string& path, MemoKind kind, Access access, ErrorRecord* error) {
+  Close();
+  path_ = path;
+  kind_ = kind == MemoKind::kDbase4 ? MemoKind::kDbase4 : MemoKind::kDbase3;
+  int flags = (access == Access::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  fd_ = UniqueFd(::open(path.c_str(), flags));
+  if (!fd_.valid()) {
+    *error = Failure(kEgOpen, "Open error", errno);
+    return false;
+  }
+  char header[24];
+  int64_t got = PreadAll(fd_.get(), header, sizeof header, 0);
+  if (got < static_cast<int64_t>(sizeof header)) {
+    *error = Failure(kEgCorruption, "Memo file header too short");
+    fd_.Reset();
+    return false;
+  }
+  block_size_ = kMemoBlockSize;
+  if (kind_ == MemoKind::kDbase4) {
+    int size = ReadLe16(header + 20);
+    if (size >= 64 && size % 32 == 0) block_size_ = size;
+  }
+  return true;
+}
+
+void MemoFile::Close() { fd_.Reset(); }
+
+bool MemoFile::Read(uint32_t block, std::string* text, ErrorRecord* error) const {
+  text->clear();
+  if (block == 0) return true;
+  if (!fd_.valid()) {
+    *error = Failure(kEgRead, "Memo file not open");
+    return false;
+  }
+  int64_t size = FileSize(fd_.get());
+  uint64_t offset = static_cast<uint64_t>(block) * static_cast<uint64_t>(block_size_);
+  if (size < 0) {
+    *error = Failure(kEgRead, "Read error", errno);
+    return false;
+  }
+  if (offset >= static_cast<uint64_t>(size)) {
+    *error = Failure(kEgCorruption, "Memo block beyond the end of the memo file");
+    return false;
+  }
+  char head[kDbase4BlockHeader];
+  int64_t got = PreadAll(fd_.get(), head, sizeof head, offset);
+  if (got < 0) {
+    *error = Failure(kEgRead, "Read error", errno);
+    return false;
+  }
+  if (got == static_cast<int64_t>(kDbase4BlockHeader) &&
+      std::memcmp(head, kDbase4Signature, sizeof kDbase4Signature) == 0) {
+    uint32_t length = ReadLe32(head + 4);
+    if (length < kDbase4BlockHeader || offset + length > static_cast<uint64_t>(size)) {
+      *error = Failure(kEgCorruption, "Memo text runs past the end of the memo file");
+      return false;
+    }
+    text->resize(length - kDbase4BlockHeader);
+    if (PreadAll(fd_.get(), text->data(), text->size(), offset + kDbase4BlockHeader) !=
+        static_cast<int64_t>(text->size())) {
+      *error = Failure(kEgRead, "Read error", errno);
+      text->clear();
+      return false;
+    }
+    return true;
+  }
+  char chunk[kReadChunk];
+  for (uint64_t at = offset; at < static_cast<uint64_t>(size);) {
+    int64_t n = PreadAll(fd_.get(), chunk, sizeof chunk, at);
+    if (n < 0) {
+      *error = Failure(kEgRead, "Read error", errno);
+      text->clear();
+      return false;
+    }
+    if (n == 0) break;
+    const void* end = std::memchr(chunk, kMemoEnd, static_cast<size_t>(n));
+    if (end != nullptr) {
+      text->append(chunk, static_cast<const char*>(end) - chunk);
+      return true;
+    }
+    text->append(chunk, static_cast<size_t>(n));
+    at += static_cast<uint64_t>(n);
+  }
+  text->clear();
+  *error = Failure(kEgCorruption, "Memo text without its end mark");
+  return false;
+}
+
+bool MemoFile::ReadNextFree(uint32_t* next, ErrorRecord* error) const {
+  char bytes[4];
+  if (PreadAll(fd_.get(), bytes, sizeof bytes, 0) != 4) {
+    *error = Failure(kEgRead, "Read error", errno);
+    return false;
+  }
+  *next = ReadLe32(bytes);
+  return true;
+}
+
+uint32_t MemoFile::BlocksUsed(uint32_t block) const {
+  std::string text;
+  ErrorRecord ignored;
+  if (block == 0 || !Read(block, &text, &ignored)) return 0;
+  // Count conservatively: some writers end a memo with a single 0x1A.
+  uint64_t bytes = kind_ == MemoKind::kDbase4 ? text.size() + kDbase4BlockHeader
+                                              : text.size() + 1;
+  return static_cast<uint32_t>((bytes + block_size_ - 1) / block_size_);
+}
+
+bool MemoFile::Write(std::string_view text, uint32_t old_block, uint32_t* block,
+                     ErrorRecord* error) {
+  *block = 0;
+  if (text.empty()) return true;
+  if (!fd_.valid()) {
+    *error = Failure(kEgWrite, "Memo file not open");
+    return false;
+  }
+  std::string data;
+  if (kind_ == MemoKind::kDbase4) {
+    data.assign(kDbase4Signature, sizeof kDbase4Signature);
+    AppendLe32(&data, static_cast<uint32_t>(text.size() + kDbase4BlockHeader));
+    data += text;
+  } else {
+    data.assign(text);
+    data.append(2, kMemoEnd);
+  }
+  const uint64_t bs = static_cast<uint64_t>(block_size_);
+  const uint64_t needed = (data.size() + bs - 1) / bs;
+  data.resize(needed * bs, '\0');
+  uint32_t target = 0;
+  bool append = true;
+  if (old_block != 0 && BlocksUsed(old_block) >= needed) {
+    target = old_block;
+    append = false;
+  } else {
+    uint32_t next = 0;
+    if (!ReadNextFree(&next, error)) return false;
+    int64_t size = FileSize(fd_.get());
+    if (size < 0) {
+      *error = Failure(kEgRead, "Read error", errno);
+      return false;
+    }
+    // Never trust a next-free number that points into blocks already in the file.
+    uint64_t end_block = (static_cast<uint64_t>(size) + bs - 1) / bs;
+    uint64_t start = next > end_block ? next : end_block;
+    if (start == 0) start = 1;
+    if (start + needed > 0xFFFFFFFFu) {
+      *error = Failure(kEgLimit, "Memo file full");
+      return false;
+    }
+    target = static_cast<uint32_t>(start);
+  }
+  if (!PwriteAll(fd_.get(), data, target * bs)) {
+    *error = Failure(kEgWrite, "Write error", errno);
+    return false;
+  }
+  if (append) {
+    std::string next;
+    AppendLe32(&next, static_cast<uint32_t>(target + needed));
+    if (!PwriteAll(fd_.get(), next, 0)) {
+      *error = Failure(kEgWrite, "Write error", errno);
+      return false;
+    }
+  }
+  *block = target;
+  return true;
+}
+
+}  // namespace rostelle

@@ -1,0 +1,76 @@
+// The memo file (.dbt) beside a table: memo texts of any length in fixed-size blocks, addressed
+// by the block number that the record's M field holds. One MemoFile per open table; the table
+// holds its append lock while a write may allocate blocks, so writers never collide.
+//
+// dBASE III memo file (what we write):
+//   block 0 is the header, 512 bytes:
+//     offset 0   4 bytes  next free block number, little-endian
+//     offset 16  1 byte   0x03
+//     every other byte zero
+//   a memo starts at the beginning of a block and runs over as many 512-byte blocks as it needs;
+//   its text ends with 0x1A 0x1A (a reader stops at the first 0x1A); the rest of the last block
+//   is zero. The file is next-free-block * 512 bytes long.
+// dBASE IV memo file (read, and written in kind when a table has one):
+//     offset 0   4 bytes  next free block number
+//     offset 20  2 bytes  block size (512 when zero or unreasonable)
+//   each memo block starts FF FF 08 00, then 4 bytes: the length of the memo including these 8
+//   bytes, then the text.
+#ifndef ROSTELLE_TABLES_MEMO_FILE_H_
+#define ROSTELLE_TABLES_MEMO_FILE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tables/dbf_header.h"
+#include "tables/error.h"
+#include "tables/file_io.h"
+
+namespace rostelle {
+
+inline constexpr int kMemoBlockSize = 512;
+inline constexpr char kMemoEnd = 0x1A;
+
+class MemoFile {
+ public:
+  MemoFile() = default;
+
+  // Creates (or empties) a dBASE III memo file at `path`.
+  static bool Create(const std::string& path, ErrorRecord* error);
+
+  bool Open(const std::string& path, MemoKind kind, Access access, ErrorRecord* error);
+  void Close();
+  bool is_open() const { return fd_.valid(); }
+  const std::string& path() const { return path_; }
+  int block_size() const { return block_size_; }
+
+  // The memo text starting at `block` (0 means none and gives the empty text). A block beyond
+  // the end of the file, or a text that runs off the end without its terminator, is an error.
+  bool Read(uint32_t block, std::string* text, ErrorRecord* error) const;
+
+  // Stores `text` and sets *block to where it now lives (0 for the empty text). The old text at
+  // `old_block` is overwritten in place when the new one fits in its blocks; otherwise the text
+  // goes to the next free block. The caller holds the table's append lock.
+  bool Write(std::string_view text, uint32_t old_block, uint32_t* block, ErrorRecord* error);
+
+ private:
+  bool ReadNextFree(uint32_t* next, ErrorRecord* error) const;
+  // Blocks that the memo at `block` occupies (0 when it cannot be read).
+  uint32_t BlocksUsed(uint32_t block) const;
+  ErrorRecord Failure(int gen_code, const std::string& description, int err = 0) const;
+
+  UniqueFd fd_;
+  std::string path_;
+  MemoKind kind_ = MemoKind::kDbase3;
+  int block_size_ = kMemoBlockSize;
+};
+
+// The block number an M field's ten bytes hold: blanks or zero give 0; false for anything that
+// is not a number.
+bool ParseMemoPointer(std::string_view bytes, uint32_t* block);
+// The ten bytes for `block` (right-aligned digits, blanks for 0).
+std::string FormatMemoPointer(uint32_t block);
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_TABLES_MEMO_FILE_H_

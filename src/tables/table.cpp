@@ -1,0 +1,288 @@
+// Table: opening, positioning over visible records, record locks.
+#include "tables/table.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace rostelle {
+namespace {
+
+bool g_hide_deleted = false;
+
+constexpr size_t kWindowBytes = 64 * 1024;
+
+}  // namespace
+
+void SetHideDeleted(bool hide) { g_hide_deleted = hide; }
+bool HideDeleted() { return g_hide_deleted; }
+
+Table::Table() = default;
+Table::~Table() { Close(); }
+
+Table::SequentialScope::~SequentialScope() {
+  if (--table_.sequential_ == 0) table_.DropWindow();
+}
+
+bool Table::Create(const std::string& path, const FieldList& fields) {
+  return RunWithRetry([&](ErrorRecord* error) {
+    bool done = DbfFile::Create(path, fields, error);
+    if (!done) error->can_retry = error->gen_code != kEgArg;
+    return done;
+  });
+}
+
+bool Table::Open(const std::string& path, OpenMode mode, Access access) {
+  Close();
+  bool opened = RunWithRetry([&](ErrorRecord* error) {
+    if (file_.Open(path, mode, access, error, &sharing_refused_)) return true;
+    error->can_default = true;
+    error->can_retry = error->gen_code != kEgCorruption;
+    return false;
+  });
+  if (!opened) return false;
+  current_.assign(format().record_length(), ' ');
+  GoTop();
+  return true;
+}
+
+void Table::Close() {
+  UnlockRecord();
+  file_.Close();
+  current_.clear();
+  recno_ = 0;
+  at_end_ = bof_ = eof_ = true;
+  locked_ = 0;
+  window_.clear();
+  window_count_ = 0;
+}
+
+std::string Table::alias() const {
+  std::string name = path();
+  size_t slash = name.rfind('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return name;
+}
+
+bool Table::RequireOpen(const char* operation) const {
+  if (is_open()) return true;
+  Raise(TableErrorRecord(kEgNoTable, "No table in use", "", 0, operation));
+  return false;
+}
+
+bool Table::Raise(ErrorRecord record) const {
+  return RaiseError(record) == ErrorAction::kRetry;
+}
+
+bool Table::Refresh() {
+  if (!shared()) return true;
+  return RunWithRetry([&](ErrorRecord* error) {
+    error->can_retry = true;
+    return file_.RefreshCount(error);
+  });
+}
+
+bool Table::visibility_active() const { return g_hide_deleted || static_cast<bool>(filter_); }
+
+bool Table::IsVisible(std::string_view record) const {
+  if (g_hide_deleted && !record.empty() && record[0] == kRecordDeleted) return false;
+  return !filter_ || filter_(record);
+}
+
+void Table::MoveToEnd() {
+  at_end_ = true;
+  recno_ = 0;
+  std::fill(current_.begin(), current_.end(), ' ');
+}
+
+bool Table::Load(uint32_t recno) {
+  if (recno > file_.record_count()) Refresh();
+  if (recno == 0 || recno > file_.record_count()) {
+    Raise(TableErrorRecord(kEgCorruption, "Record number out of range", path(), 0));
+    MoveToEnd();
+    return false;
+  }
+  const size_t length = current_.size();
+  if (sequential_ > 0 && order_ == nullptr) {
+    if (recno < window_first_ || recno >= window_first_ + window_count_) {
+      uint32_t fit = static_cast<uint32_t>(std::max<size_t>(1, kWindowBytes / length));
+      uint32_t count = std::min(fit, file_.record_count() - recno + 1);
+      window_.resize(static_cast<size_t>(count) * length);
+      bool read = RunWithRetry([&](ErrorRecord* error) {
+        error->can_retry = error->gen_code == kEgRead;
+        return file_.ReadRecords(recno, count, window_.data(), error);
+      });
+      if (!read) {
+        window_count_ = 0;
+        MoveToEnd();
+        return false;
+      }
+      window_first_ = recno;
+      window_count_ = count;
+    }
+    std::memcpy(current_.data(), window_.data() + (recno - window_first_) * length, length);
+  } else {
+    bool read = RunWithRetry([&](ErrorRecord* error) {
+      if (file_.ReadRecords(recno, 1, current_.data(), error)) return true;
+      error->can_retry = error->gen_code == kEgRead;
+      return false;
+    });
+    if (!read) {
+      MoveToEnd();
+      return false;
+    }
+  }
+  recno_ = recno;
+  at_end_ = false;
+  return true;
+}
+
+uint32_t Table::FirstOf() {
+  if (order_ != nullptr) return order_->First();
+  return file_.record_count() > 0 ? 1 : 0;
+}
+
+uint32_t Table::LastOf() {
+  if (order_ != nullptr) return order_->Last();
+  return file_.record_count();
+}
+
+uint32_t Table::NextOf(uint32_t recno) {
+  if (order_ != nullptr) return order_->Next(recno, current_);
+  if (recno >= file_.record_count()) Refresh();
+  return recno < file_.record_count() ? recno + 1 : 0;
+}
+
+uint32_t Table::PrevOf(uint32_t recno) {
+  if (order_ != nullptr) return order_->Prev(recno, current_);
+  return recno > 1 ? recno - 1 : 0;
+}
+
+void Table::GoTop() {
+  if (!RequireOpen("GOTOP")) return;
+  Refresh();
+  bof_ = eof_ = false;
+  for (uint32_t r = FirstOf(); r != 0; r = NextOf(r)) {
+    if (!Load(r)) break;
+    if (IsVisible(current_)) return;
+  }
+  MoveToEnd();
+  bof_ = eof_ = true;
+}
+
+void Table::GoBottom() {
+  if (!RequireOpen("GOBOTTOM")) return;
+  Refresh();
+  bof_ = eof_ = false;
+  for (uint32_t r = LastOf(); r != 0; r = PrevOf(r)) {
+    if (!Load(r)) break;
+    if (IsVisible(current_)) return;
+  }
+  MoveToEnd();
+  bof_ = eof_ = true;
+}
+
+void Table::GoTo(uint32_t recno) {
+  if (!RequireOpen("GOTO")) return;
+  Refresh();
+  bof_ = eof_ = false;
+  if (recno >= 1 && recno <= file_.record_count()) {
+    if (Load(recno)) return;
+  }
+  MoveToEnd();
+  eof_ = true;
+}
+
+void Table::Skip(int64_t n) {
+  if (!RequireOpen("SKIP")) return;
+  bof_ = eof_ = false;
+  if (n == 0) {
+    if (!at_end_) Load(recno_);
+    else eof_ = true;
+    return;
+  }
+  if (n > 0) {
+    if (at_end_) {
+      eof_ = true;
+      return;
+    }
+    if (order_ == nullptr && !visibility_active()) {
+      uint64_t target = recno_ + static_cast<uint64_t>(n);
+      if (target > file_.record_count()) Refresh();
+      if (target <= file_.record_count() && Load(static_cast<uint32_t>(target))) return;
+      MoveToEnd();
+      eof_ = true;
+      return;
+    }
+    for (uint32_t r = NextOf(recno_); r != 0; r = NextOf(r)) {
+      if (!Load(r)) break;
+      if (IsVisible(current_) && --n == 0) return;
+    }
+    MoveToEnd();
+    eof_ = true;
+    return;
+  }
+  // Backwards; from the end position the first step reaches the last visible record.
+  if (order_ == nullptr && !visibility_active()) {
+    if (at_end_) Refresh();
+    int64_t from = at_end_ ? static_cast<int64_t>(file_.record_count()) + 1 : recno_;
+    int64_t target = from + n;
+    if (target >= 1 && Load(static_cast<uint32_t>(target))) return;
+    GoTop();
+    bof_ = true;
+    return;
+  }
+  uint32_t r = at_end_ ? (Refresh(), LastOf()) : PrevOf(recno_);
+  for (; r != 0; r = PrevOf(r)) {
+    if (!Load(r)) break;
+    if (IsVisible(current_) && ++n == 0) return;
+  }
+  GoTop();
+  bof_ = true;
+}
+
+uint32_t Table::RecordNumber() const {
+  if (!is_open()) return 0;
+  return at_end_ ? file_.record_count() + 1 : recno_;
+}
+
+uint32_t Table::RecordCount() {
+  if (!RequireOpen("RECCOUNT")) return 0;
+  Refresh();
+  return file_.record_count();
+}
+
+std::string Table::FieldName(int position) const {
+  if (position < 1 || position > FieldCount()) return {};
+  return format().field(position).desc.name;
+}
+
+bool Table::LockRecord() {
+  if (!RequireOpen("RLOCK") || at_end_ || read_only()) return false;
+  if (shared() && locked_ != recno_) {
+    UnlockRecord();
+    if (!file_.LockRecord(recno_)) return false;
+  }
+  locked_ = recno_;
+  DropWindow();
+  return Load(recno_);
+}
+
+void Table::UnlockRecord() {
+  if (locked_ != 0 && shared() && is_open()) file_.UnlockRecord(locked_);
+  locked_ = 0;
+}
+
+bool Table::Commit() {
+  if (!RequireOpen("COMMIT")) return false;
+  return RunWithRetry([&](ErrorRecord* error) {
+    error->can_retry = true;
+    return file_.Sync(error);
+  });
+}
+
+}  // namespace rostelle

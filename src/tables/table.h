@@ -1,0 +1,194 @@
+// One open table as the rest of the program sees it: positioning over visible records (hidden
+// deleted records, a visibility filter, an optional active order), field values of the current
+// record, appends, deleted flags and record locks. Failures go to RaiseError (error.h).
+//
+// A Table is not thread-safe. Record bytes are read fresh from the file at every positioning
+// operation and when the record is locked, so another program's changes are seen; only inside a
+// SequentialScope may a walk read ahead. Writes go to the file at once.
+#ifndef ROSTELLE_TABLES_TABLE_H_
+#define ROSTELLE_TABLES_TABLE_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "tables/date.h"
+#include "tables/dbf_file.h"
+#include "tables/field.h"
+
+namespace rostelle {
+
+// The process-wide switch that hides records marked for deletion from positioning.
+void SetHideDeleted(bool hide);
+bool HideDeleted();
+
+// A visibility condition over the stored record bytes (deleted flag first).
+using RecordFilter = std::function<bool(std::string_view record)>;
+
+// An active order (an index cursor) for positioning. Each call returns a record number, or 0
+// when there is none in that direction. `record` holds the stored bytes of `recno`, so an order
+// can find the record's place again after another program changed the index.
+class RecordOrder {
+ public:
+  virtual ~RecordOrder() = default;
+  virtual uint32_t First() = 0;
+  virtual uint32_t Last() = 0;
+  virtual uint32_t Next(uint32_t recno, std::string_view record) = 0;
+  virtual uint32_t Prev(uint32_t recno, std::string_view record) = 0;
+};
+
+// Told of every change this table makes, so that open index files can follow.
+class RecordObserver {
+ public:
+  virtual ~RecordObserver() = default;
+  virtual void RecordAppended(uint32_t recno, std::string_view record) = 0;
+  virtual void RecordChanged(uint32_t recno, std::string_view before, std::string_view after) = 0;
+};
+
+// A field value: text for C (and memo text for M), number for N and F, logical, date.
+using FieldValue = std::variant<std::string, double, bool, Date>;
+
+class Table {
+ public:
+  Table();
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  // Creates an empty table (with its ".DBT" memo file when a field has type M).
+  static bool Create(const std::string& path, const FieldList& fields);
+
+  // Opens the table, closing what was open, and goes to the first visible record. Sets
+  // open_failed_for_sharing() when another program's use of the table refused the open.
+  bool Open(const std::string& path, OpenMode mode, Access access);
+  void Close();
+  bool is_open() const { return file_.is_open(); }
+  bool open_failed_for_sharing() const { return sharing_refused_; }
+
+  const std::string& path() const { return file_.path(); }
+  // The file name without directory and extension, upper case.
+  std::string alias() const;
+  bool shared() const { return file_.shared(); }
+  bool read_only() const { return file_.read_only(); }
+  const RecordFormat& format() const { return file_.format(); }
+  FieldList Structure() const { return file_.format().descriptors(); }
+  const DbfFile& file() const { return file_; }
+
+  // Positioning. Each re-reads the record count of a shared table when it needs it.
+  void GoTop();
+  void GoBottom();
+  // Physical record `recno`, visible or not; outside 1..count the end position.
+  void GoTo(uint32_t recno);
+  void Skip(int64_t n = 1);
+  bool bof() const { return bof_; }
+  bool eof() const { return eof_; }
+  // The current record number; record count + 1 at the end position.
+  uint32_t RecordNumber() const;
+  uint32_t RecordCount();
+  bool at_end() const { return at_end_; }
+
+  int FieldCount() const { return format().field_count(); }
+  std::string FieldName(int position) const;
+  int FieldPosition(std::string_view name) const { return format().Position(name); }
+
+  // The current record's stored bytes (deleted flag then fields); blanks at the end position.
+  std::string_view Record() const { return current_; }
+  std::string_view FieldBytes(int position) const;
+  bool Deleted() const { return !current_.empty() && current_[0] == kRecordDeleted; }
+  bool IsVisible(std::string_view record) const;
+
+  // Typed reads of field `position` (1-based) of the current record; none allocates except
+  // FieldMemo. A position outside the table, or the wrong type, raises EG_ARG / EG_DATATYPE.
+  std::string_view FieldText(int position) const;  // C: the text, width bytes, blank padded
+  bool FieldLogical(int position) const;           // T t Y y true; anything else false
+  Date FieldDate(int position) const;
+  double FieldNumber(int position) const;          // blank or unreadable digits give 0
+  std::string FieldMemo(int position);
+  FieldValue GetField(int position);
+
+  // Writes of the current record. A shared table needs the record lock (else EG_UNLOCKED); a
+  // read-only one refuses (EG_READONLY). Text is stored as given (OEM bytes), cut or padded to
+  // the width; a number too wide for its field raises EG_DATAWIDTH.
+  bool PutText(int position, std::string_view text);
+  bool PutLogical(int position, bool value);
+  bool PutDate(int position, Date date);
+  bool PutNumber(int position, double value);
+  bool PutMemo(int position, std::string_view text);
+  bool PutField(int position, const FieldValue& value);
+
+  // Adds a blank record (C blank, N zero, L false, D empty, M none), makes it current and locks it.
+  bool AppendBlank();
+  bool Delete();
+  bool Recall();
+
+  // Locks the current record, releasing this table's previous record lock, and re-reads it.
+  // False when another holder has it.
+  bool LockRecord();
+  void UnlockRecord();
+  bool record_locked() const { return locked_ != 0 && locked_ == recno_ && !at_end_; }
+
+  // Writes buffered changes to disk.
+  bool Commit();
+
+  // Plug-ins for the filter and for index files. `order` and `observer` are not owned and must
+  // outlive their use; nullptr restores record order / no observer. Neither moves the position.
+  void SetFilter(RecordFilter filter) { filter_ = std::move(filter); }
+  bool has_filter() const { return static_cast<bool>(filter_); }
+  void SetOrder(RecordOrder* order) { order_ = order; }
+  RecordOrder* order() const { return order_; }
+  void SetObserver(RecordObserver* observer) { observer_ = observer; }
+
+  // While one is alive, forward skips in record order may be served from a read-ahead window:
+  // for walks over the whole table within one operation. Nested scopes are allowed.
+  class SequentialScope {
+   public:
+    explicit SequentialScope(Table& table) : table_(table) { ++table_.sequential_; }
+    ~SequentialScope();
+    SequentialScope(const SequentialScope&) = delete;
+    SequentialScope& operator=(const SequentialScope&) = delete;
+
+   private:
+    Table& table_;
+  };
+
+ private:
+  bool RequireOpen(const char* operation) const;
+  bool Raise(ErrorRecord record) const;  // hands on `record`; true when told to retry
+  bool Refresh();                        // re-reads the count of a shared table
+  // Loads record `recno` into current_; false on a read failure (then at the end position).
+  bool Load(uint32_t recno);
+  void MoveToEnd();
+  uint32_t NextOf(uint32_t recno);
+  uint32_t PrevOf(uint32_t recno);
+  uint32_t FirstOf();
+  uint32_t LastOf();
+  bool visibility_active() const;
+  const FieldSlot* Slot(int position, const char* operation) const;
+  bool CanWrite(const char* operation);
+  bool WriteField(int offset, std::string_view bytes);  // offset within the record
+  void DropWindow() { window_count_ = 0; }
+
+  DbfFile file_;
+  std::string current_;
+  uint32_t recno_ = 0;   // valid when !at_end_
+  bool at_end_ = true;
+  bool bof_ = true;
+  bool eof_ = true;
+  bool sharing_refused_ = false;
+  uint32_t locked_ = 0;  // record this table holds the lock of, 0 for none
+  RecordFilter filter_;
+  RecordOrder* order_ = nullptr;
+  RecordObserver* observer_ = nullptr;
+  std::string scratch_;  // the record before a change, for the observer
+
+  int sequential_ = 0;
+  std::string window_;
+  uint32_t window_first_ = 0;
+  uint32_t window_count_ = 0;
+};
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_TABLES_TABLE_H_
