@@ -1,0 +1,92 @@
+// Measuring text files before an import.
+#include "transfer/formats/text_measure.h"
+
+#include <algorithm>
+
+#include "transfer/formats/text_source.h"
+
+namespace rostelle {
+
+int CountPieces(std::string_view text, char separator) {
+  return static_cast<int>(std::count(text.begin(), text.end(), separator)) + 1;
+}
+
+int LongestPiece(std::string_view text, char separator) {
+  size_t longest = 0;
+  size_t start = 0;
+  for (;;) {
+    size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) {
+      longest = std::max(longest, text.size() - start);
+      break;
+    }
+    longest = std::max(longest, end + 1 - start);
+    start = end + 1;
+  }
+  return static_cast<int>(longest);
+}
+
+std::string_view DelimitedFirstLine(std::string_view head) {
+  head = head.substr(0, kFirstLineSearchBytes);
+  size_t pair = head.find("\r\n");
+  if (pair == std::string_view::npos) return {};
+  return head.substr(0, pair + 1);
+}
+
+DelimitedGuess GuessDelimitedLayout(std::string_view head) {
+  std::string_view line = DelimitedFirstLine(head);
+  return DelimitedGuess{CountPieces(line, ','), kGuessWidthMargin + LongestPiece(line, ',')};
+}
+
+FieldList TemporaryFields(int count, int width) {
+  FieldList fields;
+  for (int i = 1; i <= count; ++i) {
+    fields.push_back(FieldDescriptor{"FIELD" + std::to_string(i), FieldType::kCharacter, width, 0});
+  }
+  return fields;
+}
+
+void LineCounter::Feed(std::string_view bytes) {
+  if (bytes.empty()) return;
+  any_ = true;
+  for (char c : bytes) {
+    if (c == '\n' && after_cr_) ++pairs_;
+    after_cr_ = c == '\r';
+  }
+}
+
+int64_t CountLines(std::string_view bytes) {
+  LineCounter counter;
+  counter.Feed(bytes);
+  return counter.count();
+}
+
+bool CountLinesInFile(const std::string& path, int64_t* count) {
+  *count = 0;
+  const int fd = OpenForReading(path);
+  if (fd < 0) return false;
+  ByteSource in(fd, path);
+  int64_t pairs = 0;
+  int previous = ByteSource::kEnd;
+  for (int c = in.Next(); c != ByteSource::kEnd; c = in.Next()) {
+    if (c == '\n' && previous == '\r') ++pairs;
+    previous = c;
+  }
+  if (in.failed()) return false;
+  *count = previous == ByteSource::kEnd ? 0 : pairs + 1;
+  return true;
+}
+
+std::vector<std::string> FixedLengthSampleLines(std::string_view head) {
+  head = head.substr(0, kSampleLineBytes);
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    size_t pair = head.find("\r\n", start);
+    if (pair == std::string_view::npos) break;
+    lines.emplace_back(head.substr(start, pair - start));
+    start = pair + 2;
+  }
+  return lines;
+}
+
+}  // namespace rostelle

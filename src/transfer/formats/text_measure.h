@@ -1,0 +1,68 @@
+// What the text imports measure before they read a file: the pieces of a delimited file's first
+// line (which size its temporary table), its line count, and the sample lines of a fixed-length
+// file. Pure functions of the file's bytes; the caller reads the bytes and shows the progress.
+#ifndef ROSTELLE_TRANSFER_FORMATS_TEXT_MEASURE_H_
+#define ROSTELLE_TRANSFER_FORMATS_TEXT_MEASURE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/field.h"
+
+namespace rostelle {
+
+// How many leading bytes of a delimited file are searched for its first line, and how many of
+// a fixed-length file give the sample lines.
+constexpr size_t kFirstLineSearchBytes = 2000;
+constexpr size_t kSampleLineBytes = 4000;
+// Added to the longest piece of the first line to give the temporary fields' width.
+constexpr int kGuessWidthMargin = 32;
+
+// The number of pieces of `text` cut at every `separator`: occurrences + 1.
+int CountPieces(std::string_view text, char separator);
+// The length of the longest piece, each piece counted with the separator that ends it and the
+// last piece with all that remains.
+int LongestPiece(std::string_view text, char separator);
+
+// The first line of a delimited file from its leading bytes: everything up to and including the
+// CR of the first CR LF pair that lies within the first kFirstLineSearchBytes bytes; empty
+// when there is none.
+std::string_view DelimitedFirstLine(std::string_view head);
+
+// The temporary table a delimited file is read into: one character field per comma of the
+// first line plus one (quotes are not taken into account), all of width kGuessWidthMargin +
+// the longest piece, named FIELD1, FIELD2, ...
+struct DelimitedGuess {
+  int field_count = 1;
+  int width = kGuessWidthMargin;
+};
+DelimitedGuess GuessDelimitedLayout(std::string_view head);
+FieldList TemporaryFields(int count, int width);
+
+// The line count of a file: 0 for an empty file, else 1 + the number of CR LF pairs. Feed the
+// file's bytes in any number of pieces.
+class LineCounter {
+ public:
+  void Feed(std::string_view bytes);
+  int64_t count() const { return any_ ? pairs_ + 1 : 0; }
+
+ private:
+  int64_t pairs_ = 0;
+  bool any_ = false;
+  bool after_cr_ = false;
+};
+int64_t CountLines(std::string_view bytes);
+
+// Reads the file at `path` (as named, no extension added) and counts its lines. Open and read
+// failures are handed to RaiseError; returns false after one.
+bool CountLinesInFile(const std::string& path, int64_t* count);
+
+// The sample lines of a fixed-length file: the complete lines (each ended by CR LF) within its
+// first kSampleLineBytes bytes, without their CR LF, in file order.
+std::vector<std::string> FixedLengthSampleLines(std::string_view head);
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_TRANSFER_FORMATS_TEXT_MEASURE_H_
