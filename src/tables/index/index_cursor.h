@@ -1,0 +1,72 @@
+// A position in an index file: walking its entries in order, seeking, and ordinal positions.
+// A cursor belongs to one IndexFile, which must outlive it. When the file changed since the
+// cursor's last step (through any handle or process), the cursor first finds its entry again
+// by (key, record number); if that entry is gone it stands on the next one.
+#ifndef ROSTELLE_TABLES_INDEX_INDEX_CURSOR_H_
+#define ROSTELLE_TABLES_INDEX_INDEX_CURSOR_H_
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/index/index_file.h"
+
+namespace rostelle {
+
+class IndexCursor {
+ public:
+  explicit IndexCursor(IndexFile* index) : index_(index) {}
+
+  // Each positioning call returns whether the cursor now stands on an entry. Running off
+  // either end, an empty index or a reported failure leaves it not Valid().
+  bool First();
+  bool Last();
+  // The first entry >= (key, recno); `key` must be key_length() long.
+  bool Seek(std::string_view key, uint32_t recno);
+  // The first entry whose key is >= `prefix`; returns true only when that key starts with it.
+  bool SeekKey(std::string_view prefix);
+  bool Next();
+  bool Prev();
+  // The entry at 1-based position `ordinal` (1..size()).
+  bool GoToOrdinal(uint64_t ordinal);
+
+  bool Valid() const { return valid_; }
+  // The current entry; meaningful only while Valid().
+  uint32_t recno() const { return recno_; }
+  const std::string& key() const { return key_; }
+  // 1-based position of the current entry among all entries; 0 when not Valid().
+  uint64_t Ordinal();
+
+ private:
+  struct Step {
+    std::shared_ptr<const Page> page;
+    int index;  // item taken in this page
+  };
+  enum class Resync { kSame, kMovedForward, kPastEnd };
+
+  bool Run(const char* operation, const std::function<void()>& body);
+  Resync Refind();
+  void Invalidate();
+  void PushRoot(bool rightmost);
+  void PushChild(int index);
+  void FillDown(bool rightmost);
+  void Locate(std::string_view key, uint32_t recno);
+  void LoadEntry();
+  void StepForward();
+  void StepBack();
+
+  IndexFile* index_;
+  std::vector<Step> path_;  // root first, leaf last
+  bool valid_ = false;
+  std::string key_;
+  uint32_t recno_ = 0;
+  uint64_t ordinal_ = 0;
+  uint64_t counter_ = 0;  // the file's change counter when path_ was built
+};
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_TABLES_INDEX_INDEX_CURSOR_H_

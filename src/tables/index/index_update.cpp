@@ -1,0 +1,336 @@
+// Insert and erase: the changed root-to-leaf path is written copy-on-write to free or new pages
+// and committed through the header, so the tree on disk is whole after every step.
+#include "tables/index/index_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace rostelle {
+
+// The pages of one change, and its commit. Pages reachable from the current header are never
+// overwritten; the pages the change replaces join the free list after the commit.
+class IndexTransaction {
+ public:
+  explicit IndexTransaction(IndexFile* index) : index_(index), next_(index->header_) {}
+
+  IndexHeader& next() { return next_; }
+  // Seals `page`, writes it to a free or new page number and returns that number.
+  uint32_t Write(Page* page);
+  // A page written by this change, or null.
+  std::shared_ptr<const Page> Written(uint32_t id) const {
+    auto it = written_.find(id);
+    return it == written_.end() ? nullptr : it->second;
+  }
+  void Free(uint32_t id) { freed_.push_back(id); }
+  void Commit();
+
+ private:
+  uint32_t Allocate();
+  void WriteHeader();
+
+  IndexFile* index_;
+  IndexHeader next_;
+  std::unordered_map<uint32_t, std::shared_ptr<const Page>> written_;
+  std::vector<uint32_t> freed_;
+};
+
+uint32_t IndexTransaction::Allocate() {
+  while (next_.free_head != 0) {
+    uint32_t id = next_.free_head;
+    Page page;
+    bool usable = id < next_.page_count && !written_.count(id) &&
+                  index_->file_.ReadAt(uint64_t(id) * kPageSize, page.bytes.data(), kPageSize) &&
+                  PageChecksumOk(page) && KindOf(page) == PageKind::kFree &&
+                  NextFree(page) < next_.page_count;
+    if (!usable) {
+      // A damaged free list is dropped; its pages stay unused until the index is rebuilt.
+      next_.free_head = 0;
+      break;
+    }
+    next_.free_head = NextFree(page);
+    return id;
+  }
+  if (next_.page_count == UINT32_MAX) ThrowFault(kEgLimit, kIdxWrite, "Index file full");
+  return next_.page_count++;
+}
+
+uint32_t IndexTransaction::Write(Page* page) {
+  SealPage(page);
+  uint32_t id = Allocate();
+  index_->file_.WritePage(id, *page);
+  auto copy = std::make_shared<const Page>(*page);
+  index_->cache_.Put(id, copy);
+  written_[id] = std::move(copy);
+  return id;
+}
+
+void IndexTransaction::WriteHeader() {
+  uint8_t slot[kHeaderSlotSize];
+  EncodeHeader(next_, slot);
+  int target = 1 - index_->current_slot_;
+  index_->file_.WriteAt(uint64_t(target) * kHeaderSlotSize, slot, sizeof slot);
+  index_->header_ = next_;
+  index_->current_slot_ = target;
+}
+
+void IndexTransaction::Commit() {
+  next_.counter = index_->header_.counter + 1;
+  WriteHeader();
+  if (freed_.empty()) return;
+  for (uint32_t id : freed_) {
+    Page page;
+    SetPageHeader(&page, PageKind::kFree, 0, 0);
+    Put32(&page.bytes[4], next_.free_head);
+    SealPage(&page);
+    index_->file_.WritePage(id, page);
+    index_->cache_.Erase(id);
+    next_.free_head = id;
+  }
+  next_.counter++;
+  WriteHeader();
+}
+
+namespace {
+
+struct PathStep {
+  uint32_t id;
+  std::shared_ptr<const Page> page;
+  int index;  // child taken (inner) or item position (leaf)
+};
+
+// A page written in place of an old one: its number, first entry and the entries under it.
+struct Piece {
+  uint32_t id;
+  std::string key;
+  uint32_t recno;
+  uint64_t entries;
+};
+
+std::vector<uint8_t> ItemsOf(const Page& page, int item_size) {
+  const uint8_t* first = Item(page, 0, item_size);
+  return std::vector<uint8_t>(first, first + size_t(ItemCount(page)) * item_size);
+}
+
+// Writes `items` as one page, or as two halves when they do not fit in one.
+std::vector<Piece> WritePieces(IndexTransaction* txn, const PageLayout& layout, PageKind kind,
+                               int level, const std::vector<uint8_t>& items) {
+  const int L = layout.key_length;
+  const int size = layout.ItemSize(kind);
+  const int n = int(items.size() / size);
+  const int parts = n <= layout.Capacity(kind) ? 1 : 2;
+  std::vector<Piece> pieces;
+  for (int p = 0; p < parts; ++p) {
+    int begin = n * p / parts, end = n * (p + 1) / parts;
+    Page page;
+    SetPageHeader(&page, kind, level, end - begin);
+    std::memcpy(&page.bytes[kPageHeaderSize], &items[size_t(begin) * size],
+                size_t(end - begin) * size);
+    uint64_t entries = uint64_t(end - begin);
+    if (kind == PageKind::kInner) {
+      entries = 0;
+      for (int i = 0; i < end - begin; ++i) entries += ItemEntries(Item(page, i, size), L);
+    }
+    const uint8_t* first = Item(page, 0, size);
+    Piece piece{0, std::string(ItemKey(first, L)), ItemRecno(first, L), entries};
+    piece.id = txn->Write(&page);
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+std::vector<uint8_t> InnerItem(const Piece& piece, int L) {
+  std::vector<uint8_t> item(size_t(L) + 12);
+  std::memcpy(item.data(), piece.key.data(), size_t(L));
+  Put32(&item[L], piece.recno);
+  Put32(&item[L + 4], piece.id);
+  Put32(&item[L + 8], uint32_t(piece.entries));
+  return item;
+}
+
+}  // namespace
+
+IndexFile::ExclusiveLock::ExclusiveLock(IndexFile* index) : index_(index) {
+  if (!index_->file_.is_open()) ThrowFault(kEgNoOrder, kIdxOpen, "Index not open");
+  if (index_->mode_ == IndexOpenMode::kReadOnly) {
+    ThrowFault(kEgReadOnly, kIdxReadOnly, "Index opened read-only");
+  }
+  if (index_->lock_depth_ > 0) ThrowFault(kEgShared, kIdxLock, "Index changed while read-locked");
+  index_->file_.Lock(LockKind::kExclusive);
+  index_->lock_depth_ = 1;
+  try {
+    index_->Refresh();
+  } catch (...) {
+    index_->lock_depth_ = 0;
+    index_->file_.Unlock();
+    throw;
+  }
+}
+
+IndexFile::ExclusiveLock::~ExclusiveLock() {
+  if (index_->lock_depth_ == 0) return;  // closed meanwhile
+  index_->lock_depth_ = 0;
+  index_->file_.Unlock();
+}
+
+bool IndexFile::Insert(std::string_view key, uint32_t recno) {
+  return Guard("Insert", [&] {
+    CheckKeyLength(key);
+    ExclusiveLock lock(this);
+    InsertLocked(key, recno);
+  });
+}
+
+bool IndexFile::Erase(std::string_view key, uint32_t recno) {
+  return Guard("Erase", [&] {
+    CheckKeyLength(key);
+    ExclusiveLock lock(this);
+    EraseLocked(key, recno);
+  });
+}
+
+bool IndexFile::Replace(std::string_view old_key, std::string_view new_key, uint32_t recno) {
+  return Guard("Replace", [&] {
+    CheckKeyLength(old_key);
+    CheckKeyLength(new_key);
+    if (old_key == new_key) return;
+    ExclusiveLock lock(this);
+    EraseLocked(old_key, recno);
+    InsertLocked(new_key, recno);
+  });
+}
+
+namespace {
+
+// Descends from the root to the leaf where (key, recno) belongs, recording the path.
+template <typename FetchFn>
+std::vector<PathStep> Descend(const IndexHeader& header, const PageLayout& layout,
+                              std::string_view key, uint32_t recno, FetchFn fetch) {
+  const int L = layout.key_length;
+  std::vector<PathStep> path;
+  uint32_t id = header.root;
+  uint64_t entries = header.entries;
+  for (int level = header.height - 1; level >= 0; --level) {
+    std::shared_ptr<const Page> page = fetch(id, level, entries);
+    if (level == 0) {
+      path.push_back({id, page, LeafLowerBound(*page, layout, key, recno)});
+      break;
+    }
+    int child = ChildIndex(*page, layout, key, recno);
+    path.push_back({id, page, child});
+    const uint8_t* item = Item(*page, child, layout.inner_item);
+    id = ItemChild(item, L);
+    entries = ItemEntries(item, L);
+  }
+  return path;
+}
+
+}  // namespace
+
+void IndexFile::InsertLocked(std::string_view key, uint32_t recno) {
+  const int L = layout_.key_length;
+  if (header_.entries >= UINT32_MAX) ThrowFault(kEgLimit, kIdxWrite, "Index full");
+  IndexTransaction txn(this);
+  std::vector<uint8_t> new_item(size_t(L) + 4);
+  std::memcpy(new_item.data(), key.data(), size_t(L));
+  Put32(&new_item[L], recno);
+  if (header_.height == 0) {
+    std::vector<Piece> root = WritePieces(&txn, layout_, PageKind::kLeaf, 0, new_item);
+    txn.next().root = root[0].id;
+    txn.next().height = 1;
+    txn.next().entries = 1;
+    txn.Commit();
+    return;
+  }
+  auto fetch = [this](uint32_t id, int level, uint64_t n) { return Fetch(id, level, n); };
+  std::vector<PathStep> path = Descend(header_, layout_, key, recno, fetch);
+  const PathStep& leaf = path.back();
+  if (leaf.index < ItemCount(*leaf.page)) {
+    const uint8_t* at = Item(*leaf.page, leaf.index, layout_.leaf_item);
+    if (CompareEntry(ItemKey(at, L), ItemRecno(at, L), key, recno) == 0) return;  // there
+  }
+  std::vector<uint8_t> items = ItemsOf(*leaf.page, layout_.leaf_item);
+  items.insert(items.begin() + ptrdiff_t(leaf.index) * layout_.leaf_item, new_item.begin(),
+               new_item.end());
+  std::vector<Piece> pieces = WritePieces(&txn, layout_, PageKind::kLeaf, 0, items);
+  txn.Free(leaf.id);
+  for (int k = int(path.size()) - 2; k >= 0; --k) {
+    const PathStep& step = path[k];
+    const int size = layout_.inner_item;
+    items = ItemsOf(*step.page, size);
+    uint8_t* at = &items[size_t(step.index) * size];
+    Put32(at + L + 4, pieces[0].id);
+    Put32(at + L + 8, uint32_t(pieces[0].entries));
+    if (pieces.size() == 2) {
+      std::vector<uint8_t> right = InnerItem(pieces[1], L);
+      items.insert(items.begin() + ptrdiff_t(step.index + 1) * size, right.begin(), right.end());
+    }
+    pieces = WritePieces(&txn, layout_, PageKind::kInner, header_.height - 1 - k, items);
+    txn.Free(step.id);
+  }
+  if (pieces.size() == 2) {
+    std::vector<uint8_t> root = InnerItem(pieces[0], L);
+    std::vector<uint8_t> right = InnerItem(pieces[1], L);
+    root.insert(root.end(), right.begin(), right.end());
+    pieces = WritePieces(&txn, layout_, PageKind::kInner, header_.height, root);
+    txn.next().height = header_.height + 1;
+  }
+  txn.next().root = pieces[0].id;
+  txn.next().entries = header_.entries + 1;
+  txn.Commit();
+}
+
+void IndexFile::EraseLocked(std::string_view key, uint32_t recno) {
+  const int L = layout_.key_length;
+  if (header_.height == 0) return;
+  IndexTransaction txn(this);
+  auto fetch = [this](uint32_t id, int level, uint64_t n) { return Fetch(id, level, n); };
+  std::vector<PathStep> path = Descend(header_, layout_, key, recno, fetch);
+  const PathStep& leaf = path.back();
+  if (leaf.index >= ItemCount(*leaf.page)) return;
+  const uint8_t* at = Item(*leaf.page, leaf.index, layout_.leaf_item);
+  if (CompareEntry(ItemKey(at, L), ItemRecno(at, L), key, recno) != 0) return;  // not there
+  std::vector<uint8_t> items = ItemsOf(*leaf.page, layout_.leaf_item);
+  auto first = items.begin() + ptrdiff_t(leaf.index) * layout_.leaf_item;
+  items.erase(first, first + layout_.leaf_item);
+  std::vector<Piece> pieces;
+  if (!items.empty()) pieces = WritePieces(&txn, layout_, PageKind::kLeaf, 0, items);
+  txn.Free(leaf.id);
+  for (int k = int(path.size()) - 2; k >= 0; --k) {
+    const PathStep& step = path[k];
+    const int size = layout_.inner_item;
+    items = ItemsOf(*step.page, size);
+    auto item = items.begin() + ptrdiff_t(step.index) * size;
+    if (pieces.empty()) {
+      items.erase(item, item + size);  // the child became empty
+    } else {
+      Put32(&*item + L + 4, pieces[0].id);
+      Put32(&*item + L + 8, uint32_t(pieces[0].entries));
+    }
+    pieces.clear();
+    if (!items.empty()) {
+      pieces = WritePieces(&txn, layout_, PageKind::kInner, header_.height - 1 - k, items);
+    }
+    txn.Free(step.id);
+  }
+  IndexHeader& next = txn.next();
+  next.entries = header_.entries - 1;
+  if (pieces.empty()) {
+    next.root = 0;
+    next.height = 0;
+  } else {
+    next.root = pieces[0].id;
+    // A root left with a single child hands the root over to it.
+    while (next.height > 1) {
+      std::shared_ptr<const Page> root = txn.Written(next.root);
+      if (!root) root = Fetch(next.root, next.height - 1, next.entries);
+      if (ItemCount(*root) != 1) break;
+      txn.Free(next.root);
+      next.root = ItemChild(Item(*root, 0, layout_.inner_item), L);
+      next.height--;
+    }
+  }
+  txn.Commit();
+}
+
+}  // namespace rostelle

@@ -1,0 +1,168 @@
+// Page I/O, the open-file-description lock and the page cache of an index file.
+#include "tables/index/page_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+namespace rostelle {
+
+namespace {
+
+ErrorRecord BaseRecord(int gen_code, int sub_code, std::string description) {
+  ErrorRecord record;
+  record.gen_code = gen_code;
+  record.sub_code = sub_code;
+  record.sub_system = "DBFNTX";
+  record.description = std::move(description);
+  record.severity = 2;
+  return record;
+}
+
+}  // namespace
+
+void ThrowSystemFault(int gen_code, int sub_code, const char* description, int err) {
+  ErrorRecord record = BaseRecord(gen_code, sub_code, description);
+  record.os_code = OsCodeFromErrno(err);
+  record.can_retry = true;
+  record.can_default = true;
+  throw IndexFault{std::move(record)};
+}
+
+void ThrowCorruption(int sub_code, const std::string& detail) {
+  ErrorRecord record = BaseRecord(kEgCorruption, sub_code, "Corruption detected (" + detail + ")");
+  record.can_default = true;
+  throw IndexFault{std::move(record)};
+}
+
+void ThrowFault(int gen_code, int sub_code, const std::string& description) {
+  ErrorRecord record = BaseRecord(gen_code, sub_code, description);
+  record.can_default = true;
+  throw IndexFault{std::move(record)};
+}
+
+bool RunGuarded(const std::string& path, const char* operation, const std::function<void()>& step,
+                const std::function<void()>& on_fault) {
+  for (int tries = 1;; ++tries) {
+    ErrorRecord record;
+    try {
+      step();
+      return true;
+    } catch (IndexFault& fault) {
+      record = std::move(fault.record);
+    } catch (const std::bad_alloc&) {
+      record = BaseRecord(kEgMem, kIdxRead, "Out of memory");
+    }
+    if (on_fault) on_fault();
+    record.filename = path;
+    record.operation = operation;
+    record.tries = tries;
+    if (RaiseError(record) != ErrorAction::kRetry || !record.can_retry) return false;
+  }
+}
+
+int PageFile::Open(const std::string& path, IndexOpenMode mode) {
+  Close();
+  int flags = (mode == IndexOpenMode::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  fd_ = ::open(path.c_str(), flags);
+  return fd_ < 0 ? errno : 0;
+}
+
+int PageFile::CreateExclusive(const std::string& path) {
+  Close();
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return fd_ < 0 ? errno : 0;
+}
+
+void PageFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool PageFile::ReadAt(uint64_t offset, void* data, size_t size) const {
+  auto* out = static_cast<uint8_t*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(fd_, out + done, size - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowSystemFault(kEgRead, kIdxRead, "Read error", errno);
+    if (n == 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+void PageFile::WriteAt(uint64_t offset, const void* data, size_t size) const {
+  const auto* in = static_cast<const uint8_t*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pwrite(fd_, in + done, size - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ThrowSystemFault(kEgWrite, kIdxWrite, "Write error", n < 0 ? errno : ENOSPC);
+    done += size_t(n);
+  }
+}
+
+void PageFile::ReadPage(uint32_t id, Page* page) const {
+  if (!ReadAt(uint64_t(id) * kPageSize, page->bytes.data(), kPageSize)) {
+    ThrowCorruption(kIdxBadPage, "page " + std::to_string(id) + " past the end of the file");
+  }
+}
+
+void PageFile::Lock(LockKind kind) const {
+  struct flock lock = {};
+  lock.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  while (::fcntl(fd_, F_OFD_SETLKW, &lock) != 0) {
+    if (errno != EINTR) ThrowSystemFault(kEgShared, kIdxLock, "Lock error", errno);
+  }
+}
+
+void PageFile::Unlock() const {
+  struct flock lock = {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  ::fcntl(fd_, F_OFD_SETLK, &lock);
+}
+
+std::shared_ptr<const Page> PageCache::Find(uint32_t id) {
+  auto it = map_.find(id);
+  if (it == map_.end()) return nullptr;
+  order_.splice(order_.begin(), order_, it->second);
+  return it->second->second;
+}
+
+void PageCache::Put(uint32_t id, std::shared_ptr<const Page> page) {
+  auto it = map_.find(id);
+  if (it != map_.end()) {
+    it->second->second = std::move(page);
+    order_.splice(order_.begin(), order_, it->second);
+    return;
+  }
+  order_.emplace_front(id, std::move(page));
+  map_[id] = order_.begin();
+  if (order_.size() > capacity_) {
+    map_.erase(order_.back().first);
+    order_.pop_back();
+  }
+}
+
+void PageCache::Erase(uint32_t id) {
+  auto it = map_.find(id);
+  if (it == map_.end()) return;
+  order_.erase(it->second);
+  map_.erase(it);
+}
+
+void PageCache::Clear() {
+  order_.clear();
+  map_.clear();
+}
+
+}  // namespace rostelle

@@ -1,0 +1,100 @@
+// The file underneath an index: page reads and writes, the sharing lock, and a small LRU cache
+// of checked pages. Internal to the index library; failures throw IndexFault, which the public
+// operations turn into error records.
+#ifndef ROSTELLE_TABLES_INDEX_PAGE_FILE_H_
+#define ROSTELLE_TABLES_INDEX_PAGE_FILE_H_
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "tables/error.h"
+#include "tables/index/index_format.h"
+
+namespace rostelle {
+
+// Sub codes of the index library's error records (subSystem "DBFNTX").
+enum IndexSubCode : int {
+  kIdxOpen = 1001,
+  kIdxCreate = 1002,
+  kIdxRead = 1003,
+  kIdxWrite = 1004,
+  kIdxLock = 1005,
+  kIdxBadHeader = 1010,
+  kIdxBadPage = 1011,
+  kIdxBadArgument = 1020,
+  kIdxReadOnly = 1021,
+};
+
+// Carries an error record from deep inside an operation to its public entry point.
+struct IndexFault {
+  ErrorRecord record;
+};
+
+// Builds the record of a failed system call (errno `err`) and throws it.
+[[noreturn]] void ThrowSystemFault(int gen_code, int sub_code, const char* description, int err);
+// Throws a corruption record ("Corruption detected" plus what was wrong).
+[[noreturn]] void ThrowCorruption(int sub_code, const std::string& detail);
+// Throws a record for a caller's mistake (wrong key length, unsorted entries ...).
+[[noreturn]] void ThrowFault(int gen_code, int sub_code, const std::string& description);
+
+// Runs `step`; a fault in it becomes an error record (filename `path`, operation `operation`)
+// handed to RaiseError, after `on_fault` has run. Repeats while the handler answers kRetry and
+// the fault can be retried. Returns whether the step finally succeeded.
+bool RunGuarded(const std::string& path, const char* operation, const std::function<void()>& step,
+                const std::function<void()>& on_fault = nullptr);
+
+enum class IndexOpenMode { kReadWrite, kReadOnly };
+enum class LockKind { kShared, kExclusive };
+
+// An open file descriptor. Owns it; closes it on destruction.
+class PageFile {
+ public:
+  PageFile() = default;
+  ~PageFile() { Close(); }
+  PageFile(const PageFile&) = delete;
+  PageFile& operator=(const PageFile&) = delete;
+
+  // Opens an existing file; returns errno (0 on success).
+  int Open(const std::string& path, IndexOpenMode mode);
+  // Creates a new file that must not exist yet (mode 0666 less the umask); returns errno.
+  int CreateExclusive(const std::string& path);
+  void Close();
+  bool is_open() const { return fd_ >= 0; }
+
+  // Reads exactly `size` bytes at `offset`; false when the file ends first. Throws on I/O error.
+  bool ReadAt(uint64_t offset, void* data, size_t size) const;
+  void WriteAt(uint64_t offset, const void* data, size_t size) const;
+  void ReadPage(uint32_t id, Page* page) const;  // throws corruption when past the end
+  void WritePage(uint32_t id, const Page& page) const { WriteAt(uint64_t(id) * kPageSize, &page, kPageSize); }
+
+  // Open-file-description lock on byte 0: conflicts between handles and between processes.
+  void Lock(LockKind kind) const;
+  void Unlock() const;
+
+ private:
+  int fd_ = -1;
+};
+
+// Least-recently-used cache of pages that passed their checks, by page number.
+class PageCache {
+ public:
+  explicit PageCache(size_t capacity) : capacity_(capacity) {}
+  std::shared_ptr<const Page> Find(uint32_t id);
+  void Put(uint32_t id, std::shared_ptr<const Page> page);
+  void Erase(uint32_t id);
+  void Clear();
+
+ private:
+  using Entry = std::pair<uint32_t, std::shared_ptr<const Page>>;
+  size_t capacity_;
+  std::list<Entry> order_;  // most recent first
+  std::unordered_map<uint32_t, std::list<Entry>::iterator> map_;
+};
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_TABLES_INDEX_PAGE_FILE_H_
