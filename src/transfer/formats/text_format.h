@@ -91,13 +91,17 @@ class TextWriter {
   void AppendLine(std::string_view record, std::string* out) const;
 
  private:
+  // Writes the line of `record` at `p`, which has room for max_line_ bytes; returns its end.
+  char* PutLine(std::string_view record, char* p) const;
   bool Flush();
   void Close();
 
   const RecordFormat& format_;
   TextKind kind_;
   std::string path_;
+  size_t max_line_ = 0;  // the longest line a record can give
   std::string buffer_;
+  size_t used_ = 0;
   int fd_ = -1;
   bool failed_ = false;
   int64_t records_ = 0;

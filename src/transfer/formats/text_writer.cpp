@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "tables/date.h"
@@ -16,7 +18,7 @@
 namespace rostelle {
 namespace {
 
-constexpr size_t kFlushSize = 1 << 18;
+constexpr size_t kBufferSize = 1 << 18;
 
 ErrorRecord FileError(const char* description, int gen_code, const std::string& path, int err) {
   ErrorRecord record;
@@ -30,77 +32,102 @@ ErrorRecord FileError(const char* description, int gen_code, const std::string& 
   return record;
 }
 
-void AppendDate(std::string_view stored, size_t width, std::string* out) {
-  std::string date = DateToStored(DateFromStored(stored));
-  date.resize(width, ' ');
-  out->append(date);
+// Room one value may take in a line, its separator included.
+size_t MaxValueBytes(const FieldDescriptor& desc) {
+  return static_cast<size_t>(std::max(desc.width, 8)) + 3;
 }
 
-void AppendDelimitedValue(const FieldDescriptor& desc, std::string_view bytes,
-                          std::string* out) {
+// The length of `bytes` without its trailing blanks, eight bytes at a time where it can.
+size_t TrimmedLength(std::string_view bytes) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  size_t n = bytes.size();
+  while (n >= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + n - 8, 8);
+    if (word != kBlanks) break;
+    n -= 8;
+  }
+  while (n > 0 && bytes[n - 1] == ' ') --n;
+  return n;
+}
+
+char* PutBlanks(char* p, size_t n) {
+  std::memset(p, ' ', n);
+  return p + n;
+}
+
+char* PutNumber(const FieldDescriptor& desc, std::string_view bytes, TextKind kind, char* p) {
+  std::string number;
+  AppendNumberField(bytes, desc.width, desc.decimals, &number);
+  std::string_view text = number;
+  if (kind == TextKind::kDelimited) text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+char* PutDelimitedValue(const FieldDescriptor& desc, std::string_view bytes, char* p) {
   switch (desc.type) {
     case FieldType::kCharacter: {
-      size_t end = bytes.find_last_not_of(' ');
-      out->push_back('"');
-      if (end != std::string_view::npos) out->append(bytes.substr(0, end + 1));
-      out->push_back('"');
-      return;
+      const size_t n = TrimmedLength(bytes);
+      *p++ = '"';
+      std::memcpy(p, bytes.data(), n);
+      p += n;
+      *p++ = '"';
+      return p;
     }
-    case FieldType::kDate: {
-      Date date = DateFromStored(bytes);
-      if (!date.empty()) out->append(DateToStored(date));
-      return;
-    }
-    case FieldType::kLogical:
-      out->push_back(!bytes.empty() && IsTrueLogical(bytes[0]) ? 'T' : 'F');
-      return;
-    case FieldType::kNumeric:
-    case FieldType::kFloat: {
-      const size_t start = out->size();
-      AppendNumberField(bytes, desc.width, desc.decimals, out);
-      size_t blanks = 0;
-      while (start + blanks < out->size() && (*out)[start + blanks] == ' ') ++blanks;
-      out->erase(start, blanks);
-      return;
-    }
-    case FieldType::kMemo:
-      return;
-  }
-}
-
-void AppendFixedValue(const FieldDescriptor& desc, std::string_view bytes, std::string* out) {
-  switch (desc.type) {
-    case FieldType::kCharacter:
-      out->append(bytes);
-      return;
     case FieldType::kDate:
-      AppendDate(bytes, bytes.size(), out);
-      return;
+      // A valid stored date is its own text; anything else is the empty date.
+      if (DateFromStored(bytes).empty()) return p;
+      std::memcpy(p, bytes.data(), 8);
+      return p + 8;
     case FieldType::kLogical:
-      if (bytes.empty()) return;
-      out->push_back(IsTrueLogical(bytes[0]) ? 'T' : 'F');
-      out->append(bytes.size() - 1, ' ');
-      return;
+      *p++ = !bytes.empty() && IsTrueLogical(bytes[0]) ? 'T' : 'F';
+      return p;
     case FieldType::kNumeric:
     case FieldType::kFloat:
-      AppendNumberField(bytes, desc.width, desc.decimals, out);
-      return;
+      return PutNumber(desc, bytes, TextKind::kDelimited, p);
     case FieldType::kMemo:
-      return;
+      return p;
   }
+  return p;
+}
+
+char* PutFixedValue(const FieldDescriptor& desc, std::string_view bytes, char* p) {
+  switch (desc.type) {
+    case FieldType::kCharacter:
+      std::memcpy(p, bytes.data(), bytes.size());
+      return p + bytes.size();
+    case FieldType::kDate:
+      if (DateFromStored(bytes).empty()) return PutBlanks(p, bytes.size());
+      std::memcpy(p, bytes.data(), 8);
+      return PutBlanks(p + 8, bytes.size() - 8);
+    case FieldType::kLogical:
+      if (bytes.empty()) return p;
+      *p++ = IsTrueLogical(bytes[0]) ? 'T' : 'F';
+      return PutBlanks(p, bytes.size() - 1);
+    case FieldType::kNumeric:
+    case FieldType::kFloat:
+      return PutNumber(desc, bytes, TextKind::kFixedLength, p);
+    case FieldType::kMemo:
+      return p;
+  }
+  return p;
 }
 
 }  // namespace
 
 TextWriter::TextWriter(const RecordFormat& format, TextKind kind)
-    : format_(format), kind_(kind) {}
+    : format_(format), kind_(kind) {
+  max_line_ = 2;
+  for (const FieldSlot& slot : format.fields()) max_line_ += MaxValueBytes(slot.desc);
+}
 
 TextWriter::~TextWriter() { Close(); }
 
 void TextWriter::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  buffer_.clear();
+  used_ = 0;
 }
 
 bool TextWriter::Open(std::string_view path) {
@@ -118,24 +145,34 @@ bool TextWriter::Open(std::string_view path) {
     failed_ = true;
     return false;
   }
-  buffer_.reserve(kFlushSize + 4096);
+  buffer_.resize(std::max(kBufferSize, 2 * max_line_));
+  used_ = 0;
   return true;
 }
 
-void TextWriter::AppendLine(std::string_view record, std::string* out) const {
+char* TextWriter::PutLine(std::string_view record, char* p) const {
   bool first = true;
   for (const FieldSlot& slot : format_.fields()) {
     if (slot.desc.type == FieldType::kMemo) continue;
     std::string_view bytes = record.substr(slot.offset, slot.desc.width);
     if (kind_ == TextKind::kDelimited) {
-      if (!first) out->push_back(',');
-      AppendDelimitedValue(slot.desc, bytes, out);
+      if (!first) *p++ = ',';
+      p = PutDelimitedValue(slot.desc, bytes, p);
     } else {
-      AppendFixedValue(slot.desc, bytes, out);
+      p = PutFixedValue(slot.desc, bytes, p);
     }
     first = false;
   }
-  out->append("\r\n");
+  *p++ = '\r';
+  *p++ = '\n';
+  return p;
+}
+
+void TextWriter::AppendLine(std::string_view record, std::string* out) const {
+  const size_t start = out->size();
+  out->resize(start + max_line_);
+  char* end = PutLine(record, out->data() + start);
+  out->resize(static_cast<size_t>(end - out->data()));
 }
 
 bool TextWriter::Write(std::string_view record) {
@@ -150,16 +187,17 @@ bool TextWriter::Write(std::string_view record) {
     RaiseError(error);
     return false;
   }
-  AppendLine(record, &buffer_);
+  if (used_ + max_line_ > buffer_.size() && !Flush()) return false;
+  used_ = static_cast<size_t>(PutLine(record, buffer_.data() + used_) - buffer_.data());
   ++records_;
-  return buffer_.size() < kFlushSize || Flush();
+  return true;
 }
 
 bool TextWriter::Flush() {
   size_t done = 0;
   bool written = RunWithRetry([&](ErrorRecord* record) {
-    while (done < buffer_.size()) {
-      ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    while (done < used_) {
+      ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         *record = FileError("Write error", kEgWrite, path_, n < 0 ? errno : ENOSPC);
@@ -169,7 +207,7 @@ bool TextWriter::Flush() {
     }
     return true;
   });
-  buffer_.clear();
+  used_ = 0;
   if (!written) {
     failed_ = true;
     Close();
@@ -179,7 +217,8 @@ bool TextWriter::Flush() {
 
 bool TextWriter::Finish() {
   if (failed_ || fd_ < 0) return false;
-  if (records_ > 0) buffer_.push_back(kTextEndOfFile);
+  if (used_ == buffer_.size() && !Flush()) return false;
+  if (records_ > 0) buffer_[used_++] = kTextEndOfFile;
   if (!Flush()) return false;
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) {
