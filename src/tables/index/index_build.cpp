@@ -31,8 +31,9 @@ class PageWriter {
   uint32_t Append(Page* page) {
     SealPage(page);
     batch_.push_back(*page);
+    uint32_t id = next_id_++;
     if (batch_.size() == kWriteBatchPages) Flush();
-    return next_id_++;
+    return id;
   }
   void Flush() {
     if (batch_.empty()) return;

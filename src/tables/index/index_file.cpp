@@ -146,8 +146,8 @@ uint64_t IndexFile::size() {
 uint64_t IndexFile::OrdinalOf(std::string_view key, uint32_t recno) {
   uint64_t ordinal = 0;
   Guard("OrdinalOf", [&] {
-    CheckKeyLength(key);
     SharedLock lock(this);
+    CheckKeyLength(key);
     ordinal = OrdinalLocked(key, recno);
   });
   return ordinal;

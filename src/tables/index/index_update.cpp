@@ -175,26 +175,26 @@ IndexFile::ExclusiveLock::~ExclusiveLock() {
 
 bool IndexFile::Insert(std::string_view key, uint32_t recno) {
   return Guard("Insert", [&] {
-    CheckKeyLength(key);
     ExclusiveLock lock(this);
+    CheckKeyLength(key);
     InsertLocked(key, recno);
   });
 }
 
 bool IndexFile::Erase(std::string_view key, uint32_t recno) {
   return Guard("Erase", [&] {
-    CheckKeyLength(key);
     ExclusiveLock lock(this);
+    CheckKeyLength(key);
     EraseLocked(key, recno);
   });
 }
 
 bool IndexFile::Replace(std::string_view old_key, std::string_view new_key, uint32_t recno) {
   return Guard("Replace", [&] {
+    ExclusiveLock lock(this);
     CheckKeyLength(old_key);
     CheckKeyLength(new_key);
     if (old_key == new_key) return;
-    ExclusiveLock lock(this);
     EraseLocked(old_key, recno);
     InsertLocked(new_key, recno);
   });
