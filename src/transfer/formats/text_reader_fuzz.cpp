@@ -22,7 +22,7 @@ const rostelle::RecordFormat& Layout(uint8_t pick) {
                               {"F", FieldType::kFloat, 4, 3}}),
       rostelle::RecordFormat({{"FIELD1", FieldType::kCharacter, 35, 0},
                               {"FIELD2", FieldType::kCharacter, 1, 0}}),
-      rostelle::RecordFormat({}),
+      rostelle::RecordFormat(rostelle::FieldList{}),
   };
   return kLayouts[pick % 3];
 }
