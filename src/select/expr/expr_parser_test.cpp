@@ -24,17 +24,17 @@ const char* OpName(CompareOp op) {
 // Prefix form: (or a (and b c)), (= F "x"), (upper F), .T.
 std::string Render(const Node& node) {
   std::string out;
-  auto list = [&](const std::string& head) {
-    out = "(" + head;
-    for (const auto& child : node.children) out += " " + Render(*child);
-    out += ")";
+  auto list = [&](std::string_view head) {
+    out.append("(").append(head);
+    for (const auto& child : node.children) out.append(" ").append(Render(*child));
+    out.append(")");
   };
   switch (node.kind) {
-    case NodeKind::kField: return std::string(node.text);
-    case NodeKind::kString: return "\"" + std::string(node.text) + "\"";
-    case NodeKind::kNumber: return std::to_string(node.number);
-    case NodeKind::kLogical: return node.logical ? ".T." : ".F.";
-    case NodeKind::kCall: list(std::string(node.text)); break;
+    case NodeKind::kField: out.append(node.text); break;
+    case NodeKind::kString: out.append("\"").append(node.text).append("\""); break;
+    case NodeKind::kNumber: out = std::to_string(node.number); break;
+    case NodeKind::kLogical: out = node.logical ? ".T." : ".F."; break;
+    case NodeKind::kCall: list(node.text); break;
     case NodeKind::kCompare: list(OpName(node.op)); break;
     case NodeKind::kNot: list("!"); break;
     case NodeKind::kAnd: list("and"); break;

@@ -55,10 +55,28 @@ TEST(ExprTextTest, Containment) {
       {"ss", "sss", false, true},
       {"aab", "aaab", false, true},       // restart after a partial match
       {"\"", "O\"Brien", false, true},
+      {"\x9A" "BER", "gr\x81\x81 \x81" "ber", true, true},  // national letters, upper
+      {"\x9A" "BER", "gr\x81\x81 \x81" "ber", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Contains(TextRef{c.needle, c.upper}, TextRef{c.haystack, c.upper}), c.want)
         << '"' << c.needle << "\" in \"" << c.haystack << '"';
+  }
+}
+
+TEST(ExprTextTest, ContainmentInLongTexts) {
+  // Memo-sized texts take another path than field-sized ones; both must agree.
+  for (size_t length : {size_t{20}, size_t{255}, size_t{256}, size_t{257}, size_t{5000}}) {
+    std::string memo(length - 4, 'x');
+    memo += "fAiR";
+    EXPECT_TRUE(Contains(TextRef{"FAIR", false}, TextRef{memo, true})) << length;
+    EXPECT_TRUE(Contains(TextRef{"fair", true}, TextRef{memo, true})) << length;
+    EXPECT_FALSE(Contains(TextRef{"FAIR", false}, TextRef{memo, false})) << length;
+    EXPECT_TRUE(Contains(TextRef{"xfAiR", false}, TextRef{memo, false})) << length;
+    EXPECT_FALSE(Contains(TextRef{"FAIRE", true}, TextRef{memo, true})) << length;
+    memo[length - 1] = '\x81';
+    EXPECT_FALSE(Contains(TextRef{"FAIR", false}, TextRef{memo, true})) << length;
+    EXPECT_TRUE(Contains(TextRef{"FAI\x9A", false}, TextRef{memo, true})) << length;
   }
 }
 

@@ -1,0 +1,116 @@
+// Speed of the condition language: evaluating Select Records conditions over a million
+// in-memory Address Book records, against a baseline that only scans each record's bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "select/expr/expr_test_records.h"
+#include "select/expr/filter.h"
+
+namespace {
+
+using rostelle::DateFormat;
+using rostelle::RecordFormat;
+using rostelle::expr::Compile;
+using rostelle::expr::Filter;
+using rostelle::expr::testing::AddressBookFields;
+using rostelle::expr::testing::RecordBuilder;
+
+constexpr int kRecords = 1000000;
+
+const char* const kFirst[] = {"John", "Mary", "Peter", "Anne", "David", "Susan", "Michael",
+                              "Elizabeth", "James", "Margaret", "Robert", "Patricia", "Ian",
+                              "Gwen", "Thomas", "Helen", "Andrew", "Claire"};
+const char* const kLast[] = {"Smith", "Jones", "Taylor", "Brown", "Williams", "Wilson",
+                             "Johnson", "Davies", "Robinson", "Wright", "Thompson", "Evans",
+                             "Walker", "White", "Roberts", "Green", "Hall", "Wood", "Jackson",
+                             "Clarke", "Goldsmith", "Smithers", "SMITH", "O'Neil", "MacDonald",
+                             "Hughes", "Edwards", "Hill", "Moore", "Harris"};
+const char* const kCompany[] = {"", "", "Acme Ltd", "Northern Rail", "Smith & Sons",
+                                "Blue Door Bakery", "City Council", "Harbour Books"};
+const char* const kTown[] = {"London", "Leeds", "York", "Bristol", "Cardiff", "Glasgow",
+                             "Norwich", "Bath", "Exeter", "Durham"};
+
+struct Table {
+  RecordFormat format{AddressBookFields()};
+  std::string bytes;  // kRecords records back to back
+  int length = format.record_length();
+
+  Table() {
+    std::mt19937 random(1993);
+    auto pick = [&](const auto& list) {
+      return list[random() % (sizeof(list) / sizeof(list[0]))];
+    };
+    bytes.reserve(static_cast<size_t>(length) * kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+      RecordBuilder record(format);
+      record.Set("MR_MS", random() % 2 ? "Mr." : "Ms.")
+          .Set("FIRST", pick(kFirst))
+          .Set("LAST", pick(kLast))
+          .Set("COMPANY", pick(kCompany))
+          .Set("ADDRESS1", std::to_string(random() % 200 + 1) + " High Street")
+          .Set("TOWN", pick(kTown))
+          .Set("LIST1", random() % 4 ? "F" : "T")
+          .Set("DATE", "1993" + std::string(random() % 2 ? "01" : "11") + "15");
+      bytes += record.bytes();
+    }
+  }
+
+  std::string_view Record(int i) const {
+    return std::string_view(bytes).substr(static_cast<size_t>(i) * length, length);
+  }
+};
+
+const Table& TheTable() {
+  static const Table table;
+  return table;
+}
+
+void RunCondition(benchmark::State& state, const char* text) {
+  const Table& table = TheTable();
+  const Filter filter = *Compile(text, table.format, DateFormat::kAmerican).filter;
+  int matches = 0;
+  for (auto _ : state) {
+    matches = 0;
+    for (int i = 0; i < kRecords; ++i) matches += filter.Matches(table.Record(i));
+    benchmark::DoNotOptimize(matches);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.counters["matches"] = matches;
+}
+
+// The baseline: touch every byte of every record once, as the cheapest possible full scan.
+void BM_BaselineMemchr(benchmark::State& state) {
+  const Table& table = TheTable();
+  int hits = 0;
+  for (auto _ : state) {
+    hits = 0;
+    for (int i = 0; i < kRecords; ++i) {
+      const std::string_view record = table.Record(i);
+      hits += std::memchr(record.data(), '\x01', record.size()) != nullptr;
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_BaselineMemchr)->Unit(benchmark::kMillisecond);
+
+void BM_UpperContainsLast(benchmark::State& state) {
+  RunCondition(state, "upper(\"smith\")$upper(LAST)");
+}
+BENCHMARK(BM_UpperContainsLast)->Unit(benchmark::kMillisecond);
+
+void BM_ExactPrefixLast(benchmark::State& state) { RunCondition(state, "LAST=\"Smith\""); }
+BENCHMARK(BM_ExactPrefixLast)->Unit(benchmark::kMillisecond);
+
+void BM_CompoundCondition(benchmark::State& state) {
+  RunCondition(state,
+               "upper(LAST)=upper(\"S\").AND.(LIST1=.T..OR.DATE>=ctod(\"06/01/93\"))"
+               ".and.!deleted()");
+}
+BENCHMARK(BM_CompoundCondition)->Unit(benchmark::kMillisecond);
+
+}  // namespace
