@@ -1,0 +1,61 @@
+// The command table and the dispatch of rostelle-tool.
+#include "tool/tool_commands.h"
+
+#include "tables/error.h"
+
+namespace rostelle::tool {
+
+const std::vector<ToolCommand>& ToolCommands() {
+  static const std::vector<ToolCommand> commands = {
+      {"new", "addressbook|generic PATH", 2, 2, RunNew},
+      {"kind", "PATH", 1, 1, RunKind},
+      {"dump", "PATH [--hide-deleted]", 1, 2, RunDump},
+      {"append", "PATH NAME=VALUE...", 1, -1, RunAppend},
+      {"set", "PATH RECNO NAME=VALUE...", 3, -1, RunSet},
+      {"delete", "PATH RECNO", 2, 2, RunDelete},
+      {"recall", "PATH RECNO", 2, 2, RunRecall},
+  };
+  return commands;
+}
+
+namespace {
+
+void Usage(std::ostream& err) {
+  err << "usage:";
+  for (const ToolCommand& c : ToolCommands()) err << " rostelle-tool " << c.name << " " << c.usage << ";";
+  err << "\n";
+}
+
+}  // namespace
+
+int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+  if (argv.size() < 2) {
+    Usage(err);
+    return 1;
+  }
+  for (const ToolCommand& command : ToolCommands()) {
+    if (argv[1] != command.name) continue;
+    CommandContext context{std::vector<std::string>(argv.begin() + 2, argv.end()), out};
+    int n = static_cast<int>(context.args.size());
+    if (n < command.min_args || (command.max_args >= 0 && n > command.max_args)) {
+      err << "rostelle-tool " << command.name << ": usage: rostelle-tool " << command.name
+          << " " << command.usage << "\n";
+      return 1;
+    }
+    try {
+      command.run(context);
+      out.flush();
+      return 0;
+    } catch (const ToolFailure& failure) {
+      err << "rostelle-tool " << command.name << ": " << failure.what() << "\n";
+    } catch (const TableError& error) {
+      err << "rostelle-tool " << command.name << ": " << DescribeError(error.record()) << "\n";
+    }
+    return 1;
+  }
+  err << "rostelle-tool: unknown command \"" << argv[1] << "\"\n";
+  Usage(err);
+  return 1;
+}
+
+}  // namespace rostelle::tool

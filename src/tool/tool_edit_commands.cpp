@@ -1,0 +1,56 @@
+// rostelle-tool commands that change a table: append, set, delete, recall. Every argument is
+// checked before the first write, so a refused command leaves the table unchanged.
+#include "tables/table_layer.h"
+#include "tool/tool_commands.h"
+#include "tool/tool_values.h"
+
+namespace rostelle::tool {
+namespace {
+
+Table& OpenForWriting(const std::string& path) {
+  TableLayer& layer = Tables();
+  layer.Select("1");
+  if (!layer.Open(path, OpenMode::kShared, Access::kReadWrite)) {
+    throw ToolFailure("cannot open " + path);
+  }
+  return layer.table();
+}
+
+// Goes to record `text` and locks it.
+Table& LockedRecord(const std::string& path, const std::string& text) {
+  Table& table = OpenForWriting(path);
+  table.GoTo(ParseRecordNumber(table, text));
+  if (!table.LockRecord()) {
+    throw ToolFailure("record " + text + " is in use by someone else");
+  }
+  return table;
+}
+
+}  // namespace
+
+void RunAppend(CommandContext& context) {
+  Table& table = OpenForWriting(context.args[0]);
+  std::vector<Assignment> values = ParseAssignments(table, context.args, 1);
+  if (!table.AppendBlank()) throw ToolFailure("cannot append to " + context.args[0]);
+  ApplyAssignments(table, values);
+  table.Commit();
+}
+
+void RunSet(CommandContext& context) {
+  Table& table = LockedRecord(context.args[0], context.args[1]);
+  std::vector<Assignment> values = ParseAssignments(table, context.args, 2);
+  ApplyAssignments(table, values);
+  table.Commit();
+}
+
+void RunDelete(CommandContext& context) {
+  Table& table = LockedRecord(context.args[0], context.args[1]);
+  if (!table.Delete()) throw ToolFailure("cannot delete record " + context.args[1]);
+}
+
+void RunRecall(CommandContext& context) {
+  Table& table = LockedRecord(context.args[0], context.args[1]);
+  if (!table.Recall()) throw ToolFailure("cannot recall record " + context.args[1]);
+}
+
+}  // namespace rostelle::tool
