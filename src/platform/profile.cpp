@@ -43,9 +43,10 @@ class Fd {
   int fd_;
 };
 
+// The result always points into `s`, also when empty, so offsets can be taken from it.
 std::string_view Trim(std::string_view s) {
   size_t begin = s.find_first_not_of(kBlanks);
-  if (begin == std::string_view::npos) return {};
+  if (begin == std::string_view::npos) return s.substr(s.size());
   size_t end = s.find_last_not_of(kBlanks);
   return s.substr(begin, end - begin + 1);
 }
@@ -285,8 +286,8 @@ std::string TargetOf(const std::string& path) {
   return target;
 }
 
-// Runs `edit` on the file's lines while holding the lock beside it; writes the result back when
-// `edit` reports a change.
+// Runs `edit` on the file's content while holding the lock beside it; writes the result back
+// when it differs. `edit` returns nullopt for "leave the file alone".
 template <typename Edit>
 bool EditProfile(const std::string& path, Edit edit) {
   std::string target = TargetOf(path);
@@ -298,9 +299,9 @@ bool EditProfile(const std::string& path, Edit edit) {
   std::string content;
   ReadResult read = ReadFile(target, &content);
   if (read == ReadResult::kFailed) return false;
-  ProfileLines lines(content);
-  if (!edit(&lines, read == ReadResult::kMissing)) return true;
-  return ReplaceFile(target, lines.Text());
+  std::optional<std::string> edited = edit(content);
+  if (!edited || (*edited == content && read == ReadResult::kRead)) return true;
+  return ReplaceFile(target, *edited);
 }
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
@@ -336,41 +337,59 @@ std::string NonEmptyEnv(const char* name) {
 
 }  // namespace
 
+std::optional<std::string> FindProfileValue(std::string_view content, std::string_view section,
+                                            std::string_view key) {
+  ProfileLines lines{std::string(content)};
+  auto found = lines.FindKey(Trim(section), Trim(key));
+  if (!found) return std::nullopt;
+  return CutToBuffer(lines.Value(*found));
+}
+
+std::optional<std::string> EditProfileContent(std::string_view content, std::string_view section,
+                                              std::string_view key, const std::string* value) {
+  if (!UsableSection(section) || !UsableKey(key)) return std::nullopt;
+  section = Trim(section);
+  key = Trim(key);
+  ProfileLines lines{std::string(content)};
+  if (value == nullptr) {
+    lines.EraseKey(section, key);
+    return lines.Text();
+  }
+  std::string_view text(*value);
+  text = Trim(text.substr(0, text.find_first_of("\r\n")));
+  auto found = lines.FindKey(section, key);
+  if (!found || lines.Value(*found) != text) lines.Set(section, key, text);
+  return lines.Text();
+}
+
 std::string GetProfileText(const std::string& path, std::string_view section,
                            std::string_view key, std::string_view default_value) {
-  std::string fallback(default_value.substr(0, default_value.find_last_not_of(' ') + 1));
-  fallback = CutToBuffer(fallback);
   std::string content;
-  if (ReadFile(path, &content) != ReadResult::kRead) return fallback;
-  ProfileLines lines(content);
-  auto found = lines.FindKey(Trim(section), Trim(key));
-  return found ? CutToBuffer(lines.Value(*found)) : fallback;
+  if (ReadFile(path, &content) == ReadResult::kRead) {
+    if (auto value = FindProfileValue(content, section, key)) return *value;
+  }
+  return CutToBuffer(default_value.substr(0, default_value.find_last_not_of(' ') + 1));
 }
 
 bool WriteProfileText(const std::string& path, std::string_view section, std::string_view key,
                       const std::string* value) {
   if (!UsableSection(section) || !UsableKey(key)) return false;
-  section = Trim(section);
-  key = Trim(key);
-  if (value == nullptr) {
-    return EditProfile(path, [&](ProfileLines* lines, bool) {
-      return lines->EraseKey(section, key);
-    });
-  }
-  std::string_view text(*value);
-  text = Trim(text.substr(0, text.find_first_of("\r\n")));
-  return EditProfile(path, [&](ProfileLines* lines, bool missing) {
-    auto found = lines->FindKey(section, key);
-    if (found && lines->Value(*found) == text && !missing) return false;
-    lines->Set(section, key, text);
-    return true;
+  // Deleting from a missing file must not create it.
+  bool create = value != nullptr;
+  return EditProfile(path, [&](const std::string& content) -> std::optional<std::string> {
+    if (!create && content.empty()) return std::nullopt;
+    return EditProfileContent(content, section, key, value);
   });
 }
 
 bool DeleteProfileSection(const std::string& path, std::string_view section) {
   if (!UsableSection(section)) return false;
   section = Trim(section);
-  return EditProfile(path, [&](ProfileLines* lines, bool) { return lines->EraseSection(section); });
+  return EditProfile(path, [&](const std::string& content) -> std::optional<std::string> {
+    ProfileLines lines(content);
+    if (!lines.EraseSection(section)) return std::nullopt;
+    return lines.Text();
+  });
 }
 
 int ProfileNumber(std::string_view text) {

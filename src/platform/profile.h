@@ -13,6 +13,7 @@
 #define ROSTELLE_PLATFORM_PROFILE_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,14 @@ bool WriteProfileText(const std::string& path, std::string_view section, std::st
 // Removes `section`: its header and every line up to the next header. Returns false when the
 // file cannot be written; a missing file or section is success.
 bool DeleteProfileSection(const std::string& path, std::string_view section);
+
+// The rules above on a file's content held in memory, for tools and tests. FindProfileValue gives
+// the value (cut to 159 characters) or nullopt when the key is missing; EditProfileContent gives
+// the content after WriteProfileText's edit, or nullopt when the names are unusable.
+std::optional<std::string> FindProfileValue(std::string_view content, std::string_view section,
+                                            std::string_view key);
+std::optional<std::string> EditProfileContent(std::string_view content, std::string_view section,
+                                              std::string_view key, const std::string* value);
 
 // The numeric value of the leading digits of `text` after leading blanks; 0 when there are none.
 int ProfileNumber(std::string_view text);

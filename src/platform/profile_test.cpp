@@ -83,6 +83,7 @@ TEST_F(ProfileTest, ReadsValuesByTheProfileRules) {
       {"no final newline", "[ZUD]\nKey=v", "ZUD", "Key", "", "v"},
       {"line without equals", "[ZUD]\nKey\nKey=v\n", "ZUD", "Key", "", "v"},
       {"default trailing blanks", "", "ZUD", "Key", "abc  ", "abc"},
+      {"empty header", "[\nKey=x\n[ ]\nKey=y\n[ZUD]\nKey=v\n", "ZUD", "Key", "", "v"},
       {"backslashes kept", "[ZUD]\nLastDbfName=C:\\\\ZUD\\\\A.DBF\n", "ZUD", "LastDbfName", "",
        "C:\\\\ZUD\\\\A.DBF"},
   };
@@ -140,6 +141,7 @@ TEST_F(ProfileTest, EditsKeepEveryOtherLine) {
       {"new section without final newline", "[ZUD]\nA=1", "GEN", "K", "v",
        "[ZUD]\nA=1\n\n[GEN]\nK=v\n"},
       {"new section in empty file", "", "ZUD", "K", "v", "[ZUD]\nK=v\n"},
+      {"new section after a bare bracket", "[A]\n[", "ZUD", "K", "v", "[A]\n[\n\n[ZUD]\nK=v\n"},
       {"crlf file stays crlf", "[ZUD]\r\nA=1\r\n", "ZUD", "B", "2", "[ZUD]\r\nA=1\r\nB=2\r\n"},
       {"crlf replace", "[ZUD]\r\nA=1\r\n", "ZUD", "A", "9", "[ZUD]\r\nA=9\r\n"},
       {"value line break cut", "[ZUD]\n", "ZUD", "K", std::string("ok\n[Evil]\nX=1"),
@@ -283,6 +285,17 @@ TEST_F(ProfileTest, TwoProcessesWritingAtOnceLoseNothing) {
     }
   }
   EXPECT_TRUE(Strays().empty());
+}
+
+TEST(ProfileContentTest, EditsAndReadsInMemory) {
+  EXPECT_EQ(FindProfileValue("[a]\nk = v \n", "A", "K"), std::optional<std::string>("v"));
+  EXPECT_EQ(FindProfileValue("[a]\nk=v\n", "A", "other"), std::nullopt);
+  EXPECT_EQ(FindProfileValue("", "A", "K"), std::nullopt);
+  std::string v = "1";
+  EXPECT_EQ(EditProfileContent("", "A", "K", &v), std::optional<std::string>("[A]\nK=1\n"));
+  EXPECT_EQ(EditProfileContent("[A]\nK=1\n", "a", "k", nullptr),
+            std::optional<std::string>("[A]\n"));
+  EXPECT_EQ(EditProfileContent("[A]\n", "A", "K=", &v), std::nullopt);
 }
 
 TEST(ProfileNumberTest, ReadsLeadingDigits) {
