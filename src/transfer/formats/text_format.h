@@ -107,8 +107,8 @@ class TextWriter {
   int64_t records_ = 0;
 };
 
-// Receives one record (format.record_length() bytes, deleted flag ' ') per line read; returns
-// false to stop reading.
+// Receives one record (format.record_length() bytes, deleted flag ' ') per line read; the bytes
+// are valid only during the call. Returns false to stop reading.
 using RecordSink = std::function<bool(std::string_view record)>;
 
 // Reads text already in memory into records of `format`. Returns the number of records given

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "transfer/formats/text_format.h"
 #include "transfer/formats/text_source.h"
 
 namespace rostelle {
@@ -61,8 +62,9 @@ int64_t CountLines(std::string_view bytes) {
   return counter.count();
 }
 
-bool CountLinesInFile(const std::string& path, int64_t* count) {
+bool CountLinesInFile(std::string_view path_text, int64_t* count) {
   *count = 0;
+  const std::string path = TextFilePath(path_text);
   const int fd = OpenForReading(path);
   if (fd < 0) return false;
   ByteSource in(fd, path);
@@ -75,6 +77,18 @@ bool CountLinesInFile(const std::string& path, int64_t* count) {
   if (in.failed()) return false;
   *count = previous == ByteSource::kEnd ? 0 : pairs + 1;
   return true;
+}
+
+bool ReadFileHead(std::string_view path_text, size_t limit, std::string* head) {
+  head->clear();
+  const std::string path = TextFilePath(path_text);
+  const int fd = OpenForReading(path);
+  if (fd < 0) return false;
+  ByteSource in(fd, path);
+  for (int c = 0; head->size() < limit && (c = in.Next()) != ByteSource::kEnd;) {
+    head->push_back(static_cast<char>(c));
+  }
+  return !in.failed();
 }
 
 std::vector<std::string> FixedLengthSampleLines(std::string_view head) {

@@ -55,9 +55,13 @@ class LineCounter {
 };
 int64_t CountLines(std::string_view bytes);
 
-// Reads the file at `path` (as named, no extension added) and counts its lines. Open and read
-// failures are handed to RaiseError; returns false after one.
-bool CountLinesInFile(const std::string& path, int64_t* count);
+// Reads the file TextFilePath(path) and counts its lines. Open and read failures are handed to
+// RaiseError; returns false after one.
+bool CountLinesInFile(std::string_view path, int64_t* count);
+
+// The first `limit` bytes of the file TextFilePath(path) (all of it when shorter), for the first
+// line and the sample lines. Failures as for CountLinesInFile.
+bool ReadFileHead(std::string_view path, size_t limit, std::string* head);
 
 // The sample lines of a fixed-length file: the complete lines (each ended by CR LF) within its
 // first kSampleLineBytes bytes, without their CR LF, in file order.

@@ -102,9 +102,27 @@ TEST_F(LineCountFileTest, CountsAFileAndReportsAMissingOne) {
   EXPECT_EQ(count, 0);
   EXPECT_TRUE(errors_.empty());
 
+  text_test::WriteWholeFile(PathOf("plain.TXT"), "a\r\nb");
+  ASSERT_TRUE(CountLinesInFile(PathOf("plain"), &count));
+  EXPECT_EQ(count, 2);
+  EXPECT_TRUE(errors_.empty());
+
   EXPECT_FALSE(CountLinesInFile(PathOf("absent.csv"), &count));
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_EQ(errors_[0].gen_code, kEgOpen);
+}
+
+TEST_F(LineCountFileTest, ReadsTheHeadOfAFile) {
+  text_test::WriteWholeFile(PathOf("data.sdf"), std::string(5000, 'x'));
+  text_test::WriteWholeFile(PathOf("short.sdf"), "ab\r\n");
+  std::string head;
+  ASSERT_TRUE(ReadFileHead(PathOf("data.sdf"), kSampleLineBytes, &head));
+  EXPECT_EQ(head, std::string(4000, 'x'));
+  ASSERT_TRUE(ReadFileHead(PathOf("short.sdf"), kSampleLineBytes, &head));
+  EXPECT_EQ(head, "ab\r\n");
+  EXPECT_FALSE(ReadFileHead(PathOf("absent.sdf"), kSampleLineBytes, &head));
+  EXPECT_EQ(head, "");
+  EXPECT_EQ(errors_.size(), 1u);
 }
 
 TEST(TextMeasureTest, FixedLengthSampleLines) {
