@@ -91,10 +91,9 @@ void ConvertReadField(const FieldDescriptor& desc, char* field) {
       return;
     }
     case FieldType::kDate: {
-      std::string date = DateToStored(DateFromStored(stored));
-      const size_t n = std::min(width, date.size());
-      std::memcpy(field, date.data(), n);
-      std::memset(field + n, ' ', width - n);
+      // A valid date is already its stored form; anything else is the empty date.
+      const size_t digits = DateFromStored(stored).empty() ? 0 : 8;
+      std::memset(field + digits, ' ', width - digits);
       return;
     }
     case FieldType::kLogical:
