@@ -20,9 +20,10 @@ const std::vector<ToolCommand>& ToolCommands() {
 
 namespace {
 
+// One line naming every command.
 void Usage(std::ostream& err) {
-  err << "usage:";
-  for (const ToolCommand& c : ToolCommands()) err << " rostelle-tool " << c.name << " " << c.usage << ";";
+  err << "usage: rostelle-tool COMMAND ARGUMENTS, COMMAND one of:";
+  for (const ToolCommand& c : ToolCommands()) err << " " << c.name;
   err << "\n";
 }
 
@@ -53,7 +54,7 @@ int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     }
     return 1;
   }
-  err << "rostelle-tool: unknown command \"" << argv[1] << "\"\n";
+  err << "rostelle-tool: unknown command \"" << argv[1] << "\"; ";
   Usage(err);
   return 1;
 }
