@@ -22,14 +22,32 @@ FieldList AddressBookFields() {
   auto c = [](const char* name, int width) {
     return FieldDescriptor{name, FieldType::kCharacter, width, 0};
   };
-  return {c("MR_MS", 10),      c("FIRST", 13),      c("MI", 2),          c("LAST", 18),
-          c("HONORS", 12),     c("MAIL_NAME", 36),  c("TITLE", 36),      c("COMPANY", 36),
-          c("ADDRESS1", 36),   c("ADDRESS2", 36),   c("TOWN", 21),       c("COUNTY", 15),
-          c("POSTCODE", 10),   c("COUNTRY", 36),    c("PHONE_HOME", 36), c("PHONE_WORK", 36),
-          c("PHONE_FAX", 36),  c("PHONE_CAR", 36),  c("USER1", 36),      c("USER2", 36),
-          c("USER3", 36),      {"LIST1", FieldType::kLogical, 1, 0},
-          {"LIST2", FieldType::kLogical, 1, 0},     {"LIST3", FieldType::kLogical, 1, 0},
-          {"MEMO", FieldType::kMemo, 10, 0},        {"DATE", FieldType::kDate, 8, 0}};
+  return {c("MR_MS", 10),
+          c("FIRST", 13),
+          c("MI", 2),
+          c("LAST", 18),
+          c("HONORS", 12),
+          c("MAIL_NAME", 36),
+          c("TITLE", 36),
+          c("COMPANY", 36),
+          c("ADDRESS1", 36),
+          c("ADDRESS2", 36),
+          c("TOWN", 21),
+          c("COUNTY", 15),
+          c("POSTCODE", 10),
+          c("COUNTRY", 36),
+          c("PHONE_HOME", 36),
+          c("PHONE_WORK", 36),
+          c("PHONE_FAX", 36),
+          c("PHONE_CAR", 36),
+          c("USER1", 36),
+          c("USER2", 36),
+          c("USER3", 36),
+          {"LIST1", FieldType::kLogical, 1, 0},
+          {"LIST2", FieldType::kLogical, 1, 0},
+          {"LIST3", FieldType::kLogical, 1, 0},
+          {"MEMO", FieldType::kMemo, 10, 0},
+          {"DATE", FieldType::kDate, 8, 0}};
 }
 
 const RecordFormat& Format() {
@@ -46,18 +64,19 @@ const char* Pick(std::mt19937& random, const char* const (&choices)[N]) {
 const std::vector<std::string>& Records() {
   static const std::vector<std::string> records = [] {
     static const char* const kTitles[] = {"Mr.", "Ms.", "Mrs.", "Dr.", ""};
-    static const char* const kFirst[] = {"John", "Mary", "Peter", "Susan", "Ahmed", "Ingrid",
-                                         "Carlos", "Mei", "Olu", "Katarzyna"};
-    static const char* const kLast[] = {"Smith", "Jones", "Okafor", "Nakamura", "Schneider",
-                                        "Fitzgerald-Hughes", "Li", "Moreau", "Kowalski"};
-    static const char* const kJobs[] = {"Sales Manager", "Director of Operations", "", "",
-                                        "Purchasing Agent", "Editor"};
+    static const char* const kFirst[] = {"John",   "Mary",   "Peter", "Susan", "Ahmed",
+                                         "Ingrid", "Carlos", "Mei",   "Olu",   "Katarzyna"};
+    static const char* const kLast[] = {"Smith",    "Jones",     "Okafor",
+                                        "Nakamura", "Schneider", "Fitzgerald-Hughes",
+                                        "Li",       "Moreau",    "Kowalski"};
+    static const char* const kJobs[] = {
+        "Sales Manager", "Director of Operations", "", "", "Purchasing Agent", "Editor"};
     static const char* const kCompanies[] = {"Acme Tools Ltd.", "Northwind Traders", "",
                                              "Blue Harbour Shipping Co.", "Kestrel Press"};
     static const char* const kStreets[] = {"High Street", "Station Road", "Elm Avenue",
                                            "Market Place", "Rue de la Paix"};
-    static const char* const kTowns[] = {"Cambridge", "Leeds", "Springfield", "Lyon",
-                                         "Aberystwyth", "Milton Keynes"};
+    static const char* const kTowns[] = {"Cambridge", "Leeds",       "Springfield",
+                                         "Lyon",      "Aberystwyth", "Milton Keynes"};
     static const char* const kCounties[] = {"Cambs", "West Yorks", "IL", "Rhone", "Dyfed", ""};
     static const char* const kCountries[] = {"", "", "United Kingdom", "USA", "France"};
     const RecordFormat& format = Format();
@@ -77,8 +96,8 @@ const std::vector<std::string>& Records() {
       values[9] = random() % 4 == 0 ? "Flat " + std::to_string(1 + random() % 40) : "";
       values[10] = Pick(random, kTowns);
       values[11] = Pick(random, kCounties);
-      values[12] = "CB" + std::to_string(1 + random() % 9) + " " + std::to_string(random() % 10) +
-                   "QX";
+      values[12] =
+          "CB" + std::to_string(1 + random() % 9) + " " + std::to_string(random() % 10) + "QX";
       values[13] = Pick(random, kCountries);
       values[14] = "(01223) " + std::to_string(100000 + random() % 900000);
       values[15] = random() % 2 ? "(0113) " + std::to_string(200000 + random() % 700000) : "";
@@ -86,8 +105,8 @@ const std::vector<std::string>& Records() {
       values[18] = random() % 3 == 0 ? "Christmas card" : "";
       for (int k = 21; k < 24; ++k) values[k] = random() % 4 == 0 ? "T" : "F";
       values[24] = random() % 8 == 0 ? "0000000042" : "";
-      values[25] = std::to_string(19900101 + random() % 30 * 10000 + random() % 12 * 100 +
-                                  random() % 28);
+      values[25] =
+          std::to_string(19900101 + random() % 30 * 10000 + random() % 12 * 100 + random() % 28);
       std::string record(static_cast<size_t>(format.record_length()), ' ');
       for (int f = 0; f < format.field_count(); ++f) {
         const FieldSlot& slot = format.fields()[f];
@@ -157,10 +176,13 @@ void BM_ReadDelimited(benchmark::State& state) {
   const int64_t bytes = Export(TextKind::kDelimited, path);
   int64_t records = 0;
   for (auto _ : state) {
-    ReadTextFile(path, TextKind::kDelimited, Format(), [](std::string_view record) {
-      benchmark::DoNotOptimize(record.data());
-      return true;
-    }, {}, &records);
+    ReadTextFile(
+        path, TextKind::kDelimited, Format(),
+        [](std::string_view record) {
+          benchmark::DoNotOptimize(record.data());
+          return true;
+        },
+        {}, &records);
   }
   std::filesystem::remove(path);
   state.SetItemsProcessed(state.iterations() * records);

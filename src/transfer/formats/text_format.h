@@ -113,8 +113,8 @@ using RecordSink = std::function<bool(std::string_view record)>;
 
 // Reads text already in memory into records of `format`. Returns the number of records given
 // to the sink.
-int64_t ReadDelimitedText(std::string_view text, const RecordFormat& format,
-                          const RecordSink& sink, DelimitedSyntax syntax = {});
+int64_t ReadDelimitedText(std::string_view text, const RecordFormat& format, const RecordSink& sink,
+                          DelimitedSyntax syntax = {});
 int64_t ReadFixedLengthText(std::string_view text, const RecordFormat& format,
                             const RecordSink& sink);
 
@@ -122,8 +122,7 @@ int64_t ReadFixedLengthText(std::string_view text, const RecordFormat& format,
 // RaiseError (EG_OPEN, EG_READ); returns false after one. *records (optional) gets the number
 // of records given to the sink.
 bool ReadTextFile(std::string_view path, TextKind kind, const RecordFormat& format,
-                  const RecordSink& sink, DelimitedSyntax syntax = {},
-                  int64_t* records = nullptr);
+                  const RecordSink& sink, DelimitedSyntax syntax = {}, int64_t* records = nullptr);
 
 }  // namespace rostelle
 

@@ -15,7 +15,7 @@ TEST(TextMeasureTest, PiecesOfALine) {
     int count;
     int longest;
   } cases[] = {
-      {"a,\"b,c\",d\r", 4, 3}, {"", 1, 0},     {"abc", 1, 3},      {",,", 3, 1},
+      {"a,\"b,c\",d\r", 4, 3}, {"", 1, 0},      {"abc", 1, 3},      {",,", 3, 1},
       {"ab,", 2, 3},           {"a,bcd", 2, 3}, {"abcd,e\r", 2, 5},
   };
   for (const Case& c : cases) {
@@ -60,9 +60,8 @@ TEST(TextMeasureTest, TemporaryLayoutFromTheFirstLine) {
     EXPECT_EQ(guess.field_count, c.count) << c.name;
     EXPECT_EQ(guess.width, c.width) << c.name;
   }
-  EXPECT_EQ(TemporaryFields(2, 35),
-            (FieldList{{"FIELD1", FieldType::kCharacter, 35, 0},
-                       {"FIELD2", FieldType::kCharacter, 35, 0}}));
+  EXPECT_EQ(TemporaryFields(2, 35), (FieldList{{"FIELD1", FieldType::kCharacter, 35, 0},
+                                               {"FIELD2", FieldType::kCharacter, 35, 0}}));
 }
 
 TEST(TextMeasureTest, LineCount) {

@@ -1,9 +1,8 @@
 // The comma-delimited and fixed-length readers: one record per line, handed to the sink.
-#include "transfer/formats/text_format.h"
-
 #include <algorithm>
 #include <cstring>
 
+#include "transfer/formats/text_format.h"
 #include "transfer/formats/text_source.h"
 #include "transfer/formats/text_value.h"
 
@@ -57,9 +56,7 @@ class RecordBuilder {
   }
 
   bool stored_any() const { return stored_any_; }
-  bool IsCharacter(int value) const {
-    return values_[value]->desc.type == FieldType::kCharacter;
-  }
+  bool IsCharacter(int value) const { return values_[value]->desc.type == FieldType::kCharacter; }
 
   std::string_view Finish() {
     for (const FieldSlot* slot : values_) ConvertReadField(slot->desc, &record_[slot->offset]);
@@ -161,8 +158,8 @@ int64_t ReadSource(ByteSource& in, TextKind kind, const RecordFormat& format,
 
 }  // namespace
 
-int64_t ReadDelimitedText(std::string_view text, const RecordFormat& format,
-                          const RecordSink& sink, DelimitedSyntax syntax) {
+int64_t ReadDelimitedText(std::string_view text, const RecordFormat& format, const RecordSink& sink,
+                          DelimitedSyntax syntax) {
   ByteSource in(text);
   return ReadSource(in, TextKind::kDelimited, format, sink, syntax);
 }

@@ -20,8 +20,8 @@ const rostelle::RecordFormat& Layout(uint8_t pick) {
                               {"D", FieldType::kDate, 8, 0},
                               {"L", FieldType::kLogical, 1, 0},
                               {"F", FieldType::kFloat, 4, 3}}),
-      rostelle::RecordFormat({{"FIELD1", FieldType::kCharacter, 35, 0},
-                              {"FIELD2", FieldType::kCharacter, 1, 0}}),
+      rostelle::RecordFormat(
+          {{"FIELD1", FieldType::kCharacter, 35, 0}, {"FIELD2", FieldType::kCharacter, 1, 0}}),
       rostelle::RecordFormat(rostelle::FieldList{}),
   };
   return kLayouts[pick % 3];

@@ -1,12 +1,11 @@
 // The readers: every rule of both line formats as tables of input bytes and the records they
 // give, malformed input, reading files, and round trips through the writers.
-#include "transfer/formats/text_format.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <random>
 
+#include "transfer/formats/text_format.h"
 #include "transfer/formats/text_test_util.h"
 
 namespace rostelle {
@@ -61,23 +60,43 @@ TEST(DelimitedReaderTest, CharacterFields) {
       {"bytes after closing quote ignored", "\"ab\"cd\"e,f\r\n", {{"ab   ", "f    ", b, b}}},
       {"quote inside unquoted value", "ab\"c,d\r\n", {{"ab\"c ", "d    ", b, b}}},
       {"missing values stay blank", "a\r\n", {{"a    ", b, b, b}}},
-      {"values beyond the last field", "1,2,3,4,\"5,\r\n6\r\n", {{"1    ", "2    ", "3    ", "4    "}, {"6    ", b, b, b}}},
+      {"values beyond the last field",
+       "1,2,3,4,\"5,\r\n6\r\n",
+       {{"1    ", "2    ", "3    ", "4    "}, {"6    ", b, b, b}}},
       {"empty line", "\r\nx\r\n", {{b, b, b, b}, {"x    ", b, b, b}}},
       {"no final newline", "a,b\r\nc,d", {{"a    ", "b    ", b, b}, {"c    ", "d    ", b, b}}},
       {"LF alone ends lines", "a\nb\n", {{"a    ", b, b, b}, {"b    ", b, b, b}}},
-      {"after a CR the rest up to LF is skipped", "a\rb\nc\r\n", {{"a    ", b, b, b}, {"c    ", b, b, b}}},
+      {"after a CR the rest up to LF is skipped",
+       "a\rb\nc\r\n",
+       {{"a    ", b, b, b}, {"c    ", b, b, b}}},
       {"CR CR LF", "a\r\r\nb\r\n", {{"a    ", b, b, b}, {"b    ", b, b, b}}},
       {"LF CR", "a\n\rb\nc\r\n", {{"a    ", b, b, b}, {b, b, b, b}, {"c    ", b, b, b}}},
-      {"unterminated quote ends at the line end", "\"abc,def\r\nx\r\n", {{"abc,d", b, b, b}, {"x    ", b, b, b}}},
-      {"0x1A ends the file", "a\r\n\x1A" "b\r\n", {{"a    ", b, b, b}}},
-      {"0x1A inside a line ends the file", "a,b\x1A" "c\r\nd\r\n", {{"a    ", "b    ", b, b}}},
-      {"0x1A inside quotes", "\"ab\x1A" "cd\"\r\n", {{"ab   ", b, b, b}}},
-      {"0x1A skipped after a CR", "a\r\x1A" "b\nc\r\n", {{"a    ", b, b, b}, {"c    ", b, b, b}}},
+      {"unterminated quote ends at the line end",
+       "\"abc,def\r\nx\r\n",
+       {{"abc,d", b, b, b}, {"x    ", b, b, b}}},
+      {"0x1A ends the file",
+       "a\r\n\x1A"
+       "b\r\n",
+       {{"a    ", b, b, b}}},
+      {"0x1A inside a line ends the file",
+       "a,b\x1A"
+       "c\r\nd\r\n",
+       {{"a    ", "b    ", b, b}}},
+      {"0x1A inside quotes",
+       "\"ab\x1A"
+       "cd\"\r\n",
+       {{"ab   ", b, b, b}}},
+      {"0x1A skipped after a CR",
+       "a\r\x1A"
+       "b\nc\r\n",
+       {{"a    ", b, b, b}, {"c    ", b, b, b}}},
       {"empty input", "", {}},
       {"only the end byte", "\x1A", {}},
       {"blanks before the end", "a\r\n  \0 \x1A"sv, {{"a    ", b, b, b}}},
       {"empty quotes before the end", "a\r\n\"\"", {{"a    ", b, b, b}}},
-      {"partial line with an empty first value", "a\r\n,b", {{"a    ", b, b, b}, {b, "b    ", b, b}}},
+      {"partial line with an empty first value",
+       "a\r\n,b",
+       {{"a    ", b, b, b}, {b, "b    ", b, b}}},
       {"bytes after the end byte", "x\r\n\x1A\r\ny\r\n", {{"x    ", b, b, b}}},
       {"high bytes kept", "\"\x8E\xFF\",\x01\r\n", {{"\x8E\xFF   ", "\x01    ", b, b}}},
   };
@@ -95,10 +114,12 @@ TEST(DelimitedReaderTest, TypedFields) {
   const std::string no_date(8, ' ');
   const LineCase cases[] = {
       {"unquoted values", "12.5,19940131,T,abc\r\n", {{"  12.50", "19940131", "T", "abc"}}},
-      {"closing quote ends a typed value", "\"12.5\",19940131,T,x\r\n",
+      {"closing quote ends a typed value",
+       "\"12.5\",19940131,T,x\r\n",
        {{"  12.50", no_date, "F", "T  "}}},
       {"quoted date then its comma", "1,\"19940131\",y\r\n", {{"   1.00", "19940131", "F", "y  "}}},
-      {"invalid date and lower-case logicals", "-3x,19940231,y,\r\n0,1994013,n\r\n",
+      {"invalid date and lower-case logicals",
+       "-3x,19940231,y,\r\n0,1994013,n\r\n",
        {{"  -3.00", no_date, "T", "   "}, {"   0.00", no_date, "F", "   "}}},
       {"missing typed values", "\r\n", {{"   0.00", no_date, "F", "   "}}},
       {"number too wide", "123456,,t\r\n", {{"*******", no_date, "T", "   "}}},
@@ -137,11 +158,18 @@ TEST(FixedLengthReaderTest, Lines) {
       {"tabs and quotes stored", "a\tb\",\r\n", {{"a\tb", m, "\",", "F"}}},
       {"blanks stored", "  x   \r\n", {{"  x", m, "  ", "F"}}},
       {"no final newline", "abc\r\nxy", {{"abc", m, "  ", "F"}, {"xy ", m, "  ", "F"}}},
-      {"0x1A at a line start", "abc\r\n\x1A" "def\r\n", {{"abc", m, "  ", "F"}}},
-      {"0x1A inside a line", "ab\x1A" "cd\r\n", {{"ab ", m, "  ", "F"}}},
+      {"0x1A at a line start",
+       "abc\r\n\x1A"
+       "def\r\n",
+       {{"abc", m, "  ", "F"}}},
+      {"0x1A inside a line",
+       "ab\x1A"
+       "cd\r\n",
+       {{"ab ", m, "  ", "F"}}},
       {"empty line", "\r\n\r\n", {{"   ", m, "  ", "F"}, {"   ", m, "  ", "F"}}},
       {"LF alone", "abc\ndef\n", {{"abc", m, "  ", "F"}, {"def", m, "  ", "F"}}},
-      {"after a CR the rest up to LF is skipped", "abc\rzzz\ndef\r\n",
+      {"after a CR the rest up to LF is skipped",
+       "abc\rzzz\ndef\r\n",
        {{"abc", m, "  ", "F"}, {"def", m, "  ", "F"}}},
       {"only NULs before the end", std::string_view("abc\r\n\0\0", 7), {{"abc", m, "  ", "F"}}},
       {"empty input", "", {}},
@@ -162,9 +190,8 @@ TEST(FixedLengthReaderTest, TypedFields) {
 TEST(TextReaderTest, SinkStopsTheRead) {
   RecordFormat format = CharacterLayout();
   int seen = 0;
-  int64_t count = ReadDelimitedText("a\r\nb\r\nc\r\n", format, [&](std::string_view) {
-    return ++seen < 2;
-  });
+  int64_t count =
+      ReadDelimitedText("a\r\nb\r\nc\r\n", format, [&](std::string_view) { return ++seen < 2; });
   EXPECT_EQ(seen, 2);
   EXPECT_EQ(count, 2);
 }
@@ -186,11 +213,13 @@ TEST_F(TextFileReadTest, ReadsAFileAddingTxtToItsName) {
   RecordFormat format = CharacterLayout();
   Records records;
   int64_t count = -1;
-  ASSERT_TRUE(ReadTextFile(PathOf("people"), TextKind::kDelimited, format,
-                           [&](std::string_view record) {
-                             records.push_back(FieldValues(format, record));
-                             return true;
-                           }, {}, &count));
+  ASSERT_TRUE(ReadTextFile(
+      PathOf("people"), TextKind::kDelimited, format,
+      [&](std::string_view record) {
+        records.push_back(FieldValues(format, record));
+        return true;
+      },
+      {}, &count));
   EXPECT_EQ(count, 2);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1][0], "Bo   ");
@@ -200,8 +229,9 @@ TEST_F(TextFileReadTest, ReadsAFileAddingTxtToItsName) {
 TEST_F(TextFileReadTest, AMissingFileIsReported) {
   RecordFormat format = CharacterLayout();
   int64_t count = -1;
-  EXPECT_FALSE(ReadTextFile(PathOf("absent.csv"), TextKind::kFixedLength, format,
-                            [](std::string_view) { return true; }, {}, &count));
+  EXPECT_FALSE(ReadTextFile(
+      PathOf("absent.csv"), TextKind::kFixedLength, format, [](std::string_view) { return true; },
+      {}, &count));
   EXPECT_EQ(count, 0);
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_EQ(errors_[0].gen_code, kEgOpen);
@@ -234,11 +264,16 @@ std::vector<std::string> SampleRecords(const RecordFormat& format, int count, bo
           for (int k = 0; k < length; ++k) value += alphabet[random() % alphabet.size()];
           break;
         }
-        case FieldType::kLogical: value = random() % 2 ? "T" : "F"; break;
-        case FieldType::kMemo: value = std::string(slot.desc.width, ' '); break;
+        case FieldType::kLogical:
+          value = random() % 2 ? "T" : "F";
+          break;
+        case FieldType::kMemo:
+          value = std::string(slot.desc.width, ' ');
+          break;
         case FieldType::kDate:
-          value = i % 5 == 0 ? "" : std::to_string(19000101 + random() % 1200 * 10000 +
-                                                   random() % 12 * 100 + random() % 28);
+          value = i % 5 == 0 ? ""
+                             : std::to_string(19000101 + random() % 1200 * 10000 +
+                                              random() % 12 * 100 + random() % 28);
           break;
         default: {
           // A canonical number: as many hundredths as a field of the width holds.
@@ -271,8 +306,7 @@ TEST_F(TextFileReadTest, RoundTripsThroughBothFormats) {
   for (const FieldList& fields : layouts) {
     RecordFormat format(fields);
     for (TextKind kind : {TextKind::kDelimited, TextKind::kFixedLength}) {
-      std::vector<std::string> written =
-          SampleRecords(format, 500, kind == TextKind::kDelimited);
+      std::vector<std::string> written = SampleRecords(format, 500, kind == TextKind::kDelimited);
       TextWriter writer(format, kind);
       ASSERT_TRUE(writer.Open(PathOf("round.txt")));
       for (const std::string& record : written) ASSERT_TRUE(writer.Write(record));
@@ -287,8 +321,8 @@ TEST_F(TextFileReadTest, RoundTripsThroughBothFormats) {
       for (size_t i = 0; i < read.size(); ++i) {
         std::string want = written[i];
         want[0] = kRecordLive;  // the text formats carry no deleted flag
-        EXPECT_EQ(read[i], want) << "record " << i << " of layout " << fields.size()
-                                 << " kind " << static_cast<int>(kind);
+        EXPECT_EQ(read[i], want) << "record " << i << " of layout " << fields.size() << " kind "
+                                 << static_cast<int>(kind);
       }
     }
   }

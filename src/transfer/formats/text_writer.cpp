@@ -1,7 +1,5 @@
 // The comma-delimited and fixed-length writers. Lines are built straight into one output
 // buffer that is written out in large blocks.
-#include "transfer/formats/text_format.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 
 #include "tables/date.h"
 #include "tables/error.h"
+#include "transfer/formats/text_format.h"
 #include "transfer/formats/text_value.h"
 
 namespace rostelle {
@@ -60,7 +59,8 @@ char* PutNumber(const FieldDescriptor& desc, std::string_view bytes, TextKind ki
   std::string number;
   AppendNumberField(bytes, desc.width, desc.decimals, &number);
   std::string_view text = number;
-  if (kind == TextKind::kDelimited) text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+  if (kind == TextKind::kDelimited)
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
   std::memcpy(p, text.data(), text.size());
   return p + text.size();
 }
@@ -116,8 +116,7 @@ char* PutFixedValue(const FieldDescriptor& desc, std::string_view bytes, char* p
 
 }  // namespace
 
-TextWriter::TextWriter(const RecordFormat& format, TextKind kind)
-    : format_(format), kind_(kind) {
+TextWriter::TextWriter(const RecordFormat& format, TextKind kind) : format_(format), kind_(kind) {
   max_line_ = 2;
   for (const FieldSlot& slot : format.fields()) max_line_ += MaxValueBytes(slot.desc);
 }

@@ -1,10 +1,9 @@
 // The writers: golden lines of both layouts, the value rules, empty exports, file names and
 // failures to create or write the file.
-#include "transfer/formats/text_format.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "transfer/formats/text_format.h"
 #include "transfer/formats/text_test_util.h"
 
 namespace rostelle {
@@ -87,7 +86,9 @@ TEST(TextWriterLineTest, ValuesOfEachType) {
       {{"C", FieldType::kCharacter, 10, 0}, "  lead    ", "\"  lead\"", "  lead    "},
       {{"C", FieldType::kCharacter, 10, 0}, "          ", "\"\"", "          "},
       {{"C", FieldType::kCharacter, 10, 0}, "5\" disk   ", "\"5\" disk\"", "5\" disk   "},
-      {{"C", FieldType::kCharacter, 10, 0}, "a,b  c\xC4\x81  ", "\"a,b  c\xC4\x81\"",
+      {{"C", FieldType::kCharacter, 10, 0},
+       "a,b  c\xC4\x81  ",
+       "\"a,b  c\xC4\x81\"",
        "a,b  c\xC4\x81  "},
       {{"D", FieldType::kDate, 8, 0}, "19940131", "19940131", "19940131"},
       {{"D", FieldType::kDate, 8, 0}, "        ", "", "        "},
@@ -118,8 +119,7 @@ TEST(TextWriterLineTest, MemoFieldsLeaveNoPlaceAndTheDeletedFlagIsIgnored) {
                        {"NOTES", FieldType::kMemo, 10, 0},
                        {"B", FieldType::kCharacter, 2, 0},
                        {"MORE", FieldType::kMemo, 10, 0}});
-  std::string record = MakeRecord(format, {"ab", "0000000001", "cd", "0000000002"},
-                                  kRecordDeleted);
+  std::string record = MakeRecord(format, {"ab", "0000000001", "cd", "0000000002"}, kRecordDeleted);
   EXPECT_EQ(Line(format, TextKind::kDelimited, record), "\"ab\",\"cd\"\r\n");
   EXPECT_EQ(Line(format, TextKind::kFixedLength, record), "ab cd\r\n");
 }
@@ -159,10 +159,14 @@ TEST(TextFilePathTest, NamesWithoutExtensionGetTxt) {
     const char* path;
     const char* want;
   } cases[] = {
-      {"/data/export", "/data/export.TXT"}, {"/data/export.csv", "/data/export.csv"},
-      {"/da.ta/export", "/da.ta/export.TXT"}, {"/data/.hidden", "/data/.hidden.TXT"},
-      {"export", "export.TXT"},             {"export.TXT", "export.TXT"},
-      {"/data/x.", "/data/x."},             {"a.b.c", "a.b.c"},
+      {"/data/export", "/data/export.TXT"},
+      {"/data/export.csv", "/data/export.csv"},
+      {"/da.ta/export", "/da.ta/export.TXT"},
+      {"/data/.hidden", "/data/.hidden.TXT"},
+      {"export", "export.TXT"},
+      {"export.TXT", "export.TXT"},
+      {"/data/x.", "/data/x."},
+      {"a.b.c", "a.b.c"},
   };
   for (const Case& c : cases) EXPECT_EQ(TextFilePath(c.path), c.want) << c.path;
 }
