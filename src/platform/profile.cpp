@@ -212,8 +212,6 @@ class ProfileLines {
     return out;
   }
 
-  bool empty() const { return lines_.empty(); }
-
  private:
   void SetText(size_t i, std::string text) {
     lines_[i] = Line{std::move(text)};

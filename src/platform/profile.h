@@ -8,7 +8,8 @@
 //                         of them; the first '=' separates the key from the value
 //   ; comment, blank lines and anything else are kept as they are and otherwise ignored
 // Section and key names compare without regard to ASCII case. Lines before the first header
-// belong to no section. When a name occurs twice, the first occurrence counts.
+// belong to no section. A section may occur more than once: a key is looked up through every
+// copy in file order and its first occurrence counts; new keys go into the first copy.
 #ifndef ROSTELLE_PLATFORM_PROFILE_H_
 #define ROSTELLE_PLATFORM_PROFILE_H_
 

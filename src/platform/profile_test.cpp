@@ -246,6 +246,15 @@ TEST_F(ProfileTest, FailsWhenTheDirectoryIsMissing) {
   EXPECT_FALSE(DeleteProfileSection(dir_ + "/no/such/dir/X.INI", "ZUD"));
 }
 
+TEST_F(ProfileTest, FailsWhenTheFileCannotBeRead) {
+  fs::create_directory(path_);
+  std::string v = "2";
+  EXPECT_FALSE(WriteProfileText(path_, "ZUD", "A", &v));
+  EXPECT_EQ(GetProfileText(path_, "ZUD", "A", "dflt"), "dflt");
+  EXPECT_TRUE(fs::is_directory(path_));
+  EXPECT_TRUE(Strays().empty());
+}
+
 TEST_F(ProfileTest, FailsWhenTheDirectoryCannotBeWritten) {
   if (geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
   WriteRaw("[ZUD]\nA=1\n");
