@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "tables/field.h"
-#include "transfer/formats/text_format.h"
+#include "transfer/formats/text_reader.h"
+#include "transfer/formats/text_writer.h"
 
 namespace rostelle {
 namespace {

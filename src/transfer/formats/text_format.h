@@ -1,6 +1,6 @@
 // The two text formats that records are exported to and imported from: comma-delimited and
-// fixed-length. This header describes both formats and declares their writer and readers; the
-// caller supplies the record layout and the records (or a sink for them) and owns the tables.
+// fixed-length. This header describes both formats byte for byte and holds what their writer
+// (text_writer.h) and readers (text_reader.h) share.
 //
 // Both formats hold one line per record, the fields in layout order with memo fields left out
 // completely, every line ended by CR LF (0x0D 0x0A). After the last record the file holds one
@@ -40,13 +40,8 @@
 #ifndef ROSTELLE_TRANSFER_FORMATS_TEXT_FORMAT_H_
 #define ROSTELLE_TRANSFER_FORMATS_TEXT_FORMAT_H_
 
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "tables/field.h"
 
 namespace rostelle {
 
@@ -66,63 +61,6 @@ struct DelimitedSyntax {
   char quote = '"';
   char separator = ',';
 };
-
-// Writes records to a text file through a buffer. Failures are handed to RaiseError (EG_CREATE
-// or EG_WRITE with the errno's DOS code); after a failure that is not retried the writer is
-// dead and every later call returns false. The RecordFormat must outlive the writer.
-class TextWriter {
- public:
-  TextWriter(const RecordFormat& format, TextKind kind);
-  ~TextWriter();  // closes the file as it stands when Finish was not called
-  TextWriter(const TextWriter&) = delete;
-  TextWriter& operator=(const TextWriter&) = delete;
-
-  // Creates TextFilePath(path), replacing an existing file. Returns false on failure.
-  bool Open(std::string_view path);
-  // Appends one record: its stored bytes, deleted flag first, format.record_length() bytes.
-  bool Write(std::string_view record);
-  // Writes the end-of-file byte when at least one record was written, flushes and closes.
-  bool Finish();
-
-  const std::string& path() const { return path_; }
-  int64_t records_written() const { return records_; }
-
-  // The line one record gives, CR LF included (also for tests and the clipboard of tools).
-  void AppendLine(std::string_view record, std::string* out) const;
-
- private:
-  // Writes the line of `record` at `p`, which has room for max_line_ bytes; returns its end.
-  char* PutLine(std::string_view record, char* p) const;
-  bool Flush();
-  void Close();
-
-  const RecordFormat& format_;
-  TextKind kind_;
-  std::string path_;
-  size_t max_line_ = 0;  // the longest line a record can give
-  std::string buffer_;
-  size_t used_ = 0;
-  int fd_ = -1;
-  bool failed_ = false;
-  int64_t records_ = 0;
-};
-
-// Receives one record (format.record_length() bytes, deleted flag ' ') per line read; the bytes
-// are valid only during the call. Returns false to stop reading.
-using RecordSink = std::function<bool(std::string_view record)>;
-
-// Reads text already in memory into records of `format`. Returns the number of records given
-// to the sink.
-int64_t ReadDelimitedText(std::string_view text, const RecordFormat& format, const RecordSink& sink,
-                          DelimitedSyntax syntax = {});
-int64_t ReadFixedLengthText(std::string_view text, const RecordFormat& format,
-                            const RecordSink& sink);
-
-// Reads the file TextFilePath(path) in the given format. Open and read failures are handed to
-// RaiseError (EG_OPEN, EG_READ); returns false after one. *records (optional) gets the number
-// of records given to the sink.
-bool ReadTextFile(std::string_view path, TextKind kind, const RecordFormat& format,
-                  const RecordSink& sink, DelimitedSyntax syntax = {}, int64_t* records = nullptr);
 
 }  // namespace rostelle
 

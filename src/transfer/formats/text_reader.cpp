@@ -1,8 +1,9 @@
 // The comma-delimited and fixed-length readers: one record per line, handed to the sink.
+#include "transfer/formats/text_reader.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "transfer/formats/text_format.h"
 #include "transfer/formats/text_source.h"
 #include "transfer/formats/text_value.h"
 

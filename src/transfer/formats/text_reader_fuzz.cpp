@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "transfer/formats/text_format.h"
 #include "transfer/formats/text_measure.h"
+#include "transfer/formats/text_reader.h"
 
 namespace {
 

@@ -1,12 +1,14 @@
 // The readers: every rule of both line formats as tables of input bytes and the records they
 // give, malformed input, reading files, and round trips through the writers.
+#include "transfer/formats/text_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <random>
 
-#include "transfer/formats/text_format.h"
 #include "transfer/formats/text_test_util.h"
+#include "transfer/formats/text_writer.h"
 
 namespace rostelle {
 namespace {

@@ -1,5 +1,7 @@
 // The comma-delimited and fixed-length writers. Lines are built straight into one output
 // buffer that is written out in large blocks.
+#include "transfer/formats/text_writer.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 
 #include "tables/date.h"
 #include "tables/error.h"
-#include "transfer/formats/text_format.h"
 #include "transfer/formats/text_value.h"
 
 namespace rostelle {

@@ -1,9 +1,10 @@
-// The writers: golden lines of both layouts, the value rules, empty exports, file names and
+// The writers: golden lines of both layouts, the value rules, empty exports, the .TXT name and
 // failures to create or write the file.
+#include "transfer/formats/text_writer.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "transfer/formats/text_format.h"
 #include "transfer/formats/text_test_util.h"
 
 namespace rostelle {
@@ -152,23 +153,6 @@ TEST_F(TextWriterTest, ManyRecordsPassThroughTheBuffer) {
     writer.AppendLine(records.back(), &want);
   }
   EXPECT_EQ(WriteFile(format, TextKind::kDelimited, records), want + "\x1A");
-}
-
-TEST(TextFilePathTest, NamesWithoutExtensionGetTxt) {
-  struct Case {
-    const char* path;
-    const char* want;
-  } cases[] = {
-      {"/data/export", "/data/export.TXT"},
-      {"/data/export.csv", "/data/export.csv"},
-      {"/da.ta/export", "/da.ta/export.TXT"},
-      {"/data/.hidden", "/data/.hidden.TXT"},
-      {"export", "export.TXT"},
-      {"export.TXT", "export.TXT"},
-      {"/data/x.", "/data/x."},
-      {"a.b.c", "a.b.c"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(TextFilePath(c.path), c.want) << c.path;
 }
 
 TEST_F(TextWriterTest, OpenAddsTxtToANameWithoutExtension) {

@@ -1,0 +1,57 @@
+// The writer of the comma-delimited and fixed-length text formats (described in text_format.h).
+// The caller owns the record layout and feeds the records in the order they are to appear.
+#ifndef ROSTELLE_TRANSFER_FORMATS_TEXT_WRITER_H_
+#define ROSTELLE_TRANSFER_FORMATS_TEXT_WRITER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tables/field.h"
+#include "transfer/formats/text_format.h"
+
+namespace rostelle {
+
+// Writes records to a text file through a buffer. Failures are handed to RaiseError (EG_CREATE
+// or EG_WRITE with the errno's DOS code); after a failure that is not retried the writer is
+// dead and every later call returns false. The RecordFormat must outlive the writer.
+class TextWriter {
+ public:
+  TextWriter(const RecordFormat& format, TextKind kind);
+  ~TextWriter();  // closes the file as it stands when Finish was not called
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // Creates TextFilePath(path), replacing an existing file. Returns false on failure.
+  bool Open(std::string_view path);
+  // Appends one record: its stored bytes, deleted flag first, format.record_length() bytes.
+  bool Write(std::string_view record);
+  // Writes the end-of-file byte when at least one record was written, flushes and closes.
+  bool Finish();
+
+  const std::string& path() const { return path_; }
+  int64_t records_written() const { return records_; }
+
+  // The line one record gives, CR LF included (also for tests and the clipboard of tools).
+  void AppendLine(std::string_view record, std::string* out) const;
+
+ private:
+  // Writes the line of `record` at `p`, which has room for max_line_ bytes; returns its end.
+  char* PutLine(std::string_view record, char* p) const;
+  bool Flush();
+  void Close();
+
+  const RecordFormat& format_;
+  TextKind kind_;
+  std::string path_;
+  size_t max_line_ = 0;  // the longest line a record can give
+  std::string buffer_;
+  size_t used_ = 0;
+  int fd_ = -1;
+  bool failed_ = false;
+  int64_t records_ = 0;
+};
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_TRANSFER_FORMATS_TEXT_WRITER_H_
