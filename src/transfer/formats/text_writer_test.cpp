@@ -66,6 +66,14 @@ TEST_F(TextWriterTest, GenericFixedLengthGolden) {
   EXPECT_EQ(line.size(), 224u + 2);
 }
 
+TEST(TextWriterLineTest, GenericDelimitedLineHoldsSevenValues) {
+  RecordFormat format(GenericFields());
+  std::string record =
+      MakeRecord(format, {"12 Elm Row", "", "", "", "", "Leeds, LS1", "0000000001", ""});
+  EXPECT_EQ(Line(format, TextKind::kDelimited, record),
+            "\"12 Elm Row\",\"\",\"\",\"\",\"\",\"Leeds, LS1\",\r\n");
+}
+
 TEST(TextWriterLineTest, AddressBookFixedLineHolds580Characters) {
   RecordFormat format(AddressBookFields());
   std::vector<std::string> values(26);
