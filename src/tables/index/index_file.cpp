@@ -85,7 +85,13 @@ void IndexFile::Refresh() {
   if (layout_.key_length != 0 && (h.key_length != layout_.key_length || h.key_type != key_type_)) {
     ThrowCorruption(kIdxBadHeader, "key length changed");
   }
-  if (!seen_ || h.counter != header_.counter) cache_.Clear();
+  if (!seen_ || h.counter != header_.counter) {
+    // Pages are written before the header that counts them, so a shorter file is damage.
+    if (uint64_t(h.page_count) * kPageSize > file_.Size()) {
+      ThrowCorruption(kIdxBadHeader, "file shorter than its page count");
+    }
+    cache_.Clear();
+  }
   header_ = std::move(h);
   current_slot_ = best;
   seen_ = true;

@@ -66,6 +66,10 @@ bool DecodeHeader(const uint8_t* slot, IndexHeader* header) {
   if (h.key_length < 1 || h.key_length > kMaxKeyLength) return false;
   if (h.height > kMaxTreeHeight || h.page_count < 1) return false;
   if (h.root >= h.page_count || h.free_head >= h.page_count) return false;
+  // Every entry sits in a leaf: more entries than the pages could hold is damage.
+  uint64_t leaf_capacity = uint64_t(kPageItemSpace / (h.key_length + 4));
+  if (h.entries > uint64_t(h.page_count - 1) * leaf_capacity) return false;
+  if (h.height > 0 && uint32_t(h.height) >= h.page_count) return false;
   bool empty = h.entries == 0;
   if (empty != (h.root == 0) || empty != (h.height == 0)) return false;
   *header = std::move(h);

@@ -2,6 +2,7 @@
 #include "tables/index/page_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -103,6 +104,12 @@ void PageFile::WriteAt(uint64_t offset, const void* data, size_t size) const {
     if (n <= 0) ThrowSystemFault(kEgWrite, kIdxWrite, "Write error", n < 0 ? errno : ENOSPC);
     done += size_t(n);
   }
+}
+
+uint64_t PageFile::Size() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) ThrowSystemFault(kEgRead, kIdxRead, "Read error", errno);
+  return uint64_t(st.st_size);
 }
 
 void PageFile::ReadPage(uint32_t id, Page* page) const {

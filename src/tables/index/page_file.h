@@ -68,6 +68,7 @@ class PageFile {
   // Reads exactly `size` bytes at `offset`; false when the file ends first. Throws on I/O error.
   bool ReadAt(uint64_t offset, void* data, size_t size) const;
   void WriteAt(uint64_t offset, const void* data, size_t size) const;
+  uint64_t Size() const;  // the file's length in bytes; throws on failure
   void ReadPage(uint32_t id, Page* page) const;  // throws corruption when past the end
   void WritePage(uint32_t id, const Page& page) const { WriteAt(uint64_t(id) * kPageSize, &page, kPageSize); }
 
