@@ -581,8 +581,8 @@ constexpr UINT CF_TEXT = 1;
 BOOL IsClipboardFormatAvailable(UINT format);
 
 // ---- Settings files ----------------------------------------------------------------------------
-// A file name without a directory lives in the Windows directory. A null key with a section
-// returns the section's key names; a null value to Write deletes the key, a null key the section.
+// A file name without a directory lives in the Windows directory. Values are cut to 159
+// characters (and to size - 1). A null value to Write deletes the key, a null key the section.
 int GetPrivateProfileString(const char* section, const char* key, const char* default_value,
                             char* buffer, int size, const char* file);
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
@@ -598,6 +598,9 @@ UINT GetDoubleClickTime();     // milliseconds
 // Free bytes for an unprivileged user on the file system holding `path` (an existing file or
 // directory, or a path whose directory exists); -1 when that cannot be found.
 long long GetDiskFreeSpace(const char* path);
+// The show command the program was started with: SW_SHOWMINNOACTIVE when the environment has
+// ROSTELLE_START_MINIMIZED=1, else SW_SHOWNORMAL.
+int StartupShowCommand();
 UINT SetHandleCount(UINT count);  // returns `count`; file handles are not rationed here
 // Starts a program without a shell: the command line is split at blanks (double quotes group)
 // into the program and its arguments. >= 32 on success, < 32 on failure (2: not found).
@@ -620,7 +623,8 @@ DWORD GlobalCompact(DWORD bytes);  // how much could be free; nothing is actuall
 // (ROSTELLE_SCRIPT_LOG, or the path given to ScriptStart). Answer lines:
 //   MessageBox: "IDOK" or "IDCANCEL"; Alert: the button number ("0" closes); file dialogs: a path,
 //   or "CANCEL". A line "grab <file.png>" grabs the active window to that file and is skipped.
-// With no answer left, a box returns IDCANCEL (an alert 1, a file dialog FALSE) and the log says so.
+// With no answer left, MessageBox returns IDOK for MB_OK and IDCANCEL otherwise, an alert 1, a
+// file dialog FALSE; the log says so.
 // The log has one line per request: the kind, then its fields as key=value separated by " | ".
 BOOL ScriptStart(const std::vector<std::string>& answers, const char* log_path);
 void ScriptStop();

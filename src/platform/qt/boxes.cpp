@@ -1,0 +1,143 @@
+// MessageBox, the error handler's alert, MessageBeep, the wait and arrow cursors and the
+// clipboard test. In the scripted mode the boxes show nothing and take queued answers.
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/qt/script.h"
+#include "platform/qt/window_table.h"
+
+namespace win::backend {
+namespace {
+
+const char* IconName(UINT style) {
+  switch (style & MB_ICONMASK) {
+    case MB_ICONSTOP: return "stop";
+    case MB_ICONQUESTION: return "question";
+    case MB_ICONEXCLAMATION: return "exclamation";
+    case MB_ICONINFORMATION: return "information";
+    default: return "none";
+  }
+}
+
+QMessageBox::Icon QtIcon(UINT style) {
+  switch (style & MB_ICONMASK) {
+    case MB_ICONSTOP: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+QString BoxText(const char* text) {
+  return QString::fromUtf8(text ? text : "").replace("\r\n", "\n");
+}
+
+QWidget* OwnerWidget(HWND owner) {
+  Window* w = Find(owner);
+  return w ? w->frame.data() : nullptr;
+}
+
+int ScriptedMessageBox(const char* text, const char* caption, UINT style) {
+  bool ok_cancel = (style & 0xF) == MB_OKCANCEL;
+  std::string answer;
+  bool have = NextAnswer(&answer);
+  int result = ok_cancel ? IDCANCEL : IDOK;
+  if (have) result = (answer == "IDCANCEL" || answer == "2") && ok_cancel ? IDCANCEL : IDOK;
+  char style_text[16];
+  std::snprintf(style_text, sizeof style_text, "0x%04X", style);
+  LogRequest("MessageBox", {{"caption", caption ? caption : ""},
+                            {"text", text ? text : ""},
+                            {"style", style_text},
+                            {"icon", IconName(style)},
+                            {"buttons", ok_cancel ? "okcancel" : "ok"},
+                            {"answer", have ? (result == IDOK ? "IDOK" : "IDCANCEL") : "none"}});
+  return result;
+}
+
+}  // namespace
+}  // namespace win::backend
+
+namespace win {
+using namespace backend;
+
+int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
+  EnsureApplication();
+  if (Scripted()) return ScriptedMessageBox(text, caption, style);
+  bool ok_cancel = (style & 0xF) == MB_OKCANCEL;
+  QMessageBox box(QtIcon(style), QString::fromUtf8(caption ? caption : ""), BoxText(text),
+                  ok_cancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                  OwnerWidget(owner));
+  box.setEscapeButton(ok_cancel ? QMessageBox::Cancel : QMessageBox::Ok);
+  return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+}
+
+int Alert(const std::string& text, const std::vector<std::string>& buttons) {
+  EnsureApplication();
+  std::vector<std::string> shown(buttons.begin(),
+                                 buttons.begin() + std::min<std::size_t>(buttons.size(), 4));
+  if (Scripted()) {
+    std::string answer;
+    bool have = NextAnswer(&answer);
+    int result = 1;
+    if (have) {
+      char* end = nullptr;
+      long n = std::strtol(answer.c_str(), &end, 10);
+      result = (end != answer.c_str() && n >= 0 && n <= static_cast<long>(shown.size()))
+                   ? static_cast<int>(n)
+                   : 0;
+    }
+    std::string names;
+    for (const std::string& b : shown) names += (names.empty() ? "" : ",") + b;
+    LogRequest("Alert", {{"text", text},
+                         {"buttons", names},
+                         {"answer", have ? std::to_string(result) : "none"}});
+    return result;
+  }
+  QMessageBox box(QMessageBox::Warning, QString(), BoxText(text.c_str()), QMessageBox::NoButton);
+  std::vector<QAbstractButton*> made;
+  for (const std::string& b : shown) {
+    made.push_back(box.addButton(QString::fromStdString(b), QMessageBox::AcceptRole));
+  }
+  box.exec();
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    if (box.clickedButton() == made[i]) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+BOOL MessageBeep(UINT) {
+  EnsureApplication();
+  QApplication::beep();
+  return TRUE;
+}
+
+HCURSOR LoadCursor(HINSTANCE, HCURSOR id) {
+  return id == IDC_WAIT || id == IDC_ARROW ? id : nullptr;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  static HCURSOR current = IDC_ARROW;
+  EnsureApplication();
+  HCURSOR previous = current;
+  if (cursor == IDC_WAIT) {
+    if (QApplication::overrideCursor()) QApplication::changeOverrideCursor(Qt::WaitCursor);
+    else QApplication::setOverrideCursor(Qt::WaitCursor);
+    current = IDC_WAIT;
+  } else if (cursor == IDC_ARROW || !cursor) {
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    current = IDC_ARROW;
+  }
+  return previous;
+}
+
+HICON LoadIcon(HINSTANCE, const char*) { return nullptr; }
+
+BOOL IsClipboardFormatAvailable(UINT format) {
+  EnsureApplication();
+  return format == CF_TEXT && !QApplication::clipboard()->text().isEmpty() ? TRUE : FALSE;
+}
+
+}  // namespace win

@@ -1,0 +1,31 @@
+// The control classes EDIT, BUTTON, STATIC, LISTBOX and COMBOBOX: their Qt widgets, the
+// notifications they send their parent, and their own window procedures (the procedure a
+// subclassing procedure passes messages on to).
+#ifndef ROSTELLE_PLATFORM_QT_CONTROLS_H_
+#define ROSTELLE_PLATFORM_QT_CONTROLS_H_
+
+#include <QWidget>
+#include <string>
+
+#include "platform/qt/window_table.h"
+
+namespace win::backend {
+
+// The kind for a control class name (any case); kPlain when it is not a control class.
+Kind ControlKind(const std::string& class_name);
+// Makes the control's widget inside `parent_client` and connects its notifications.
+QWidget* CreateControlWidget(Window* control, QWidget* parent_client, const char* text);
+WNDPROC ControlProc(Kind kind);
+// Sends WM_COMMAND(id, MAKELONG(control, code)) to the control's parent.
+void Notify(Window* control, UINT code);
+// LB_SETTABSTOPS: stops in dialog units (none: every 32).
+void SetTabStops(HWND list, const int* stops, int count);
+
+// Text of an edit control as the program sees it (CR LF line breaks) and its length in
+// characters as EM_LIMITTEXT counts them.
+std::string EditText(Window* edit);
+int EditLength(Window* edit);
+
+}  // namespace win::backend
+
+#endif  // ROSTELLE_PLATFORM_QT_CONTROLS_H_

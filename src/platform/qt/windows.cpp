@@ -1,0 +1,373 @@
+// Window classes and windows: RegisterClass, CreateWindow, DestroyWindow, showing, moving,
+// text, enabling, focus, window longs and DefWindowProc.
+#include <QApplication>
+#include <QMenuBar>
+#include <algorithm>
+#include <map>
+
+#include "platform/qt/controls.h"
+#include "platform/qt/host_widgets.h"
+#include "platform/qt/message_queue.h"
+#include "platform/qt/window_table.h"
+
+namespace win::backend {
+namespace {
+
+struct ClassInfo {
+  WNDCLASS wc;
+  std::string name;
+};
+
+std::map<std::string, ClassInfo>& classes() {
+  static std::map<std::string, ClassInfo> c;
+  return c;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+
+void DestroyTree(Window* w) {
+  HWND h = w->handle;
+  SendMessage(h, WM_DESTROY, 0, 0);
+  for (Window* child : ChildrenOf(h)) DestroyTree(child);
+  if (Window* again = Find(h)) {
+    if (again->menu) DestroyMenu(again->menu);
+    again->destroyed = true;
+    DropMessagesFor(h);
+    if (again->frame) {
+      again->frame->hide();
+      again->frame->deleteLater();
+    }
+  }
+}
+
+}  // namespace
+
+HWND tracked_focus = nullptr;
+void NoteFocus(HWND h) { tracked_focus = h; }
+
+}  // namespace win::backend
+
+namespace win {
+using namespace backend;
+
+ATOM RegisterClass(const WNDCLASS* wc) {
+  if (!wc || !wc->lpszClassName || !*wc->lpszClassName || !wc->lpfnWndProc) return 0;
+  std::string key = Lower(wc->lpszClassName);
+  if (classes().count(key) || ControlKind(key) != Kind::kPlain) return 0;
+  classes()[key] = ClassInfo{*wc, wc->lpszClassName};
+  return static_cast<ATOM>(classes().size());
+}
+
+BOOL UnregisterClass(const char* class_name, HINSTANCE) {
+  if (!class_name) return FALSE;
+  return classes().erase(Lower(class_name)) ? TRUE : FALSE;
+}
+
+HMENU ControlId(int id) {
+  return reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(static_cast<unsigned>(id) & 0xFFFF));
+}
+
+HWND CreateWindow(const char* class_name, const char* window_name, DWORD style, int x, int y,
+                  int width, int height, HWND parent, HMENU menu_or_id, HINSTANCE, void* param) {
+  EnsureApplication();
+  if (!class_name) return nullptr;
+  std::string key = Lower(class_name);
+  Kind kind = ControlKind(key);
+  const ClassInfo* info = nullptr;
+  if (kind == Kind::kPlain) {
+    auto it = classes().find(key);
+    if (it == classes().end()) return nullptr;
+    info = &it->second;
+  }
+  Window* parent_window = Find(parent);
+  if ((style & WS_CHILD) && !parent_window) return nullptr;
+  Window* w = NewWindow();
+  if (!w) return nullptr;
+  HWND h = w->handle;
+  w->kind = kind;
+  w->class_name = info ? info->name : key;
+  w->style = style;
+  if (info) {
+    w->class_proc = info->wc.lpfnWndProc;
+    w->class_style = info->wc.style;
+    w->background = info->wc.hbrBackground;
+  } else {
+    w->class_proc = ControlProc(kind);
+  }
+  w->proc = w->class_proc;
+  const char* text = window_name ? window_name : "";
+  if (style & WS_CHILD) {
+    w->parent = parent;
+    w->id = static_cast<int>(reinterpret_cast<std::uintptr_t>(menu_or_id));
+    QWidget* widget = kind == Kind::kPlain ? new ClientWidget(h, parent_window->client)
+                                           : CreateControlWidget(w, parent_window->client, text);
+    w->frame = widget;
+    w->client = widget;
+    widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+    if (kind == Kind::kPlain) ResizeSurface(w, widget->size());
+  } else {
+    w->owner = parent;
+    QWidget* owner_widget = parent_window ? parent_window->frame.data() : nullptr;
+    auto* frame = new FrameWidget(h, owner_widget, style);
+    w->frame = frame;
+    w->client = frame->client();
+    frame->setWindowTitle(QString::fromUtf8(text));
+    int cw = width == CW_USEDEFAULT ? 400 : std::max(width, 1);
+    int ch = height == CW_USEDEFAULT ? 300 : std::max(height, 1);
+    frame->resize(cw, ch);
+    if (x != CW_USEDEFAULT) frame->move(x, y);
+    frame->Relayout();
+    ResizeSurface(w, frame->client()->size());
+    if (menu_or_id) SetMenu(h, menu_or_id);
+  }
+  if (style & WS_DISABLED) w->client->setEnabled(false);
+  if (SendMessage(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {
+    DestroyWindow(h);
+    return nullptr;
+  }
+  if (Find(h) && (style & WS_VISIBLE)) ShowWindow(h, SW_SHOW);
+  return Find(h) ? h : nullptr;
+}
+
+BOOL DestroyWindow(HWND window) {
+  Window* w = Find(window);
+  if (!w) return FALSE;
+  for (Window* owned : OwnedBy(window)) DestroyWindow(owned->handle);
+  w = Find(window);
+  if (!w) return FALSE;
+  bool top_level = !(w->style & WS_CHILD);
+  HWND owner = w->owner;
+  HWND focus = GetFocus();
+  bool had_focus = focus == window || (focus && GetParent(focus) == window);
+  DestroyTree(w);
+  if (top_level && had_focus && Find(owner)) {
+    // The focus passes to the owner; the loop sees that as a message of the owner's.
+    if (Window* o = Find(owner)) {
+      if (o->frame && o->frame->isVisible()) o->frame->activateWindow();
+    }
+    NoteFocus(owner);
+    PostMessage(owner, WM_SETFOCUS, reinterpret_cast<WPARAM>(window), 0);
+  }
+  return TRUE;
+}
+
+BOOL IsWindow(HWND window) { return Find(window) ? TRUE : FALSE; }
+
+BOOL ShowWindow(HWND window, int command) {
+  Window* w = Find(window);
+  if (!w || !w->frame) return FALSE;
+  QWidget* f = w->frame;
+  BOOL was_visible = f->isVisible() ? TRUE : FALSE;
+  if (w->style & WS_CHILD) {
+    f->setVisible(command != SW_HIDE);
+  } else {
+    bool first = !f->isVisible() && !f->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    switch (command) {
+      case SW_HIDE: f->hide(); break;
+      case SW_MINIMIZE:
+      case SW_SHOWMINNOACTIVE: f->showMinimized(); break;
+      case SW_MAXIMIZE: f->showMaximized(); break;
+      case SW_SHOWNA:
+      case SW_SHOWNOACTIVATE:
+        f->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        f->isMinimized() ? f->showNormal() : f->show();
+        f->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        break;
+      case SW_SHOWNORMAL:
+      case SW_RESTORE: f->showNormal(); f->activateWindow(); break;
+      default: f->show(); f->activateWindow(); break;
+    }
+    if (first && command != SW_HIDE) InvalidateRect(window, nullptr, FALSE);
+  }
+  if (!was_visible && command != SW_HIDE) {
+    if (Find(window)) SendMessage(window, WM_SHOWWINDOW, TRUE, 0);
+  }
+  return was_visible;
+}
+
+BOOL IsWindowVisible(HWND window) {
+  Window* w = Find(window);
+  return w && w->frame && w->frame->isVisible() ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND window) {
+  Window* w = Find(window);
+  return w && w->frame && w->frame->isMinimized() ? TRUE : FALSE;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+  Window* w = Find(window);
+  if (!w || !w->client) return FALSE;
+  BOOL was_disabled = w->client->isEnabled() ? FALSE : TRUE;
+  // The client (and menu bar) only: owned windows are Qt children of the frame and stay usable.
+  w->client->setEnabled(enable != FALSE);
+  if (auto* frame = dynamic_cast<FrameWidget*>(w->frame.data())) {
+    if (frame->menu_bar()) frame->menu_bar()->setEnabled(enable != FALSE);
+  }
+  if (Find(window)) SendMessage(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  return was_disabled;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+  Window* w = Find(window);
+  return w && w->client && w->client->isEnabled() ? TRUE : FALSE;
+}
+
+HWND GetFocus() {
+  for (QWidget* f = QApplication::focusWidget(); f; f = f->parentWidget()) {
+    if (Window* w = FindByWidget(f)) return w->handle;
+  }
+  return Find(tracked_focus) ? tracked_focus : nullptr;
+}
+
+HWND SetFocus(HWND window) {
+  HWND previous = GetFocus();
+  Window* w = Find(window);
+  if (!w || !w->client) return previous;
+  if (QWidget* top = w->client->window(); top && top->isVisible()) top->activateWindow();
+  w->client->setFocus(Qt::OtherFocusReason);
+  NoteFocus(window);
+  return previous;
+}
+
+HWND GetParent(HWND window) {
+  Window* w = Find(window);
+  if (!w) return nullptr;
+  return (w->style & WS_CHILD) ? w->parent : w->owner;
+}
+
+BOOL SetWindowText(HWND window, const char* text) {
+  if (!Find(window)) return FALSE;
+  return SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) ? TRUE
+                                                                                        : FALSE;
+}
+
+int GetWindowText(HWND window, char* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = '\0';
+  return static_cast<int>(
+      SendMessage(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+}
+
+int GetWindowTextLength(HWND window) {
+  return static_cast<int>(SendMessage(window, WM_GETTEXTLENGTH, 0, 0));
+}
+
+std::string GetWindowTextString(HWND window) {
+  int length = GetWindowTextLength(window);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  int got = GetWindowText(window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(std::max(got, 0)));
+  return text;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
+  Window* w = Find(window);
+  if (!w || !w->frame) return FALSE;
+  w->frame->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect) {
+  Window* w = Find(window);
+  if (!w || !w->frame || !rect) return FALSE;
+  QRect r = (w->style & WS_CHILD)
+                ? QRect(w->frame->mapToGlobal(QPoint(0, 0)), w->frame->size())
+                : w->frame->frameGeometry();
+  *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect) {
+  Window* w = Find(window);
+  if (!w || !w->client || !rect) return FALSE;
+  *rect = RECT{0, 0, w->client->width(), w->client->height()};
+  return TRUE;
+}
+
+BOOL HideCaret(HWND window) { return Find(window) ? TRUE : FALSE; }
+
+HWND FindWindow(const char* class_name, const char* window_name) {
+  for (Window* w : AllWindows()) {
+    if (w->style & WS_CHILD) continue;
+    if (class_name && Lower(class_name) != Lower(w->class_name)) continue;
+    if (window_name && GetWindowTextString(w->handle) != window_name) continue;
+    return w->handle;
+  }
+  return nullptr;
+}
+
+LPARAM GetWindowLong(HWND window, int index) {
+  Window* w = Find(window);
+  if (!w) return 0;
+  switch (index) {
+    case GWL_WNDPROC: return reinterpret_cast<LPARAM>(w->proc);
+    case GWL_ID: return w->id;
+    case GWL_STYLE: return static_cast<LPARAM>(w->style);
+    case GWL_USERDATA: return w->user_data;
+    default: return 0;
+  }
+}
+
+LPARAM SetWindowLong(HWND window, int index, LPARAM value) {
+  Window* w = Find(window);
+  if (!w) return 0;
+  LPARAM previous = GetWindowLong(window, index);
+  switch (index) {
+    case GWL_WNDPROC:
+      if (value) w->proc = reinterpret_cast<WNDPROC>(value);
+      break;
+    case GWL_ID: w->id = static_cast<int>(value); break;
+    case GWL_STYLE: w->style = static_cast<DWORD>(value); break;
+    case GWL_USERDATA: w->user_data = value; break;
+    default: return 0;
+  }
+  return previous;
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return proc ? proc(window, message, wParam, lParam) : 0;
+}
+
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* w = Find(window);
+  if (!w) return 0;
+  switch (message) {
+    case WM_SYSCOMMAND:
+      if (wParam == SC_CLOSE) return SendMessage(window, WM_CLOSE, 0, 0);
+      if (wParam == SC_MINIMIZE) ShowWindow(window, SW_MINIMIZE);
+      if (wParam == SC_RESTORE) ShowWindow(window, SW_RESTORE);
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(window, &ps);
+      EndPaint(window, &ps);
+      return 0;
+    }
+    case WM_SETTEXT:
+      if (w->frame) w->frame->setWindowTitle(QString::fromUtf8(reinterpret_cast<const char*>(lParam)));
+      return TRUE;
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH: {
+      std::string title = w->frame ? w->frame->windowTitle().toStdString() : std::string();
+      if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(title.size());
+      auto* buffer = reinterpret_cast<char*>(lParam);
+      std::size_t n = std::min(title.size(), static_cast<std::size_t>(wParam ? wParam - 1 : 0));
+      if (!buffer || wParam == 0) return 0;
+      title.copy(buffer, n);
+      buffer[n] = '\0';
+      return static_cast<LRESULT>(n);
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace win
