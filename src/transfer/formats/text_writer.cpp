@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -37,14 +38,20 @@ size_t MaxValueBytes(const FieldDescriptor& desc) {
   return static_cast<size_t>(std::max(desc.width, 8)) + 3;
 }
 
-// The length of `bytes` without its trailing blanks, eight bytes at a time where it can.
+// The length of `bytes` without its trailing blanks, eight bytes at a time: in a word loaded
+// from the end, the last non-blank byte is the highest differing byte (lowest when big-endian).
 size_t TrimmedLength(std::string_view bytes) {
   constexpr uint64_t kBlanks = 0x2020202020202020ull;
   size_t n = bytes.size();
   while (n >= 8) {
     uint64_t word;
     std::memcpy(&word, bytes.data() + n - 8, 8);
-    if (word != kBlanks) break;
+    const uint64_t differs = word ^ kBlanks;
+    if (differs != 0) {
+      const int blanks = std::endian::native == std::endian::little ? std::countl_zero(differs)
+                                                                    : std::countr_zero(differs);
+      return n - static_cast<size_t>(blanks / 8);
+    }
     n -= 8;
   }
   while (n > 0 && bytes[n - 1] == ' ') --n;
