@@ -67,8 +67,9 @@ char* PutNumber(const FieldDescriptor& desc, std::string_view bytes, TextKind ki
   std::string number;
   AppendNumberField(bytes, desc.width, desc.decimals, &number);
   std::string_view text = number;
-  if (kind == TextKind::kDelimited)
+  if (kind == TextKind::kDelimited) {
     text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+  }
   std::memcpy(p, text.data(), text.size());
   return p + text.size();
 }
