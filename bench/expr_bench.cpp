@@ -69,48 +69,52 @@ const Table& TheTable() {
   return table;
 }
 
-void RunCondition(benchmark::State& state, const char* text) {
+// Each benchmark makes kRecords evaluations. With range(0) == kRecords every record is visited
+// once (the scan is bound by memory latency); with a smaller span the same first records are
+// visited again and again, so they stay in cache as a record just read from the file does.
+template <typename PerRecord>
+int Scan(benchmark::State& state, PerRecord per_record) {
   const Table& table = TheTable();
-  const Filter filter = *Compile(text, table.format, DateFormat::kAmerican).filter;
-  int matches = 0;
+  const int span = static_cast<int>(state.range(0));
+  int count = 0;
   for (auto _ : state) {
-    matches = 0;
-    for (int i = 0; i < kRecords; ++i) matches += filter.Matches(table.Record(i));
-    benchmark::DoNotOptimize(matches);
+    count = 0;
+    for (int done = 0; done < kRecords; done += span) {
+      for (int i = 0; i < span; ++i) count += per_record(table.Record(i));
+    }
+    benchmark::DoNotOptimize(count);
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
+  return count;
+}
+
+void RunCondition(benchmark::State& state, const char* text) {
+  const Filter filter = *Compile(text, TheTable().format, DateFormat::kAmerican).filter;
+  const int matches = Scan(state, [&](std::string_view record) { return filter.Matches(record); });
   state.counters["matches"] = matches;
 }
 
-// The baseline: touch every byte of every record once, as the cheapest possible full scan.
+// The baseline: touch every byte of every record once, the cheapest possible full scan.
 void BM_BaselineMemchr(benchmark::State& state) {
-  const Table& table = TheTable();
-  int hits = 0;
-  for (auto _ : state) {
-    hits = 0;
-    for (int i = 0; i < kRecords; ++i) {
-      const std::string_view record = table.Record(i);
-      hits += std::memchr(record.data(), '\x01', record.size()) != nullptr;
-    }
-    benchmark::DoNotOptimize(hits);
-  }
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  Scan(state, [](std::string_view record) {
+    return std::memchr(record.data(), '\x01', record.size()) != nullptr;
+  });
 }
-BENCHMARK(BM_BaselineMemchr)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineMemchr)->Arg(kRecords)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 void BM_UpperContainsLast(benchmark::State& state) {
   RunCondition(state, "upper(\"smith\")$upper(LAST)");
 }
-BENCHMARK(BM_UpperContainsLast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpperContainsLast)->Arg(kRecords)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 void BM_ExactPrefixLast(benchmark::State& state) { RunCondition(state, "LAST=\"Smith\""); }
-BENCHMARK(BM_ExactPrefixLast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExactPrefixLast)->Arg(kRecords)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 void BM_CompoundCondition(benchmark::State& state) {
   RunCondition(state,
                "upper(LAST)=upper(\"S\").AND.(LIST1=.T..OR.DATE>=ctod(\"06/01/93\"))"
                ".and.!deleted()");
 }
-BENCHMARK(BM_CompoundCondition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompoundCondition)->Arg(kRecords)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 }  // namespace

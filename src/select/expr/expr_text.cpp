@@ -20,33 +20,8 @@ inline const unsigned char* MapOf(TextRef text) {
   return text.upper ? kOemUpperTable.data() : kIdentity.map;
 }
 
-// Texts up to this length (every character field) are searched through stack buffers.
-constexpr size_t kShortText = 256;
-
 inline unsigned char Byte(std::string_view bytes, size_t i) {
   return static_cast<unsigned char>(bytes[i]);
-}
-
-// `text` as the comparison reads it: the bytes themselves, or their upper case copied into
-// `buffer` (which holds at least text.bytes.size() bytes).
-inline std::string_view Mapped(TextRef text, char* buffer) {
-  if (!text.upper) return text.bytes;
-  const size_t size = text.bytes.size();
-  const char* bytes = text.bytes.data();
-  unsigned char high = 0;
-  for (size_t i = 0; i < size; ++i) high |= static_cast<unsigned char>(bytes[i]);
-  if (high < 0x80) {
-    // Plain ASCII, the usual case: arithmetic the compiler turns into vector code.
-    for (size_t i = 0; i < size; ++i) {
-      const unsigned char c = static_cast<unsigned char>(bytes[i]);
-      buffer[i] = static_cast<char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 32 : 0));
-    }
-  } else {
-    for (size_t i = 0; i < size; ++i) {
-      buffer[i] = static_cast<char>(kOemUpperTable[static_cast<unsigned char>(bytes[i])]);
-    }
-  }
-  return std::string_view(buffer, size);
 }
 
 }  // namespace
@@ -72,20 +47,6 @@ bool Contains(TextRef needle, TextRef haystack) {
   const size_t n = needle.bytes.size(), h = haystack.bytes.size();
   if (n == 0) return true;
   if (n > h) return false;
-  if (h <= kShortText) {
-    // Field-sized texts: read both as compared into buffers, then search plain bytes.
-    char hay_buffer[kShortText], pin_buffer[kShortText];
-    const std::string_view hay = Mapped(haystack, hay_buffer);
-    const std::string_view pin = Mapped(needle, pin_buffer);
-    const char first = pin[0];
-    for (size_t start = 0; start + n <= h; ++start) {
-      if (hay[start] != first) continue;
-      size_t k = 1;
-      while (k < n && hay[start + k] == pin[k]) ++k;
-      if (k == n) return true;
-    }
-    return false;
-  }
   const unsigned char* nmap = MapOf(needle);
   const unsigned char* hmap = MapOf(haystack);
   const unsigned char first = nmap[Byte(needle.bytes, 0)];
