@@ -107,11 +107,17 @@ void EditInsert(Window* w, QString text) {
   if (QPlainTextEdit* p = Plain(w)) p->insertPlainText(text);
 }
 
+LRESULT EditClipboard(Window* w, UINT message);
+
 LRESULT EditChar(Window* w, WPARAM code) {
   int ch = static_cast<int>(code);
   bool multiline = w->style & ES_MULTILINE;
   bool typed = ch >= 32 && ch != 127;
   bool line_break = multiline && (ch == 10 || ch == 13);
+  if (ch == 22 && !(w->style & ES_READONLY)) {  // Ctrl+V: our paste keeps to the limit
+    EditClipboard(w, WM_PASTE);
+    return 0;
+  }
   if ((typed || line_break) && !(w->style & ES_READONLY)) {
     if (ch == 13 && multiline && !(w->style & ES_WANTRETURN) && w->pending_key &&
         !(GetKeyState(VK_CONTROL) & 0x8000)) {
@@ -139,8 +145,8 @@ LRESULT EditChar(Window* w, WPARAM code) {
 }
 
 LRESULT EditLimit(Window* w, WPARAM limit) {
+  // Enforced here rather than by QLineEdit::setMaxLength, which would also cut WM_SETTEXT.
   w->text_limit = static_cast<int>(limit);
-  if (QLineEdit* l = Line(w)) l->setMaxLength(limit > 0 && limit < 32767 ? static_cast<int>(limit) : 32767);
   return 0;
 }
 

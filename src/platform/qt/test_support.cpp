@@ -1,0 +1,88 @@
+// Test helpers: forces the offscreen platform before Qt starts and records messages.
+#include "platform/qt/test_support.h"
+
+#include <cstdlib>
+#include <random>
+
+#include "platform/qt/message_queue.h"
+#include "platform/qt/window_table.h"
+
+namespace win::testing {
+namespace {
+
+const bool kOffscreen = [] {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  unsetenv("ROSTELLE_SCRIPT");
+  return true;
+}();
+
+}  // namespace
+
+std::vector<Seen>& Log() {
+  static std::vector<Seen> log;
+  return log;
+}
+
+std::vector<Seen> Only(UINT message) {
+  std::vector<Seen> out;
+  for (const Seen& s : Log()) {
+    if (s.message == message) out.push_back(s);
+  }
+  return out;
+}
+
+std::vector<Seen> CommandMessages(Focus focus) {
+  std::vector<Seen> out;
+  for (const Seen& s : Only(WM_COMMAND)) {
+    UINT code = CommandCode(s.lParam);
+    bool focus_code = LOWORD(s.lParam) != 0 && (code == EN_SETFOCUS || code == EN_KILLFOCUS);
+    if (focus == Focus::kKeep || !focus_code) out.push_back(s);
+  }
+  return out;
+}
+
+std::vector<std::pair<int, UINT>> Commands(Focus focus) {
+  std::vector<std::pair<int, UINT>> out;
+  for (const Seen& s : CommandMessages(focus)) {
+    out.push_back({static_cast<int>(s.wParam), CommandCode(s.lParam)});
+  }
+  return out;
+}
+
+QWidget* WidgetOf(HWND window) {
+  backend::Window* w = backend::Find(window);
+  return w ? w->frame.data() : nullptr;
+}
+
+void Pump() {
+  (void)kOffscreen;
+  for (int i = 0; i < 3; ++i) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) break;
+      DispatchMessage(&msg);
+    }
+  }
+}
+
+void PlatformTest::SetUp() {
+  Log().clear();
+  std::random_device rd;
+  dir_ = std::filesystem::temp_directory_path() /
+         ("rostelle_win_" + std::to_string(rd()) + "_" + std::to_string(rd()));
+  std::filesystem::create_directories(dir_);
+  setenv("ROSTELLE_WINDIR", dir_.c_str(), 1);
+  backend::EnsureApplication();
+}
+
+void PlatformTest::TearDown() {
+  ScriptStop();
+  for (backend::Window* w : backend::AllWindows()) {
+    if (!(w->style & WS_CHILD)) DestroyWindow(w->handle);
+  }
+  Pump();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+}  // namespace win::testing

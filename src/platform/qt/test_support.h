@@ -1,0 +1,48 @@
+// Helpers shared by the platform tests: the offscreen Qt platform, a message recorder, access to
+// a window's widget, event pumping and a temporary directory per test.
+#ifndef ROSTELLE_PLATFORM_QT_TEST_SUPPORT_H_
+#define ROSTELLE_PLATFORM_QT_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/win.h"
+
+namespace win::testing {
+
+struct Seen {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// Messages recorded by the test procedures, oldest first.
+std::vector<Seen>& Log();
+// The recorded messages of one kind.
+std::vector<Seen> Only(UINT message);
+// WM_COMMAND messages recorded, leaving out EN_SETFOCUS / EN_KILLFOCUS (which every focus
+// change brings) unless asked for.
+enum class Focus { kLeaveOut, kKeep };
+std::vector<Seen> CommandMessages(Focus focus = Focus::kLeaveOut);
+// Their ids, in order, with their notification codes.
+std::vector<std::pair<int, UINT>> Commands(Focus focus = Focus::kLeaveOut);
+
+QWidget* WidgetOf(HWND window);  // the frame or control widget
+void Pump();                     // lets Qt and the queue deliver everything pending
+
+// Clears the log and gives each test its own directory (also the Windows directory).
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::filesystem::path dir_;
+};
+
+}  // namespace win::testing
+
+#endif  // ROSTELLE_PLATFORM_QT_TEST_SUPPORT_H_
