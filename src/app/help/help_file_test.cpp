@@ -2,6 +2,7 @@
 // the errors for malformed files.
 #include "app/help/help_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -259,14 +260,27 @@ TEST_F(HelpFileLoadTest, MissingFileIsAnError) {
   EXPECT_NE(result.error.message.find("NONE.HLP"), std::string::npos) << result.error.message;
 }
 
-TEST_F(HelpFileLoadTest, TruncatedFilesNeverCrash) {
+// Every cut of the sample and every byte replaced by a markup character either parses (and then
+// renders) or gives an error that names a line of the input.
+TEST(HelpFileTest, DamagedFilesParseOrFailCleanly) {
   const std::string text = kSample;
-  for (std::size_t size = 0; size < text.size(); ++size) {
-    HelpParseResult result = HelpFile::Load(Write("cut.hlp", text.substr(0, size)));
+  std::vector<std::string> damaged;
+  for (std::size_t size = 0; size < text.size(); ++size) damaged.push_back(text.substr(0, size));
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    for (char c : {'*', '[', ']', '`', '@', '|', '\\', '\n', '%'}) {
+      std::string copy = text;
+      copy[at] = c;
+      damaged.push_back(copy);
+    }
+  }
+  for (const std::string& input : damaged) {
+    HelpParseResult result = HelpFile::Parse(input);
     if (result.ok()) {
       for (const HelpTopic& topic : result.file.topics()) result.file.RenderHtml(topic);
     } else {
-      EXPECT_FALSE(result.error.message.empty()) << size;
+      const int lines = static_cast<int>(std::count(input.begin(), input.end(), '\n')) + 1;
+      EXPECT_GE(result.error.line, 0) << input;
+      EXPECT_LE(result.error.line, lines) << result.error.message << "\n" << input;
     }
   }
 }
