@@ -39,6 +39,7 @@
 #define ROSTELLE_APP_HELP_HELP_FILE_H_
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
