@@ -7,11 +7,6 @@
 
 namespace rostelle::expr {
 
-struct CompileAccess {
-  static Program* program(Filter* filter) { return &filter->program_; }
-  static std::string* text(Filter* filter) { return &filter->text_; }
-};
-
 bool Filter::Matches(std::string_view record, const MemoReader& memo) const {
   return Evaluate(program_, record, &memo);
 }
@@ -25,10 +20,9 @@ CompileResult Compile(std::string_view text, const RecordFormat& format, DateFor
     return result;
   }
   Filter filter;
-  result.error = CompileTree(*parsed.root, format, date_format, this_year,
-                             CompileAccess::program(&filter));
+  result.error = CompileTree(*parsed.root, format, date_format, this_year, &filter.program_);
   if (!result.error.ok()) return result;
-  *CompileAccess::text(&filter) = std::string(text);
+  filter.text_ = std::string(text);
   result.filter = std::move(filter);
   return result;
 }

@@ -16,6 +16,8 @@
 
 namespace rostelle::expr {
 
+struct CompileResult;
+
 class Filter {
  public:
   // Whether `record` (the deleted flag and the fields, as stored) satisfies the condition. A
@@ -27,7 +29,8 @@ class Filter {
   bool uses_memo() const { return program_.uses_memo; }
 
  private:
-  friend struct CompileAccess;
+  friend CompileResult Compile(std::string_view text, const RecordFormat& format,
+                               DateFormat date_format, int this_year);
   Program program_;
   std::string text_;
 };
