@@ -74,6 +74,24 @@ bool IsOem(const DeviceContext& dc) {
   return f && f->oem;
 }
 
+// OEM text sits in fixed character cells, whatever the font's fractional advance.
+int CellWidth(const QFont& font) { return QFontMetrics(font).horizontalAdvance('M'); }
+
+int TextWidth(const DeviceContext& dc, const QString& s) {
+  QFont font = FontOf(dc);
+  return IsOem(dc) ? CellWidth(font) * static_cast<int>(s.size())
+                   : QFontMetrics(font).horizontalAdvance(s);
+}
+
+void DrawRun(QPainter& p, const DeviceContext& dc, int x, int baseline, const QString& s) {
+  if (!IsOem(dc)) {
+    p.drawText(QPoint(x, baseline), s);
+    return;
+  }
+  int cell = CellWidth(FontOf(dc));
+  for (int i = 0; i < s.size(); ++i) p.drawText(QPoint(x + i * cell, baseline), QString(s[i]));
+}
+
 ScrollState* ScrollOf(HWND window, int bar) {
   Window* w = Find(window);
   if (!w) return nullptr;
@@ -234,9 +252,19 @@ int DrawText(HDC h, const char* text, int length, RECT* rect, UINT format) {
     p.setFont(FontOf(dc));
     p.setClipRect(r, dc.clip.isEmpty() ? Qt::ReplaceClip : Qt::IntersectClip);
     QRect used = p.boundingRect(r, flags, s);
+    if (IsOem(dc)) {  // one line of cells
+      QFontMetrics fm(FontOf(dc));
+      int width = TextWidth(dc, s);
+      int x = (format & DT_CENTER)  ? r.left() + (r.width() - width) / 2
+              : (format & DT_RIGHT) ? r.right() + 1 - width
+                                    : r.left();
+      int y = (flags & Qt::AlignVCenter) ? r.top() + (r.height() - fm.height()) / 2 : r.top();
+      used = QRect(x, y, width, fm.height());
+    }
     if (dc.bk_mode == OPAQUE) p.fillRect(used, ToQColor(dc.bk_color));
     p.setPen(ToQColor(dc.text_color));
-    p.drawText(r, flags, s);
+    if (IsOem(dc)) DrawRun(p, dc, used.left(), used.top() + QFontMetrics(FontOf(dc)).ascent(), s);
+    else p.drawText(r, flags, s);
     height = used.height();
   });
   return height;
@@ -249,10 +277,10 @@ BOOL TextOut(HDC h, int x, int y, const char* text, int length) {
            QFontMetrics fm(font);
            p.setFont(font);
            if (dc.bk_mode == OPAQUE) {
-             p.fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), ToQColor(dc.bk_color));
+             p.fillRect(QRect(x, y, TextWidth(dc, s), fm.height()), ToQColor(dc.bk_color));
            }
            p.setPen(ToQColor(dc.text_color));
-           p.drawText(QPoint(x, y + fm.ascent()), s);
+           DrawRun(p, dc, x, y + fm.ascent(), s);
          })
              ? TRUE
              : FALSE;
@@ -287,7 +315,10 @@ BOOL GetTextMetrics(HDC h, TEXTMETRIC* tm) {
   tm->tmExternalLeading = std::max(0, fm.leading());
   tm->tmAveCharWidth = fm.averageCharWidth();
   tm->tmMaxCharWidth = fm.maxWidth();
-  if (IsOem(*dc)) tm->tmAveCharWidth = fm.horizontalAdvance('M');  // every cell alike
+  if (IsOem(*dc)) {  // every cell alike
+    tm->tmAveCharWidth = CellWidth(FontOf(*dc));
+    tm->tmMaxCharWidth = tm->tmAveCharWidth;
+  }
   return TRUE;
 }
 
@@ -295,7 +326,7 @@ DWORD GetTextExtent(HDC h, const char* text, int length) {
   DeviceContext* dc = AsDc(h);
   if (!dc) return 0;
   QFontMetrics fm(FontOf(*dc));
-  int width = fm.horizontalAdvance(DrawnText(text, length, IsOem(*dc)));
+  int width = TextWidth(*dc, DrawnText(text, length, IsOem(*dc)));
   return static_cast<DWORD>(MAKELONG(static_cast<WORD>(width), static_cast<WORD>(fm.height())));
 }
 
