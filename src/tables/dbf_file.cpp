@@ -134,6 +134,8 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
 void DbfFile::Close() {
   memo_.Close();
   fd_.Reset();
+  header_ = DbfHeader();
+  format_ = RecordFormat();
   count_ = 0;
   size_limit_ = 0;
   count_clamped_ = false;

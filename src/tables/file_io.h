@@ -22,6 +22,18 @@ enum class Access { kReadWrite, kReadOnly };
 ErrorRecord TableErrorRecord(int gen_code, std::string description, std::string filename,
                              int os_code = 0, std::string operation = {});
 
+// RunWithRetry without the std::function: for the hot paths (record reads and writes), where the
+// attempt nearly always succeeds at once.
+template <typename Attempt>
+bool WithRetry(Attempt&& attempt) {
+  for (int tries = 1;; ++tries) {
+    ErrorRecord record;
+    if (attempt(&record)) return true;
+    record.tries = tries;
+    if (RaiseError(record) != ErrorAction::kRetry) return false;
+  }
+}
+
 // Owns one file descriptor; closing it releases every flock and OFD lock taken through it.
 class UniqueFd {
  public:

@@ -9,7 +9,7 @@ namespace {
 
 bool g_hide_deleted = false;
 
-constexpr size_t kWindowBytes = 64 * 1024;
+constexpr size_t kWindowBytes = 128 * 1024;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ Table::SequentialScope::~SequentialScope() {
 }
 
 bool Table::Create(const std::string& path, const FieldList& fields) {
-  return RunWithRetry([&](ErrorRecord* error) {
+  return WithRetry([&](ErrorRecord* error) {
     bool done = DbfFile::Create(path, fields, error);
     if (!done) error->can_retry = error->gen_code != kEgArg;
     return done;
@@ -33,7 +33,7 @@ bool Table::Create(const std::string& path, const FieldList& fields) {
 
 bool Table::Open(const std::string& path, OpenMode mode, Access access) {
   Close();
-  bool opened = RunWithRetry([&](ErrorRecord* error) {
+  bool opened = WithRetry([&](ErrorRecord* error) {
     if (file_.Open(path, mode, access, error, &sharing_refused_)) return true;
     error->can_default = true;
     error->can_retry = error->gen_code != kEgCorruption;
@@ -41,6 +41,7 @@ bool Table::Open(const std::string& path, OpenMode mode, Access access) {
   });
   if (!opened) return false;
   current_.assign(format().record_length(), ' ');
+  record_ = current_;
   GoTop();
   return true;
 }
@@ -49,6 +50,7 @@ void Table::Close() {
   UnlockRecord();
   file_.Close();
   current_.clear();
+  record_ = current_;
   recno_ = 0;
   at_end_ = bof_ = eof_ = true;
   locked_ = 0;
@@ -80,7 +82,7 @@ bool Table::Raise(ErrorRecord record) const {
 
 bool Table::Refresh() {
   if (!shared()) return true;
-  return RunWithRetry([&](ErrorRecord* error) {
+  return WithRetry([&](ErrorRecord* error) {
     error->can_retry = true;
     return file_.RefreshCount(error);
   });
@@ -97,37 +99,28 @@ void Table::MoveToEnd() {
   at_end_ = true;
   recno_ = 0;
   std::fill(current_.begin(), current_.end(), ' ');
+  record_ = current_;
+}
+
+void Table::OwnRecord() {
+  if (record_.data() == current_.data()) return;
+  std::memcpy(current_.data(), record_.data(), current_.size());
+  record_ = current_;
 }
 
 bool Table::Load(uint32_t recno) {
+  if (sequential_ == 0 || order_ != nullptr) return LoadFresh(recno);
   if (recno > file_.record_count()) Refresh();
-  if (recno == 0 || recno > file_.record_count()) {
-    Raise(TableErrorRecord(kEgCorruption, "Record number out of range", path(), 0));
-    MoveToEnd();
-    return false;
-  }
+  if (recno == 0 || recno > file_.record_count()) return LoadFresh(recno);
   const size_t length = current_.size();
-  if (sequential_ > 0 && order_ == nullptr) {
-    if (recno < window_first_ || recno >= window_first_ + window_count_) {
-      uint32_t fit = static_cast<uint32_t>(std::max<size_t>(1, kWindowBytes / length));
-      uint32_t count = std::min(fit, file_.record_count() - recno + 1);
-      window_.resize(static_cast<size_t>(count) * length);
-      bool read = RunWithRetry([&](ErrorRecord* error) {
-        error->can_retry = error->gen_code == kEgRead;
-        return file_.ReadRecords(recno, count, window_.data(), error);
-      });
-      if (!read) {
-        window_count_ = 0;
-        MoveToEnd();
-        return false;
-      }
-      window_first_ = recno;
-      window_count_ = count;
-    }
-    std::memcpy(current_.data(), window_.data() + (recno - window_first_) * length, length);
-  } else {
-    bool read = RunWithRetry([&](ErrorRecord* error) {
-      if (file_.ReadRecords(recno, 1, current_.data(), error)) return true;
+  if (recno < window_first_ || recno >= window_first_ + window_count_) {
+    uint32_t fit = static_cast<uint32_t>(std::max<size_t>(1, kWindowBytes / length));
+    uint32_t count = std::min(fit, file_.record_count() - recno + 1);
+    // Sized once, so that record_ never dangles into a reallocated window.
+    if (window_.size() < static_cast<size_t>(fit) * length) window_.resize(fit * length);
+    window_count_ = 0;
+    bool read = WithRetry([&](ErrorRecord* error) {
+      if (file_.ReadRecords(recno, count, window_.data(), error)) return true;
       error->can_retry = error->gen_code == kEgRead;
       return false;
     });
@@ -135,6 +128,31 @@ bool Table::Load(uint32_t recno) {
       MoveToEnd();
       return false;
     }
+    window_first_ = recno;
+    window_count_ = count;
+  }
+  record_ = std::string_view(window_.data() + (recno - window_first_) * length, length);
+  recno_ = recno;
+  at_end_ = false;
+  return true;
+}
+
+bool Table::LoadFresh(uint32_t recno) {
+  if (recno > file_.record_count()) Refresh();
+  if (recno == 0 || recno > file_.record_count()) {
+    Raise(TableErrorRecord(kEgCorruption, "Record number out of range", path(), 0));
+    MoveToEnd();
+    return false;
+  }
+  record_ = current_;
+  bool read = WithRetry([&](ErrorRecord* error) {
+    if (file_.ReadRecords(recno, 1, current_.data(), error)) return true;
+    error->can_retry = error->gen_code == kEgRead;
+    return false;
+  });
+  if (!read) {
+    MoveToEnd();
+    return false;
   }
   recno_ = recno;
   at_end_ = false;
@@ -152,13 +170,13 @@ uint32_t Table::LastOf() {
 }
 
 uint32_t Table::NextOf(uint32_t recno) {
-  if (order_ != nullptr) return order_->Next(recno, current_);
+  if (order_ != nullptr) return order_->Next(recno, record_);
   if (recno >= file_.record_count()) Refresh();
   return recno < file_.record_count() ? recno + 1 : 0;
 }
 
 uint32_t Table::PrevOf(uint32_t recno) {
-  if (order_ != nullptr) return order_->Prev(recno, current_);
+  if (order_ != nullptr) return order_->Prev(recno, record_);
   return recno > 1 ? recno - 1 : 0;
 }
 
@@ -168,7 +186,7 @@ void Table::GoTop() {
   bof_ = eof_ = false;
   for (uint32_t r = FirstOf(); r != 0; r = NextOf(r)) {
     if (!Load(r)) break;
-    if (IsVisible(current_)) return;
+    if (IsVisible(record_)) return;
   }
   MoveToEnd();
   bof_ = eof_ = true;
@@ -180,7 +198,7 @@ void Table::GoBottom() {
   bof_ = eof_ = false;
   for (uint32_t r = LastOf(); r != 0; r = PrevOf(r)) {
     if (!Load(r)) break;
-    if (IsVisible(current_)) return;
+    if (IsVisible(record_)) return;
   }
   MoveToEnd();
   bof_ = eof_ = true;
@@ -220,7 +238,7 @@ void Table::Skip(int64_t n) {
     }
     for (uint32_t r = NextOf(recno_); r != 0; r = NextOf(r)) {
       if (!Load(r)) break;
-      if (IsVisible(current_) && --n == 0) return;
+      if (IsVisible(record_) && --n == 0) return;
     }
     MoveToEnd();
     eof_ = true;
@@ -239,7 +257,7 @@ void Table::Skip(int64_t n) {
   uint32_t r = at_end_ ? (Refresh(), LastOf()) : PrevOf(recno_);
   for (; r != 0; r = PrevOf(r)) {
     if (!Load(r)) break;
-    if (IsVisible(current_) && ++n == 0) return;
+    if (IsVisible(record_) && ++n == 0) return;
   }
   GoTop();
   bof_ = true;
@@ -269,7 +287,7 @@ bool Table::LockRecord() {
   }
   locked_ = recno_;
   DropWindow();
-  return Load(recno_);
+  return LoadFresh(recno_);
 }
 
 void Table::UnlockRecord() {
@@ -279,7 +297,7 @@ void Table::UnlockRecord() {
 
 bool Table::Commit() {
   if (!RequireOpen("COMMIT")) return false;
-  return RunWithRetry([&](ErrorRecord* error) {
+  return WithRetry([&](ErrorRecord* error) {
     error->can_retry = true;
     return file_.Sync(error);
   });

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "tables/date.h"
 #include "tables/dbf_file.h"
@@ -94,9 +95,14 @@ class Table {
   int FieldPosition(std::string_view name) const { return format().Position(name); }
 
   // The current record's stored bytes (deleted flag then fields); blanks at the end position.
-  std::string_view Record() const { return current_; }
-  std::string_view FieldBytes(int position) const;
-  bool Deleted() const { return !current_.empty() && current_[0] == kRecordDeleted; }
+  std::string_view Record() const { return record_; }
+  std::string_view FieldBytes(int position) const {
+    const std::vector<FieldSlot>& fields = file_.format().fields();
+    if (position < 1 || position > static_cast<int>(fields.size())) return BadField(position);
+    const FieldSlot& f = fields[position - 1];
+    return std::string_view(record_.data() + f.offset, f.desc.width);
+  }
+  bool Deleted() const { return !record_.empty() && record_[0] == kRecordDeleted; }
   bool IsVisible(std::string_view record) const;
 
   // Typed reads of field `position` (1-based) of the current record; none allocates except
@@ -155,10 +161,15 @@ class Table {
 
  private:
   bool RequireOpen(const char* operation) const;
+  std::string_view BadField(int position) const;  // raises the error of a bad position
   bool Raise(ErrorRecord record) const;  // hands on `record`; true when told to retry
   bool Refresh();                        // re-reads the count of a shared table
-  // Loads record `recno` into current_; false on a read failure (then at the end position).
+  // Makes record `recno` current (from the window inside a SequentialScope); false on a read
+  // failure (then at the end position). LoadFresh always reads the file into current_.
   bool Load(uint32_t recno);
+  bool LoadFresh(uint32_t recno);
+  // Makes current_ hold the current record before it is changed.
+  void OwnRecord();
   void MoveToEnd();
   uint32_t NextOf(uint32_t recno);
   uint32_t PrevOf(uint32_t recno);
@@ -171,7 +182,8 @@ class Table {
   void DropWindow() { window_count_ = 0; }
 
   DbfFile file_;
-  std::string current_;
+  std::string current_;      // the record read fresh, or being changed
+  std::string_view record_;  // the current record: current_ or a slice of window_
   uint32_t recno_ = 0;   // valid when !at_end_
   bool at_end_ = true;
   bool bof_ = true;

@@ -34,10 +34,9 @@ const FieldSlot* Table::Slot(int position, const char* operation) const {
   return &format().field(position);
 }
 
-std::string_view Table::FieldBytes(int position) const {
-  const FieldSlot* slot = Slot(position, "FIELDGET");
-  if (slot == nullptr) return {};
-  return std::string_view(current_).substr(slot->offset, slot->desc.width);
+std::string_view Table::BadField(int position) const {
+  Slot(position, "FIELDGET");
+  return {};
 }
 
 std::string_view Table::FieldText(int position) const { return FieldBytes(position); }
@@ -64,20 +63,20 @@ double Table::FieldNumber(int position) const {
 }
 
 std::string Table::FieldMemo(int position) {
-  const FieldSlot* slot = Slot(position, "MEMOREAD");
-  if (slot == nullptr) return {};
-  if (slot->desc.type != FieldType::kMemo) {
+  std::string_view bytes = FieldBytes(position);
+  if (bytes.empty()) return {};  // a bad position, already reported
+  if (format().field(position).desc.type != FieldType::kMemo) {
     Raise(TableErrorRecord(kEgDataType, "Data type error", path(), 0, "MEMOREAD"));
     return {};
   }
   uint32_t block = 0;
-  if (!ParseMemoPointer(std::string_view(current_).substr(slot->offset, slot->desc.width),
-                        &block)) {
+  if (!ParseMemoPointer(bytes, &block)) {
     Raise(TableErrorRecord(kEgCorruption, "Corruption detected: bad memo reference", path()));
     return {};
   }
   std::string text;
-  RunWithRetry([&](ErrorRecord* error) {
+  if (block == 0) return text;
+  WithRetry([&](ErrorRecord* error) {
     if (file_.ReadMemo(block, &text, error)) return true;
     error->can_default = true;
     error->can_retry = error->gen_code == kEgRead;
@@ -114,10 +113,11 @@ bool Table::CanWrite(const char* operation) {
 }
 
 bool Table::WriteField(int offset, std::string_view bytes) {
+  OwnRecord();
   if (observer_ != nullptr) scratch_ = current_;
   std::memcpy(current_.data() + offset, bytes.data(), bytes.size());
   DropWindow();
-  bool written = RunWithRetry([&](ErrorRecord* error) {
+  bool written = WithRetry([&](ErrorRecord* error) {
     return file_.WriteInRecord(recno_, offset, bytes, error);
   });
   if (written && observer_ != nullptr) observer_->RecordChanged(recno_, scratch_, current_);
@@ -184,12 +184,12 @@ bool Table::PutMemo(int position, std::string_view text) {
     return false;
   }
   uint32_t old_block = 0;
-  if (!ParseMemoPointer(std::string_view(current_).substr(slot->offset, slot->desc.width),
+  if (!ParseMemoPointer(record_.substr(slot->offset, slot->desc.width),
                         &old_block)) {
     old_block = 0;  // an unreadable reference is replaced, never followed
   }
   uint32_t block = 0;
-  bool stored = RunWithRetry([&](ErrorRecord* error) {
+  bool stored = WithRetry([&](ErrorRecord* error) {
     return file_.WriteMemo(text, old_block, &block, error);
   });
   return stored && WriteField(slot->offset, FormatMemoPointer(block));
@@ -230,7 +230,7 @@ bool Table::AppendBlank() {
     }
   }
   uint32_t recno = 0;
-  bool appended = RunWithRetry([&](ErrorRecord* error) {
+  bool appended = WithRetry([&](ErrorRecord* error) {
     return file_.Append(record, &recno, error);
   });
   if (!appended) return false;
@@ -238,6 +238,7 @@ bool Table::AppendBlank() {
   if (!shared() || file_.LockRecord(recno)) locked_ = recno;
   DropWindow();
   current_ = std::move(record);
+  record_ = current_;
   recno_ = recno;
   at_end_ = bof_ = eof_ = false;
   if (observer_ != nullptr) observer_->RecordAppended(recno_, current_);
