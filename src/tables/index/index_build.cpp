@@ -69,8 +69,9 @@ void WriteTree(const PageFile& file, const PageLayout& layout, std::string_view 
                KeyType key_type, const std::vector<IndexEntry>& sorted) {
   const int L = layout.key_length;
   PageWriter writer(&file);
-  // Leave a tenth of each page free so that the first inserts do not split every page.
-  const int leaf_fill = std::max(1, layout.leaf_capacity - layout.leaf_capacity / 10);
+  // Full leaves keep the file within the per-record disk-space estimates of the callers
+  // (about 72 bytes an entry for a 67-byte key); inner pages keep a tenth free for splits.
+  const int leaf_fill = layout.leaf_capacity;
   const int inner_fill = std::max(2, layout.inner_capacity - layout.inner_capacity / 10);
 
   std::vector<Node> level_nodes;
@@ -128,10 +129,10 @@ void WriteTree(const PageFile& file, const PageLayout& layout, std::string_view 
   file.WriteAt(0, first.bytes.data(), kPageSize);
 }
 
-}  // namespace
+enum class OrderCheck { kCheck, kTrusted };
 
-bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
-                       const std::vector<IndexEntry>& sorted, KeyType key_type) {
+bool CreateFile(const std::string& path, int key_length, std::string_view key_text,
+                const std::vector<IndexEntry>& sorted, KeyType key_type, OrderCheck check) {
   return RunGuarded(path, "Create", [&] {
     if (key_length < 1 || key_length > kMaxKeyLength || key_text.size() > kMaxKeyTextLength) {
       ThrowFault(kEgArg, kIdxBadArgument, "Key length or key text too long");
@@ -141,7 +142,7 @@ bool IndexFile::Create(const std::string& path, int key_length, std::string_view
       if (sorted[i].key.size() != size_t(key_length)) {
         ThrowFault(kEgDataWidth, kIdxBadArgument, "Key length differs from the index");
       }
-      if (i > 0 && !(sorted[i - 1] < sorted[i])) {
+      if (check == OrderCheck::kCheck && i > 0 && !(sorted[i - 1] < sorted[i])) {
         ThrowFault(kEgArg, kIdxBadArgument, "Entries not in ascending order");
       }
     }
@@ -165,11 +166,18 @@ bool IndexFile::Create(const std::string& path, int key_length, std::string_view
   });
 }
 
+}  // namespace
+
+bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
+                       const std::vector<IndexEntry>& sorted, KeyType key_type) {
+  return CreateFile(path, key_length, key_text, sorted, key_type, OrderCheck::kCheck);
+}
+
 bool BuildIndex(const std::string& path, int key_length, std::string_view key_text,
                 std::vector<IndexEntry>&& entries, KeyType key_type) {
   std::sort(entries.begin(), entries.end());
   entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-  return IndexFile::Create(path, key_length, key_text, entries, key_type);
+  return CreateFile(path, key_length, key_text, entries, key_type, OrderCheck::kTrusted);
 }
 
 }  // namespace rostelle

@@ -55,6 +55,27 @@ TEST(IndexBuildTest, KeyLengthsAndSizesRoundTrip) {
   }
 }
 
+// A freshly built file fits the free-space estimate made before building it, give or take the
+// header page and two partly filled pages.
+TEST(IndexBuildTest, BuiltFilesFitThePerRecordEstimate) {
+  struct Case {
+    int key_length;
+    uint64_t bytes_per_record;
+  } cases[] = {{67, 75}, {25, 30}, {8, 25}, {36, 55}};
+  for (const Case& c : cases) {
+    for (int count : {1, 100, 20000, 60000}) {
+      TempDir dir;
+      EntrySource source(c.key_length, 3, 1000);
+      std::vector<IndexEntry> entries;
+      for (int i = 0; i < count; ++i) entries.push_back({source.Key(), uint32_t(i + 1)});
+      ASSERT_TRUE(BuildIndex(dir.File("s.x01"), c.key_length, "K", std::move(entries)));
+      EXPECT_LE(std::filesystem::file_size(dir.File("s.x01")),
+                c.bytes_per_record * uint64_t(count) + 2048 + 3 * kPageSize)
+          << "L=" << c.key_length << " n=" << count;
+    }
+  }
+}
+
 TEST(IndexBuildTest, EqualKeysFollowRecordNumberOrder) {
   TempDir dir;
   std::vector<IndexEntry> entries;

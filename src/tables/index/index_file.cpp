@@ -2,6 +2,7 @@
 // lookups and the full check. Changes are in index_update.cpp, building in index_build.cpp.
 #include "tables/index/index_file.h"
 
+#include <cstring>
 #include <utility>
 
 namespace rostelle {
@@ -76,6 +77,7 @@ void IndexFile::Refresh() {
   if (!file_.ReadAt(0, slots, sizeof slots)) {
     ThrowCorruption(kIdxBadHeader, "file shorter than its header");
   }
+  if (seen_ && std::memcmp(slots, raw_header_.data(), sizeof slots) == 0) return;  // unchanged
   IndexHeader candidate[2];
   bool valid[2] = {DecodeHeader(slots, &candidate[0]),
                    DecodeHeader(slots + kHeaderSlotSize, &candidate[1])};
@@ -94,6 +96,7 @@ void IndexFile::Refresh() {
   }
   header_ = std::move(h);
   current_slot_ = best;
+  std::memcpy(raw_header_.data(), slots, sizeof slots);
   seen_ = true;
 }
 

@@ -6,6 +6,7 @@
 #ifndef ROSTELLE_TABLES_INDEX_INDEX_FILE_H_
 #define ROSTELLE_TABLES_INDEX_INDEX_FILE_H_
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -132,6 +133,7 @@ class IndexFile {
   std::string key_text_;
   IndexHeader header_;  // the current slot, valid while a lock is held
   int current_slot_ = 0;
+  std::array<uint8_t, 2 * kHeaderSlotSize> raw_header_{};  // both slots as last read or written
   bool seen_ = false;   // header_ was read and the cache matches it
   int lock_depth_ = 0;  // nested shared locks of this handle
 };

@@ -72,12 +72,18 @@ void FixChecksums(uint8_t mode, std::string* bytes) {
 
 void Walk(IndexFile* index) {
   IndexCursor cursor(index);
-  int steps = 0;
-  for (bool ok = cursor.First(); ok && steps < 20000; ok = cursor.Next(), ++steps) cursor.Ordinal();
-  for (bool ok = cursor.Last(); ok && steps < 40000; ok = cursor.Prev(), ++steps) {
+  {
+    IndexFile::ReadScope scope(index);
+    int steps = 0;
+    for (bool ok = cursor.First(); ok && steps < 20000; ok = cursor.Next(), ++steps) {
+      cursor.Ordinal();
+    }
+    uint64_t size = index->size();
+    for (uint64_t k = 0; k <= size + 1 && k < 2000; k += 7) cursor.GoToOrdinal(k);
   }
-  uint64_t size = index->size();
-  for (uint64_t k = 0; k <= size + 1 && k < 2000; k += 7) cursor.GoToOrdinal(k);
+  int steps = 0;  // these lock at every step
+  for (bool ok = cursor.Last(); ok && steps < 200; ok = cursor.Prev(), ++steps) {
+  }
   std::string key(size_t(index->key_length()), 'M');
   cursor.Seek(key, 3);
   cursor.SeekKey("M");

@@ -70,6 +70,7 @@ void IndexTransaction::WriteHeader() {
   EncodeHeader(next_, slot);
   int target = 1 - index_->current_slot_;
   index_->file_.WriteAt(uint64_t(target) * kHeaderSlotSize, slot, sizeof slot);
+  std::memcpy(&index_->raw_header_[size_t(target) * kHeaderSlotSize], slot, sizeof slot);
   index_->header_ = next_;
   index_->current_slot_ = target;
 }
