@@ -124,16 +124,14 @@ std::string CONVERTARG(const std::vector<ErrorArg>& args, DateFormat format) {
   bool first = true;
   for (const ErrorArg& arg : args) {
     std::string part;
-    if (std::holds_alternative<std::monostate>(arg)) {
-      part = "NIL";
-    } else if (const auto* s = std::get_if<std::string>(&arg)) {
-      part = *s;
-    } else if (const auto* n = std::get_if<double>(&arg)) {
-      part = NumberText(*n);
-    } else if (const auto* b = std::get_if<bool>(&arg)) {
-      part = *b ? ".T." : ".F.";
-    } else if (const auto* d = std::get_if<ErrorDate>(&arg)) {
-      part = FormatDate(Date{d->year, d->month, d->day}, format);
+    switch (arg.kind) {
+      case ErrorArg::Kind::kNil: part = "NIL"; break;
+      case ErrorArg::Kind::kText: part = arg.text; break;
+      case ErrorArg::Kind::kNumber: part = NumberText(arg.number); break;
+      case ErrorArg::Kind::kLogical: part = arg.logical ? ".T." : ".F."; break;
+      case ErrorArg::Kind::kDate:
+        part = FormatDate(Date{arg.date.year, arg.date.month, arg.date.day}, format);
+        break;
     }
     if (!first) text += ", ";
     text += part;

@@ -44,7 +44,7 @@ TEST(ErrorTextTest, CodeTexts) {
 }
 
 TEST(ErrorTextTest, ArgumentsOfEveryKind) {
-  std::vector<ErrorArg> args = {std::string("abc"), 3.0, 2.5, true, false, std::monostate{},
+  std::vector<ErrorArg> args = {std::string("abc"), 3.0, 2.5, true, false, ErrorArg{},
                                 ErrorDate{1993, 1, 2}};
   EXPECT_EQ(CONVERTARG(args, DateFormat::kGerman), "{ abc, 3, 2.5, .T., .F., NIL, 02.01.93 }");
   EXPECT_EQ(CONVERTARG({}, DateFormat::kAmerican), "<none>");

@@ -7,7 +7,6 @@
 #include <exception>
 #include <functional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace rostelle {
@@ -78,8 +77,24 @@ int OsCodeFromErrno(int err);
 struct ErrorDate {  // a date argument, shown in the date format of the report
   int year = 0, month = 0, day = 0;
 };
-// One argument of the failed operation: absent, text, number, logical or date.
-using ErrorArg = std::variant<std::monostate, std::string, double, bool, ErrorDate>;
+// One argument of the failed operation: absent (NIL), text, number, logical or date.
+struct ErrorArg {
+  enum class Kind { kNil, kText, kNumber, kLogical, kDate };
+
+  ErrorArg() = default;
+  ErrorArg(std::string value) : kind(Kind::kText), text(std::move(value)) {}
+  ErrorArg(const char* value) : kind(Kind::kText), text(value) {}
+  ErrorArg(double value) : kind(Kind::kNumber), number(value) {}
+  ErrorArg(int value) : kind(Kind::kNumber), number(value) {}
+  ErrorArg(bool value) : kind(Kind::kLogical), logical(value) {}
+  ErrorArg(ErrorDate value) : kind(Kind::kDate), date(value) {}
+
+  Kind kind = Kind::kNil;
+  std::string text;
+  double number = 0;
+  bool logical = false;
+  ErrorDate date;
+};
 
 struct ErrorRecord {
   std::vector<ErrorArg> args;

@@ -84,7 +84,7 @@ TEST(FilterErrorsTest, ErrorRecordCarriesCodeTextAndPosition) {
     EXPECT_EQ(record.sub_code, result.error.offset + 1) << c.text;
     EXPECT_EQ(record.description, result.error.message) << c.text;
     ASSERT_EQ(record.args.size(), 1u) << c.text;
-    EXPECT_EQ(std::get<std::string>(record.args[0]), c.text) << c.text;
+    EXPECT_EQ(record.args[0].text, c.text) << c.text;
   }
 }
 
