@@ -269,6 +269,7 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
   Window* w = Find(window);
   if (!w || !w->frame) return FALSE;
   w->frame->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+  if (auto* frame = dynamic_cast<FrameWidget*>(w->frame.data())) frame->Relayout();
   return TRUE;
 }
 
