@@ -1,7 +1,9 @@
 // Several handles and processes on one index file: changes become visible through the change
-// counter, the lock keeps writers out of a read scope, and a killed writer leaves a whole tree.
+// counter, the lock keeps writers out of a read scope, and a writer that is killed or whose
+// writes fail leaves a whole tree.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +148,49 @@ TEST_F(IndexSharingTest, KilledWriterLeavesAWholeTree) {
     ExpectSameEntries(&index, model, "killed after " + std::to_string(delay) + " ms");
     ++seed;
   }
+}
+
+// The disk fills up in the middle of the changes: the failing insert is reported, every
+// insert reported as done is in the file, and the file is whole.
+TEST_F(IndexSharingTest, FailingWritesKeepWhatWasDone) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const rlim_t limit = rlim_t(std::filesystem::file_size(path_)) + 12 * kPageSize;
+  pid_t child = Spawn([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl = {limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    index_test::ErrorCatcher errors;
+    IndexFile index;
+    if (!index.Open(path_)) return false;
+    EntrySource source(kKeyLength, 77, 50);
+    uint32_t done = 0;
+    for (; done < 200000; ++done) {
+      IndexEntry e = source.Entry();
+      if (!index.Insert(e.key, e.recno)) break;
+    }
+    bool reported = errors.records().size() == 1 && errors.records()[0].gen_code == kEgWrite;
+    return ::write(pipe_fds[1], &done, sizeof done) == sizeof done && reported;
+  });
+  ::close(pipe_fds[1]);
+  uint32_t done = 0;
+  ASSERT_EQ(::read(pipe_fds[0], &done, sizeof done), ssize_t(sizeof done));
+  ::close(pipe_fds[0]);
+  ASSERT_EQ(WaitFor(child), 0) << "the failing write was not reported once";
+  ASSERT_GT(done, 0u);
+  ASSERT_LT(done, 200000u);
+  EntrySource replay(kKeyLength, 77, 50);
+  for (uint32_t i = 0; i < done; ++i) model_.insert(replay.Entry());
+  IndexFile index;
+  ASSERT_TRUE(index.Open(path_));
+  EXPECT_TRUE(index.Verify());
+  ExpectSameEntries(&index, model_, "after the disk filled up");
+  // With room again the file takes changes as before.
+  IndexEntry next = replay.Entry();
+  ASSERT_TRUE(index.Insert(next.key, next.recno));
+  model_.insert(next);
+  EXPECT_TRUE(index.Verify());
+  ExpectSameEntries(&index, model_, "after one more insert");
 }
 
 }  // namespace

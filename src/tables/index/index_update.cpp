@@ -79,17 +79,23 @@ void IndexTransaction::Commit() {
   next_.counter = index_->header_.counter + 1;
   WriteHeader();
   if (freed_.empty()) return;
-  for (uint32_t id : freed_) {
-    Page page;
-    SetPageHeader(&page, PageKind::kFree, 0, 0);
-    Put32(&page.bytes[4], next_.free_head);
-    SealPage(&page);
-    index_->file_.WritePage(id, page);
-    index_->cache_.Erase(id);
-    next_.free_head = id;
+  // The change is in place; a failure from here on only loses the replaced pages for reuse,
+  // so it is not reported as a failure of the change.
+  for (uint32_t id : freed_) index_->cache_.Erase(id);
+  try {
+    for (uint32_t id : freed_) {
+      Page page;
+      SetPageHeader(&page, PageKind::kFree, 0, 0);
+      Put32(&page.bytes[4], next_.free_head);
+      SealPage(&page);
+      index_->file_.WritePage(id, page);
+      next_.free_head = id;
+    }
+    next_.counter++;
+    WriteHeader();
+  } catch (const IndexFault&) {
+    index_->seen_ = false;  // read the header again before the next step
   }
-  next_.counter++;
-  WriteHeader();
 }
 
 namespace {
