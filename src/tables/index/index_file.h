@@ -3,6 +3,12 @@
 // lock and page cache; it is used from one thread. Failures are error records (subSystem
 // "DBFNTX") handed to RaiseError; operations then return false (or 0). The file layout is in
 // index_format.h; walking the entries is IndexCursor (index_cursor.h).
+//
+// A table keeps one IndexFile per sort order open with it: BuildIndex() writes a missing or
+// stale file from one pass over the records; an appended record is Insert(key, recno), a changed
+// key Replace(old, new, recno); the active order is walked with an IndexCursor positioned by
+// Seek(key of the current record, recno); OrdinalOf() and IndexCursor::GoToOrdinal() serve
+// the table view's scroll position. Walks over many records hold a ReadScope.
 #ifndef ROSTELLE_TABLES_INDEX_INDEX_FILE_H_
 #define ROSTELLE_TABLES_INDEX_INDEX_FILE_H_
 
