@@ -232,13 +232,26 @@ void FrameWidget::closeEvent(QCloseEvent* event) {
 
 void FrameWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  if (event->type() == QEvent::ApplicationPaletteChange) {
+    SendMessage(handle_, WM_SYSCOLORCHANGE, 0, 0);
+    return;
+  }
   if (event->type() != QEvent::WindowStateChange) return;
   bool minimized = isMinimized();
   if (minimized == minimized_) return;
+  Window* w = Find(handle_);
+  if (minimized && w && !w->program_show) {
+    // The user's minimise button is a request the window answers (SC_MINIMIZE).
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    SendMessage(handle_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    return;
+  }
   minimized_ = minimized;
   if (minimized) {
+    HideOwnedWindows(handle_);
     SendMessage(handle_, WM_SIZE, SIZE_MINIMIZED, 0);
   } else {
+    ShowOwnedWindows(handle_);
     SendMessage(handle_, WM_SIZE, SIZE_RESTORED,
                 MAKELONG(Word(client_->width()), Word(client_->height())));
   }

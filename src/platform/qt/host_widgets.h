@@ -66,6 +66,9 @@ class FrameWidget : public QWidget {
 void ResizeSurface(Window* window, QSize size);
 // The colour the window's background is erased with.
 QColor BackgroundColor(const Window* window);
+// An owner's minimising hides its owned windows; restoring shows them again.
+void HideOwnedWindows(HWND owner);
+void ShowOwnedWindows(HWND owner);
 // Sends WM_KEYDOWN and WM_CHAR for `event` to a plain window.
 void SendKeyToPlainWindow(HWND handle, QKeyEvent* event);
 

@@ -56,7 +56,8 @@ struct Window {
   HMENU menu = nullptr;
   ScrollState hscroll, vscroll;
   bool destroyed = false;
-  bool disabled_by_modal = false;
+  bool program_show = false;     // ShowWindow is changing the state (not the user)
+  bool hidden_with_owner = false;  // hidden because its owner was minimised
   // Dialogs.
   bool dialog_ended = false;
   int dialog_result = 0;

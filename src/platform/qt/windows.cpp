@@ -46,6 +46,24 @@ void DestroyTree(Window* w) {
 
 }  // namespace
 
+void HideOwnedWindows(HWND owner) {
+  for (Window* o : OwnedBy(owner)) {
+    if (o->frame && o->frame->isVisible()) {
+      o->hidden_with_owner = true;
+      o->frame->hide();
+    }
+  }
+}
+
+void ShowOwnedWindows(HWND owner) {
+  for (Window* o : OwnedBy(owner)) {
+    if (o->hidden_with_owner && o->frame) {
+      o->hidden_with_owner = false;
+      o->frame->show();
+    }
+  }
+}
+
 HWND tracked_focus = nullptr;
 void NoteFocus(HWND h) { tracked_focus = h; }
 
@@ -166,6 +184,7 @@ BOOL ShowWindow(HWND window, int command) {
     f->setVisible(command != SW_HIDE);
   } else {
     bool first = !f->isVisible() && !f->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    w->program_show = true;
     switch (command) {
       case SW_HIDE: f->hide(); break;
       case SW_MINIMIZE:
@@ -181,6 +200,7 @@ BOOL ShowWindow(HWND window, int command) {
       case SW_RESTORE: f->showNormal(); f->activateWindow(); break;
       default: f->show(); f->activateWindow(); break;
     }
+    if (Window* again = Find(window)) again->program_show = false;
     if (first && command != SW_HIDE) InvalidateRect(window, nullptr, FALSE);
   }
   if (!was_visible && command != SW_HIDE) {

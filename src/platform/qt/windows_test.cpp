@@ -168,6 +168,35 @@ TEST_F(WindowTest, DestroyingTheFocusedWindowHandsTheFocusToItsOwner) {
   EXPECT_TRUE(focus_event) << "the loop sees an event after the view is gone";
 }
 
+TEST_F(WindowTest, MinimisingTheOwnerHidesOwnedWindowsUntilRestored) {
+  HWND main = Make();
+  ShowWindow(main, SW_SHOWNA);
+  HWND view = Make(main, "View");
+  ShowWindow(view, SW_SHOWNORMAL);
+  Log().clear();
+  ShowWindow(main, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(main));
+  EXPECT_FALSE(IsWindowVisible(view));
+  ShowWindow(main, SW_RESTORE);
+  EXPECT_FALSE(IsIconic(main));
+  EXPECT_TRUE(IsWindowVisible(view));
+  std::vector<WPARAM> sizes;
+  for (const Seen& s : Only(WM_SIZE)) {
+    if (s.hwnd == main) sizes.push_back(s.wParam);
+  }
+  ASSERT_GE(sizes.size(), 2u);
+  EXPECT_EQ(sizes.front(), SIZE_MINIMIZED);
+  EXPECT_EQ(sizes.back(), SIZE_RESTORED);
+  // The user's minimise button asks the window first.
+  Log().clear();
+  WidgetOf(view)->setWindowState(Qt::WindowMinimized);
+  auto sys = Only(WM_SYSCOMMAND);
+  ASSERT_EQ(sys.size(), 1u);
+  EXPECT_EQ(sys[0].hwnd, view);
+  EXPECT_EQ(sys[0].wParam, SC_MINIMIZE);
+  EXPECT_TRUE(IsIconic(view)) << "DefWindowProc minimises it";
+}
+
 TEST_F(WindowTest, ShowTextMoveAndRects) {
   HWND h = Make();
   EXPECT_FALSE(IsWindowVisible(h));
