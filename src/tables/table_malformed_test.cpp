@@ -144,6 +144,36 @@ TEST_F(MalformedTableTest, MemoFileIsFoundWhateverItsCase) {
   EXPECT_EQ(t.FieldMemo(3), "memo of one");
 }
 
+TEST_F(MalformedTableTest, ReadsAndWritesDbase4MemoFiles) {
+  testing::SetByte(path_, 0, '\x8B');
+  std::string memo(1024, '\0');
+  memo[0] = 2;     // next free block
+  memo[21] = 0x04;  // block size 1024
+  std::string text = "dBASE IV memo";
+  memo += std::string("\xFF\xFF\x08\x00", 4);
+  memo.push_back(static_cast<char>(text.size() + 8));
+  memo += std::string(3, '\0') + text;
+  memo.resize(2048, '\0');
+  WriteFile(memo_, memo);
+  std::string table = ReadFile(path_);
+  table.replace(kHeader + 8, 10, "         1");
+  WriteFile(path_, table);
+  {
+    Table t;
+    ASSERT_TRUE(t.Open(path_, OpenMode::kShared, Access::kReadWrite));
+    EXPECT_EQ(t.FieldMemo(3), text);
+    t.Skip();
+    ASSERT_TRUE(t.LockRecord());
+    ASSERT_TRUE(t.PutMemo(3, "written beside it"));
+  }
+  Table t;
+  ASSERT_TRUE(t.Open(path_, OpenMode::kShared, Access::kReadOnly));
+  EXPECT_EQ(t.FieldMemo(3), text);
+  t.Skip();
+  EXPECT_EQ(t.FieldMemo(3), "written beside it");
+  EXPECT_EQ(ReadFile(memo_).size(), 3 * 1024u) << "the new memo took one 1024-byte block";
+}
+
 TEST_F(MalformedTableTest, DefaultAnswerLeavesTheTableClosedOrTheValueEmpty) {
   std::vector<int> seen;
   ScopedErrorHandler handler([&](const ErrorRecord& e) {
