@@ -139,7 +139,12 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
   PumpQt();
-  if (SendDepth() == 0) CollectDestroyed();
+  if (SendDepth() == 0) {
+    // Outside every window procedure: destroyed windows' records and widgets can go now
+    // (Qt alone would keep widgets whose deletion was asked for outside its event loop).
+    CollectDestroyed();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   auto& q = queue().messages;
   for (auto it = q.begin(); it != q.end(); ++it) {
     if (!Matches(*it, window, first, last)) continue;

@@ -2,6 +2,7 @@
 // against PostMessage, GetMessage/PeekMessage and WM_QUIT, destruction and the close request.
 #include <unistd.h>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "platform/qt/message_queue.h"
@@ -125,6 +126,7 @@ TEST_F(WindowTest, DestroyReachesParentThenChildrenAndOwnedWindows) {
   HWND owned = Make(main, "Owned");
   HWND child = CreateWindow("TestMain", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, owned,
                             ControlId(7), nullptr, nullptr);
+  QPointer<QWidget> main_widget = WidgetOf(main);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(GetParent(child), owned);
   EXPECT_EQ(GetParent(owned), main);
@@ -136,8 +138,10 @@ TEST_F(WindowTest, DestroyReachesParentThenChildrenAndOwnedWindows) {
   for (const Seen& s : Only(WM_DESTROY)) destroyed.push_back(s.hwnd);
   EXPECT_EQ(destroyed, (std::vector<HWND>{owned, child, main}));
   for (HWND h : {main, owned, child}) EXPECT_FALSE(IsWindow(h));
+
   MSG msg;
   while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) EXPECT_NE(msg.hwnd, owned);
+  EXPECT_TRUE(main_widget.isNull()) << "the loop deletes a destroyed window's widgets";
 }
 
 TEST_F(WindowTest, CloseRequestIsASysCommandAndDefaultHandlingDestroys) {
