@@ -341,6 +341,13 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // SendMessage calls the window's procedure at once. PostMessage queues. GetMessage and
 // PeekMessage first let Qt deliver its pending events, then return the oldest posted message,
 // then a WM_PAINT for a window with an invalid area; GetMessage waits, PeekMessage does not.
+//
+// What arrives how: input and window changes reach the procedures at once while Qt delivers
+// its events (inside GetMessage/PeekMessage): WM_KEYDOWN, WM_CHAR, WM_LBUTTONDOWN, WM_SETFOCUS,
+// WM_KILLFOCUS, WM_SIZE, WM_MOVE, WM_HSCROLL, WM_VSCROLL, WM_SYSCOMMAND (close box, minimise
+// button), WM_INITMENUPOPUP and the controls' WM_COMMAND notifications. Queued, so the loop sees
+// them: WM_COMMAND of a chosen menu item, WM_PAINT, WM_QUIT, and WM_SETFOCUS to the owner when
+// a window that had the focus is destroyed (wParam: the destroyed window).
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last);  // FALSE for WM_QUIT
@@ -579,6 +586,12 @@ HICON LoadIcon(HINSTANCE instance, const char* name);  // null: no such icon
 
 constexpr UINT CF_TEXT = 1;
 BOOL IsClipboardFormatAvailable(UINT format);
+
+// ---- Character sets ----------------------------------------------------------------------------
+// The tables' OEM set (code page 437) against the interface's set (UTF-8 here). A character the
+// OEM set lacks becomes "?".
+std::string OemToAnsi(const std::string& oem);
+std::string AnsiToOem(const std::string& ansi);
 
 // ---- Settings files ----------------------------------------------------------------------------
 // A file name without a directory lives in the Windows directory. Values are cut to 159

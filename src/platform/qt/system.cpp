@@ -1,5 +1,5 @@
-// The settings-file calls over rostelle_profile and the system queries: the executable's path,
-// ticks, the double-click time, free disk space, the start-up show command and WinExec.
+// The settings-file and code page calls over rostelle_profile and the system queries: the
+// executable's path, ticks, the double-click time, free disk space, the show command, WinExec.
 #include <fcntl.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/codepage.h"
 #include "platform/profile.h"
 #include "platform/qt/window_table.h"
 
@@ -82,6 +83,10 @@ UINT ExecFailureCode(int err) {
 
 namespace win {
 using namespace backend;
+
+std::string OemToAnsi(const std::string& oem) { return rostelle::OemToUtf8(oem); }
+
+std::string AnsiToOem(const std::string& ansi) { return rostelle::Utf8ToOem(ansi); }
 
 int GetPrivateProfileString(const char* section, const char* key, const char* default_value,
                             char* buffer, int size, const char* file) {

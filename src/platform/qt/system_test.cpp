@@ -56,6 +56,12 @@ TEST_F(SystemTest, WinIniAndTheWindowsDirectory) {
   EXPECT_GT(GetWindowsDirectory(dir, 2), 2u) << "too small a buffer reports the size needed";
 }
 
+TEST_F(SystemTest, CharacterSetsConvertAtTheBoundary) {
+  EXPECT_EQ(OemToAnsi("M\x81ller"), "Müller");
+  EXPECT_EQ(AnsiToOem("Müller"), "M\x81ller");
+  EXPECT_EQ(AnsiToOem("€"), "?") << "a character the OEM set lacks";
+}
+
 TEST_F(SystemTest, SystemQueries) {
   char exe[1024];
   int n = GetModuleFileName(nullptr, exe, sizeof exe);
