@@ -107,8 +107,14 @@ class Table {
 
   // Typed reads of field `position` (1-based) of the current record; none allocates except
   // FieldMemo. A position outside the table, or the wrong type, raises EG_ARG / EG_DATATYPE.
-  std::string_view FieldText(int position) const;  // C: the text, width bytes, blank padded
-  bool FieldLogical(int position) const;           // T t Y y true; anything else false
+  std::string_view FieldText(int position) const {  // C: the text, width bytes, blank padded
+    return FieldBytes(position);
+  }
+  bool FieldLogical(int position) const {  // T t Y y true; anything else false
+    std::string_view bytes = FieldBytes(position);
+    return !bytes.empty() &&
+           (bytes[0] == 'T' || bytes[0] == 't' || bytes[0] == 'Y' || bytes[0] == 'y');
+  }
   Date FieldDate(int position) const;
   double FieldNumber(int position) const;          // blank or unreadable digits give 0
   std::string FieldMemo(int position);

@@ -39,15 +39,6 @@ std::string_view Table::BadField(int position) const {
   return {};
 }
 
-std::string_view Table::FieldText(int position) const { return FieldBytes(position); }
-
-bool Table::FieldLogical(int position) const {
-  std::string_view bytes = FieldBytes(position);
-  if (bytes.empty()) return false;
-  char c = bytes[0];
-  return c == 'T' || c == 't' || c == 'Y' || c == 'y';
-}
-
 Date Table::FieldDate(int position) const { return DateFromStored(FieldBytes(position)); }
 
 double Table::FieldNumber(int position) const {
