@@ -191,7 +191,11 @@ TEST_F(TableLayerTest, WriterKilledWhileAppendingLeavesWholeRecords) {
   });
   Table watch;
   ASSERT_TRUE(watch.Open(path_, OpenMode::kShared, Access::kReadOnly));
-  while (watch.RecordCount() < 200) ::usleep(1000);
+  int status = 0;
+  for (int waited = 0; watch.RecordCount() < 200 && waited < 30000; ++waited) {
+    ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the writer stopped on its own";
+    ::usleep(1000);
+  }
   ::kill(child, SIGKILL);
   Wait(child);
   watch.Close();
