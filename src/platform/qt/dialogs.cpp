@@ -2,6 +2,9 @@
 // EndDialog, the dialog window procedure (the dialog procedure first, then the defaults) and
 // the GetDlgItem family. Positions and sizes convert from dialog units with the dialog font.
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 
 #include "platform/qt/controls.h"
 #include "platform/qt/host_widgets.h"
@@ -77,7 +80,15 @@ HWND MakeDialog(const DialogTemplate* t, HWND owner, DLGPROC proc, LPARAM param)
   ResizeSurface(w, frame->client()->size());
   QPoint origin(px(t->x), py(t->y));
   if (Window* o = Find(owner); o && o->client) origin += o->client->mapToGlobal(QPoint(0, 0));
-  frame->move(origin);
+  QRect outer = frame->OuterRect();
+  outer.moveTopLeft(origin);
+  // An owner placed off the screen (the hidden main window) must not take its dialogs along.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect room = screen->availableGeometry();
+    outer.moveLeft(std::clamp(outer.left(), room.left(), std::max(room.left(), room.right() - outer.width())));
+    outer.moveTop(std::clamp(outer.top(), room.top(), std::max(room.top(), room.bottom() - outer.height())));
+  }
+  frame->SetOuterRect(outer);
   for (const DialogItem& item : t->items) {
     DWORD item_style = item.style | WS_CHILD | WS_VISIBLE;
     HWND c = CreateWindow(item.class_name, item.text, item_style, px(item.x), py(item.y),

@@ -147,6 +147,8 @@ FrameWidget::FrameWidget(HWND handle, QWidget* owner, DWORD style)
   if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
   if (!(style & (WS_CAPTION | WS_SYSMENU))) flags |= Qt::FramelessWindowHint;
   setWindowFlags(flags);
+  border_ = (style & WS_THICKFRAME) ? 4 : (style & (WS_CAPTION | WS_BORDER)) ? 1 : 0;
+  caption_ = (style & WS_CAPTION) ? 19 : 0;
   client_ = new ClientWidget(handle, this);
   if (style & WS_HSCROLL) hbar_ = MakeScrollBar(Qt::Horizontal, SB_HORZ);
   if (style & WS_VSCROLL) vbar_ = MakeScrollBar(Qt::Vertical, SB_VERT);
@@ -215,6 +217,16 @@ void FrameWidget::Relayout() {
   client_->setGeometry(0, top, cw, ch);
   if (hbar_) hbar_->setGeometry(0, top + ch, cw, kScrollBarExtent);
   if (vbar_) vbar_->setGeometry(cw, top, kScrollBarExtent, ch);
+}
+
+QRect FrameWidget::OuterRect() const {
+  return geometry().adjusted(-border_, -border_ - caption_, border_, border_);
+}
+
+void FrameWidget::SetOuterRect(const QRect& outer) {
+  QRect inner = outer.adjusted(border_, border_ + caption_, -border_, -border_);
+  setGeometry(inner.x(), inner.y(), std::max(inner.width(), 1), std::max(inner.height(), 1));
+  Relayout();
 }
 
 void FrameWidget::resizeEvent(QResizeEvent*) { Relayout(); }

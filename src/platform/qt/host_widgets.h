@@ -40,6 +40,11 @@ class FrameWidget : public QWidget {
   // Resizes the frame so the client area gets `size`.
   void SetClientSize(QSize size);
   void Relayout();
+  // The window's rectangle as the program sees it: the Qt geometry plus a nominal border and
+  // caption (4 and 19 pixels for a sizing frame and a caption), so positions and sizes the
+  // program computes from its client area and WM_MOVE come back unchanged.
+  QRect OuterRect() const;
+  void SetOuterRect(const QRect& outer);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -59,6 +64,8 @@ class FrameWidget : public QWidget {
   QScrollBar* hbar_ = nullptr;
   QScrollBar* vbar_ = nullptr;
   bool minimized_ = false;
+  int border_ = 0;
+  int caption_ = 0;
 };
 
 // Replaces the surface after a resize: the background fills what is new (all of it for classes

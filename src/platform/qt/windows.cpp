@@ -136,9 +136,8 @@ HWND CreateWindow(const char* class_name, const char* window_name, DWORD style, 
     frame->setWindowTitle(QString::fromUtf8(text));
     int cw = width == CW_USEDEFAULT ? 400 : std::max(width, 1);
     int ch = height == CW_USEDEFAULT ? 300 : std::max(height, 1);
-    frame->resize(cw, ch);
-    if (x != CW_USEDEFAULT) frame->move(x, y);
-    frame->Relayout();
+    QRect outer = frame->OuterRect();
+    frame->SetOuterRect(QRect(x == CW_USEDEFAULT ? outer.x() : x, y == CW_USEDEFAULT ? outer.y() : y, cw, ch));
     ResizeSurface(w, frame->client()->size());
     if (menu_or_id) SetMenu(h, menu_or_id);
   }
@@ -288,17 +287,20 @@ std::string GetWindowTextString(HWND window) {
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
   Window* w = Find(window);
   if (!w || !w->frame) return FALSE;
-  w->frame->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
-  if (auto* frame = dynamic_cast<FrameWidget*>(w->frame.data())) frame->Relayout();
+  if (auto* frame = dynamic_cast<FrameWidget*>(w->frame.data())) {
+    frame->SetOuterRect(QRect(x, y, width, height));
+  } else {
+    w->frame->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+  }
   return TRUE;
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {
   Window* w = Find(window);
   if (!w || !w->frame || !rect) return FALSE;
-  QRect r = (w->style & WS_CHILD)
-                ? QRect(w->frame->mapToGlobal(QPoint(0, 0)), w->frame->size())
-                : w->frame->frameGeometry();
+  auto* frame = dynamic_cast<FrameWidget*>(w->frame.data());
+  QRect r = frame ? frame->OuterRect()
+                  : QRect(w->frame->mapToGlobal(QPoint(0, 0)), w->frame->size());
   *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
   return TRUE;
 }

@@ -201,6 +201,47 @@ TEST_F(WindowTest, MinimisingTheOwnerHidesOwnedWindowsUntilRestored) {
   EXPECT_TRUE(IsIconic(view)) << "DefWindowProc minimises it";
 }
 
+// A window's rectangle includes a nominal frame, so a placement the program derives from its
+// client area and WM_MOVE gives the same window again.
+TEST_F(WindowTest, PlacementRoundTripsThroughClientAreaAndMove) {
+  DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_HSCROLL | WS_VSCROLL;
+  HWND h = CreateWindow("TestMain", "Table View of Velradd", style, 30, 30, 525, 200, nullptr,
+                        nullptr, nullptr, nullptr);
+  ShowWindow(h, SW_SHOWNORMAL);
+  Pump();
+  RECT outer, client;
+  GetWindowRect(h, &outer);
+  EXPECT_EQ(outer.left, 30);
+  EXPECT_EQ(outer.top, 30);
+  EXPECT_EQ(outer.right - outer.left, 525);
+  EXPECT_EQ(outer.bottom - outer.top, 200);
+  GetClientRect(h, &client);
+  EXPECT_EQ(client.right + 24, 525);
+  EXPECT_EQ(client.bottom + 43, 200);
+  Log().clear();
+  MoveWindow(h, 70, 50, 525, 200, TRUE);
+  Pump();
+  auto moves = Only(WM_MOVE);
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(LOWORD(moves.back().lParam) - 4, 70);
+  EXPECT_EQ(HIWORD(moves.back().lParam) - 23, 50);
+}
+
+TEST_F(WindowTest, DialogsOfAnOffScreenOwnerStayOnTheScreen) {
+  HWND main = Make();  // at -150, -150 like the program's hidden main window
+  ShowWindow(main, SW_SHOWNA);
+  const DialogTemplate t{"Record view", 0, 0, 100, 50, "Helv", 8,
+                         WS_POPUP | WS_CAPTION | WS_VISIBLE, {}};
+  HWND d = CreateDialog(nullptr, &t, main, [](HWND, UINT m, WPARAM, LPARAM) -> BOOL {
+    return m == WM_INITDIALOG;
+  });
+  RECT r;
+  ASSERT_TRUE(GetWindowRect(d, &r));
+  EXPECT_GE(r.left, 0);
+  EXPECT_GE(r.top, 0);
+  EXPECT_EQ(GetParent(d), main);
+}
+
 TEST_F(WindowTest, ShowTextMoveAndRects) {
   HWND h = Make();
   EXPECT_FALSE(IsWindowVisible(h));
@@ -213,12 +254,6 @@ TEST_F(WindowTest, ShowTextMoveAndRects) {
   EXPECT_EQ(FindWindow("testmain", nullptr), h);
   EXPECT_EQ(FindWindow(nullptr, "Address Book - VELRADD"), h);
   EXPECT_EQ(FindWindow("TestMain", "nothing"), nullptr);
-  MoveWindow(h, 30, 30, 525, 200, TRUE);
-  RECT client;
-  GetClientRect(h, &client);
-  EXPECT_EQ(client.left, 0);
-  EXPECT_EQ(client.right, 525);
-  EXPECT_EQ(client.bottom, 200);
   EXPECT_TRUE(IsWindowEnabled(h));
   EnableWindow(h, FALSE);
   EXPECT_FALSE(IsWindowEnabled(h));
