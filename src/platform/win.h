@@ -340,7 +340,9 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // ---- The message queue -------------------------------------------------------------------------
 // SendMessage calls the window's procedure at once. PostMessage queues. GetMessage and
 // PeekMessage first let Qt deliver its pending events, then return the oldest posted message,
-// then a WM_PAINT for a window with an invalid area; GetMessage waits, PeekMessage does not.
+// then a WM_PAINT for a window with an invalid area; GetMessage waits, PeekMessage does not
+// (though from the third empty poll in a row on it waits a few milliseconds for Qt events, so a
+// polling loop does not spin).
 //
 // What arrives how: input and window changes reach the procedures at once while Qt delivers
 // its events (inside GetMessage/PeekMessage): WM_KEYDOWN, WM_CHAR, WM_LBUTTONDOWN, WM_SETFOCUS,

@@ -6,6 +6,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 #include <deque>
 
 #include "platform/qt/window_table.h"
@@ -98,6 +99,26 @@ void DropMessagesFor(HWND window) {
 namespace win {
 using namespace backend;
 
+namespace {
+constexpr int kIdleWaitMs = 5;
+BOOL PeekOnce(MSG* msg, HWND window, UINT first, UINT last, UINT remove);
+
+// A loop that polls with PeekMessage while nothing happens would spin; from the third empty
+// poll in a row on, each one waits up to a few milliseconds for Qt events.
+void IdleWait(bool found) {
+  static int empty_polls = 0;
+  if (found) {
+    empty_polls = 0;
+    return;
+  }
+  if (++empty_polls < 3) return;
+  QObject wake;  // the timer ends with it when Qt brings another event first
+  QTimer::singleShot(kIdleWaitMs, &wake, [] {});
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+}  // namespace
+
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window == HWND_BROADCAST) {
     for (Window* w : AllWindows()) {
@@ -138,6 +159,13 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
+  BOOL found = PeekOnce(msg, window, first, last, remove);
+  IdleWait(found);
+  return found;
+}
+
+namespace {
+BOOL PeekOnce(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
   PumpQt();
   if (SendDepth() == 0) {
     // Outside every window procedure: destroyed windows' records and widgets can go now
@@ -154,10 +182,11 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
   }
   return TakePaint(msg, window, first, last) ? TRUE : FALSE;
 }
+}  // namespace
 
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
   for (;;) {
-    if (PeekMessage(msg, window, first, last, PM_REMOVE)) return msg->message != WM_QUIT;
+    if (PeekOnce(msg, window, first, last, PM_REMOVE)) return msg->message != WM_QUIT;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
