@@ -290,7 +290,7 @@ struct WNDCLASS {
   HINSTANCE hInstance = nullptr;
   HICON hIcon = nullptr;
   HCURSOR hCursor = nullptr;
-  HBRUSH hbrBackground = nullptr;  // null: the window erases nothing
+  HBRUSH hbrBackground = nullptr;  // null: BeginPaint erases nothing (new areas start white)
   const char* lpszMenuName = nullptr;
   const char* lpszClassName = nullptr;
 };
@@ -306,7 +306,8 @@ HWND CreateWindow(const char* class_name, const char* window_name, DWORD style, 
                   void* param);
 HMENU ControlId(int id);  // the `menu_or_id` argument for a child's id
 
-BOOL DestroyWindow(HWND window);  // children first; WM_DESTROY to each
+// Destroys the windows it owns first, then sends WM_DESTROY to it and then to each child.
+BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 BOOL ShowWindow(HWND window, int command);  // returns whether the window was visible before
 BOOL IsWindowVisible(HWND window);
@@ -321,7 +322,10 @@ int GetWindowText(HWND window, char* buffer, int size);  // returns the length c
 int GetWindowTextLength(HWND window);
 std::string GetWindowTextString(HWND window);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
-BOOL GetWindowRect(HWND window, RECT* rect);  // screen coordinates of the whole window
+// Screen coordinates of the whole window. A top-level window counts a nominal frame around its
+// client area (border 4 with WS_THICKFRAME, else 1 with a caption or border; caption 19), so a
+// size computed from GetClientRect and a position from WM_MOVE give the same window again.
+BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);  // left and top 0
 BOOL HideCaret(HWND window);  // the caret of a plain window; controls keep their own
 HWND FindWindow(const char* class_name, const char* window_name);  // either may be null
