@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -58,6 +59,38 @@ size_t ReadFields(Table& table) {
   return sum;
 }
 
+// The same records built as bytes and appended with one write each (imports, copies).
+void BM_AppendRecordBytes(benchmark::State& state) {
+  for (auto _ : state) {
+    Table::Create(Bench().path(), AddressBookLayout());
+    Table table;
+    table.Open(Bench().path(), OpenMode::kShared, Access::kReadWrite);
+    const RecordFormat& format = table.format();
+    std::string blank(format.record_length(), ' ');
+    for (int p = 22; p <= 24; ++p) blank[format.field(p).offset] = 'F';
+    std::string record;
+    auto put = [&](int position, const std::string& text) {
+      const FieldSlot& f = format.field(position);
+      record.replace(f.offset, std::min<size_t>(text.size(), f.desc.width), text);
+    };
+    for (uint32_t i = 0; i < kRecords; ++i) {
+      record = blank;
+      std::string n = std::to_string(i);
+      put(2, "First" + n);
+      put(4, "Last" + n);
+      put(8, "Company " + n);
+      put(11, "Town");
+      put(13, n);
+      if (i % 2 == 0) put(22, "T");
+      put(26, DateToStored(Date{1990 + static_cast<int>(i % 30), 1 + static_cast<int>(i % 12), 1}));
+      table.AppendRecord(record);
+    }
+    table.Commit();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_AppendRecordBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_AppendAddressBook(benchmark::State& state) {
   for (auto _ : state) {
     Table::Create(Bench().path(), AddressBookLayout());
@@ -74,13 +107,16 @@ void BM_AppendAddressBook(benchmark::State& state) {
       table.PutLogical(22, i % 2 == 0);
       table.PutDate(26, Date{1990 + static_cast<int>(i % 30), 1 + static_cast<int>(i % 12), 1});
     }
+    table.Commit();  // on disk, so the reads below do not compete with write-back
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_AppendAddressBook)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The plain read of the same file, with cat's 128 KiB blocks and with blocks of the read-ahead
+// window's size (page-aligned copies are markedly slower on some processors).
 void BM_BaselineSequentialRead(benchmark::State& state) {
-  std::vector<char> buffer(128 * 1024);
+  std::vector<char> buffer(static_cast<size_t>(state.range(0)));
   int64_t bytes = 0;
   for (auto _ : state) {
     int fd = ::open(Bench().path().c_str(), O_RDONLY);
@@ -89,7 +125,8 @@ void BM_BaselineSequentialRead(benchmark::State& state) {
   }
   state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_BaselineSequentialRead)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineSequentialRead)->Arg(128 * 1024)->Arg(221 * 591)->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void ReadAll(benchmark::State& state, bool window) {
   Table table;

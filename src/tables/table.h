@@ -132,6 +132,10 @@ class Table {
 
   // Adds a blank record (C blank, N zero, L false, D empty, M none), makes it current and locks it.
   bool AppendBlank();
+  // Appends a record given as its stored bytes (record length, deleted flag first), makes it
+  // current and locks it: one write for a record built elsewhere (imports, copies). Its memo
+  // references must be blank; memo texts are written afterwards with PutMemo.
+  bool AppendRecord(std::string_view record);
   bool Delete();
   bool Recall();
 

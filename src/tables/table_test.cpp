@@ -215,6 +215,24 @@ TEST_F(TableTest, AppendsKeepTheFileExact) {
   EXPECT_EQ(blank.substr(27, 10), "          ") << "no memo";
 }
 
+TEST_F(TableTest, AppendRecordWritesTheGivenBytes) {
+  Fill(1);
+  std::string record = " Given        4.25T19991231          ";
+  ASSERT_EQ(record.size(), static_cast<size_t>(table_.format().record_length()));
+  ASSERT_TRUE(table_.AppendRecord(record));
+  EXPECT_EQ(table_.RecordNumber(), 2u);
+  EXPECT_TRUE(table_.record_locked());
+  ASSERT_TRUE(table_.PutMemo(kNote, "added later"));
+  table_.GoTop();
+  table_.Skip();
+  EXPECT_EQ(table_.FieldText(kName), "Given     ");
+  EXPECT_DOUBLE_EQ(table_.FieldNumber(kAmount), 4.25);
+  EXPECT_EQ(table_.FieldDate(kWhen), (Date{1999, 12, 31}));
+  EXPECT_EQ(table_.FieldMemo(kNote), "added later");
+  EXPECT_THROW(table_.AppendRecord("short"), TableError);
+  EXPECT_EQ(table_.RecordCount(), 2u);
+}
+
 TEST_F(TableTest, WritesFollowTheLockAndAccessRules) {
   Fill(2);
   table_.GoTo(1);

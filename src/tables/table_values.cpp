@@ -206,10 +206,6 @@ bool Table::PutField(int position, const FieldValue& value) {
 
 bool Table::AppendBlank() {
   if (!RequireOpen("APPEND")) return false;
-  if (read_only()) {
-    Raise(TableErrorRecord(kEgReadOnly, "Table is read-only", path(), 0, "APPEND"));
-    return false;
-  }
   std::string record(format().record_length(), ' ');
   for (const FieldSlot& slot : format().fields()) {
     if (slot.desc.type == FieldType::kLogical) {
@@ -220,6 +216,20 @@ bool Table::AppendBlank() {
       record.replace(slot.offset, slot.desc.width, zero);
     }
   }
+  return AppendRecord(record);
+}
+
+bool Table::AppendRecord(std::string_view record) {
+  if (!RequireOpen("APPEND")) return false;
+  if (read_only()) {
+    Raise(TableErrorRecord(kEgReadOnly, "Table is read-only", path(), 0, "APPEND"));
+    return false;
+  }
+  if (record.size() != current_.size()) {
+    Raise(TableErrorRecord(kEgDataWidth, "Record length differs from the table's", path(), 0,
+                           "APPEND"));
+    return false;
+  }
   uint32_t recno = 0;
   bool appended = WithRetry([&](ErrorRecord* error) {
     return file_.Append(record, &recno, error);
@@ -228,7 +238,7 @@ bool Table::AppendBlank() {
   UnlockRecord();
   if (!shared() || file_.LockRecord(recno)) locked_ = recno;
   DropWindow();
-  current_ = std::move(record);
+  current_.assign(record);
   record_ = current_;
   recno_ = recno;
   at_end_ = bof_ = eof_ = false;
