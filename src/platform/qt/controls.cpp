@@ -292,4 +292,20 @@ int EditLength(Window* w) {
   return 0;
 }
 
+QString FromUtf8(LPARAM p) { return QString::fromUtf8(p ? reinterpret_cast<const char*>(p) : ""); }
+
+LRESULT CopyOut(const std::string& text, WPARAM size, LPARAM buffer) {
+  auto* out = reinterpret_cast<char*>(buffer);
+  if (!out || size == 0) return 0;
+  std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  text.copy(out, n);
+  out[n] = '\0';
+  return static_cast<LRESULT>(n);
+}
+
+LRESULT CopyUnbounded(const std::string& text, LPARAM buffer) {
+  return CopyOut(text, text.size() + 1, buffer);
+}
+
 }  // namespace win::backend

@@ -4,6 +4,7 @@
 #ifndef ROSTELLE_PLATFORM_QT_CONTROLS_H_
 #define ROSTELLE_PLATFORM_QT_CONTROLS_H_
 
+#include <QString>
 #include <QWidget>
 #include <string>
 
@@ -25,6 +26,16 @@ void SetTabStops(HWND list, const int* stops, int count);
 // characters as EM_LIMITTEXT counts them.
 std::string EditText(Window* edit);
 int EditLength(Window* edit);
+
+// The UTF-8 text an lParam points at (null: empty).
+QString FromUtf8(LPARAM p);
+// Copies `text` into the caller's buffer of `size` bytes, never splitting a character; returns
+// the bytes copied.
+LRESULT CopyOut(const std::string& text, WPARAM size, LPARAM buffer);
+// The same for a buffer the caller sized from a *_GETTEXTLEN answer.
+LRESULT CopyUnbounded(const std::string& text, LPARAM buffer);
+// The EDIT class's own procedure (edit_proc.cpp).
+LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace win::backend
 
