@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -114,6 +115,9 @@ TEST_F(TableTest, HiddenDeletedRecordsAreSkippedButCounted) {
   table_.Skip(-1);
   EXPECT_TRUE(table_.bof());
   EXPECT_EQ(table_.RecordNumber(), 2u) << "first visible record";
+  table_.Close();
+  ASSERT_TRUE(table_.Open(path_, OpenMode::kShared, Access::kReadOnly));
+  EXPECT_EQ(table_.RecordNumber(), 2u) << "opening goes to the first visible record";
   SetHideDeleted(false);
   EXPECT_EQ(Walk().size(), 10u);
 }
@@ -207,6 +211,12 @@ TEST_F(TableTest, AppendsKeepTheFileExact) {
   ASSERT_EQ(bytes.size(), header + 3 * length + 1);
   EXPECT_EQ(ReadLe32(bytes.data() + 4), 3u);
   EXPECT_EQ(bytes.back(), '\x1A');
+  std::time_t now = std::time(nullptr);
+  std::tm today;
+  localtime_r(&now, &today);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), today.tm_year) << "year - 1900";
+  EXPECT_EQ(static_cast<unsigned char>(bytes[2]), today.tm_mon + 1);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[3]), today.tm_mday);
   std::string blank = bytes.substr(header + 2 * length, length);
   EXPECT_EQ(blank.substr(0, 3), " R3");
   EXPECT_EQ(blank.substr(11, 7), "   0.00") << "number zero";
