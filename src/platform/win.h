@@ -389,6 +389,13 @@ struct DialogTemplate {
   const MenuTemplate* menu = nullptr;  // a fresh copy is loaded for each dialog made
 };
 
+// The dialog manager, as the keys arrive: Enter presses the focused push button, else the
+// BS_DEFPUSHBUTTON one (WM_COMMAND(id, MAKELONG(button, BN_CLICKED))), else sends
+// WM_COMMAND(IDOK, 0); a multi-line edit keeps Enter only with ES_WANTRETURN or Ctrl held.
+// Esc sends WM_COMMAND(IDCANCEL) (with the IDCANCEL button, if any). The close box sends
+// WM_SYSCOMMAND(SC_CLOSE); left to the defaults it becomes WM_CLOSE and then IDCANCEL. A dialog is
+// placed at its template position in its owner's client area, kept on the screen.
+//
 // Modeless: returns at once with the dialog shown when its style has WS_VISIBLE.
 HWND CreateDialog(HINSTANCE instance, const DialogTemplate* tmpl, HWND owner, DLGPROC proc);
 HWND CreateDialogParam(HINSTANCE instance, const DialogTemplate* tmpl, HWND owner,
