@@ -11,7 +11,7 @@ import dbf
 
 TOOL = sys.argv[1]
 
-SPECS = 'NAME C(20); AMOUNT N(8,2); COUNT N(5,0); OK L; BORN D; NOTES M'
+FIELDS = 'NAME C(20); AMOUNT N(8,2); COUNT N(5,0); OK L; BORN D; NOTES M'
 ROWS = [
     ('Zoë Ångström', 12.5, 42, True, datetime.date(1993, 2, 28), 'line one\r\nline two'),
     ('', 0, 0, False, None, ''),
@@ -29,7 +29,7 @@ EXPECTED = [
 def main():
     with tempfile.TemporaryDirectory() as work:
         path = os.path.join(work, 'written.dbf')
-        table = dbf.Table(path, SPECS, dbf_type='db3', codepage='cp437')
+        table = dbf.Table(path, FIELDS, dbf_type='db3', codepage='cp437')
         table.open(dbf.READ_WRITE)
         for row in ROWS:
             table.append(row)
