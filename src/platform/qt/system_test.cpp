@@ -133,6 +133,13 @@ TEST_F(SystemTest, ModulesMapToBuiltInsAndTheProgramDirectory) {
   ASSERT_NE(device_mode, nullptr);
   device_mode(nullptr, driver, "PDF Printer", "FILE:");
   FreeLibrary(driver);
+  HINSTANCE probe = LoadLibrary("ROSTELLE_PROBE.DLL");
+  ASSERT_FALSE(LoadFailed(probe)) << "a .dll name is a shared object in the program directory";
+  auto value = reinterpret_cast<int (*)()>(GetProcAddress(probe, "ProbeValue"));
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value(), 42);
+  EXPECT_EQ(GetProcAddress(probe, "NotThere"), nullptr);
+  EXPECT_TRUE(FreeLibrary(probe));
   HINSTANCE missing = LoadLibrary("nothere_rostelle.dll");
   EXPECT_TRUE(LoadFailed(missing));
   EXPECT_EQ(GetProcAddress(missing, "x"), nullptr);
