@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -11,13 +12,27 @@
 
 namespace {
 
-const std::string& WorkDir() {
-  static const std::string dir = [] {
+// A directory for the two files, removed when the fuzzer exits.
+class WorkDirectory {
+ public:
+  WorkDirectory() {
     char pattern[] = "/tmp/rostelle-fuzz-XXXXXX";
     const char* made = ::mkdtemp(pattern);
-    return std::string(made != nullptr ? made : "/tmp");
-  }();
-  return dir;
+    path_ = made != nullptr ? made : "/tmp";
+  }
+  ~WorkDirectory() {
+    std::error_code ignored;
+    if (path_ != "/tmp") std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+const std::string& WorkDir() {
+  static const WorkDirectory dir;
+  return dir.path();
 }
 
 void Write(const std::string& path, const uint8_t* data, size_t size) {
