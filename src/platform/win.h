@@ -648,7 +648,8 @@ DWORD GlobalCompact(DWORD bytes);  // how much could be free; nothing is actuall
 // nothing: each takes the next line of the answers and appends what it was asked to the log
 // (ROSTELLE_SCRIPT_LOG, or the path given to ScriptStart). Answer lines:
 //   MessageBox: "IDOK" or "IDCANCEL"; Alert: the button number ("0" closes); file dialogs: a path,
-//   or "CANCEL". A line "grab <file.png>" grabs the active window to that file and is skipped.
+//   or "CANCEL". A line "grab <file.png>" grabs the active window to that file and is skipped;
+//   grab lines at the head of the answers are also carried out as soon as the loop is idle.
 // With no answer left, MessageBox returns IDOK for MB_OK and IDCANCEL otherwise, an alert 1, a
 // file dialog FALSE; the log says so.
 // The log has one line per request: the kind, then its fields as key=value separated by " | ".

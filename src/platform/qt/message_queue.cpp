@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <deque>
 
+#include "platform/qt/script.h"
 #include "platform/qt/window_table.h"
 
 namespace win::backend {
@@ -111,6 +112,7 @@ void IdleWait(bool found) {
     empty_polls = 0;
     return;
   }
+  RunIdleRequests();
   if (++empty_polls < 3) return;
   QObject wake;  // the timer ends with it when Qt brings another event first
   QTimer::singleShot(kIdleWaitMs, &wake, [] {});
@@ -187,6 +189,7 @@ BOOL PeekOnce(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
   for (;;) {
     if (PeekOnce(msg, window, first, last, PM_REMOVE)) return msg->message != WM_QUIT;
+    RunIdleRequests();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }

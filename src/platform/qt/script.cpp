@@ -87,6 +87,16 @@ bool NextAnswer(std::string* answer) {
   return false;
 }
 
+void RunIdleRequests() {
+  if (!Scripted()) return;
+  Script& s = script();
+  while (!s.answers.empty() && s.answers.front().rfind("grab ", 0) == 0) {
+    std::string line = s.answers.front();
+    s.answers.pop_front();
+    GrabActiveWindow(line.substr(5));
+  }
+}
+
 void LogRequest(const std::string& kind, const LogFields& fields) {
   Script& s = script();
   if (s.log_path.empty()) return;

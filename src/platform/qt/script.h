@@ -14,6 +14,8 @@ using LogFields = std::vector<std::pair<std::string, std::string>>;
 bool Scripted();
 // The next answer line (grab requests are carried out and skipped); false when none is left.
 bool NextAnswer(std::string* answer);
+// Carries out the grab requests at the head of the answers; called when the loop is idle.
+void RunIdleRequests();
 // Appends "kind | key=value | ..." to the log; line breaks in values are written as "\n".
 void LogRequest(const std::string& kind, const LogFields& fields);
 

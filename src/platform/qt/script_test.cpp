@@ -105,6 +105,12 @@ TEST_F(ScriptTest, GrabLinesWriteAPictureOfTheActiveWindow) {
   auto lines = LogLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "grab | file=" + png + " | result=ok");
+  std::string idle = (dir_ / "idle.png").string();
+  Start({"grab " + idle, "IDOK"});
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+  EXPECT_TRUE(std::filesystem::exists(idle)) << "a grab at the head runs when the loop idles";
+  EXPECT_EQ(MessageBox(d, "next answer", "C", MB_OKCANCEL), IDOK);
   std::string direct = (dir_ / "direct.png").string();
   EXPECT_TRUE(GrabWindow(d, direct.c_str()));
   EXPECT_GT(std::filesystem::file_size(direct), 0u);
