@@ -339,6 +339,9 @@ constexpr int GWL_USERDATA = -4;
 LPARAM GetWindowLong(HWND window, int index);
 LPARAM SetWindowLong(HWND window, int index, LPARAM value);  // returns the previous value
 LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A procedure is callable as it is here; these keep the program's set-up and release steps.
+inline WNDPROC MakeProcInstance(WNDPROC proc, HINSTANCE) { return proc; }
+inline void FreeProcInstance(WNDPROC) {}
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- The message queue -------------------------------------------------------------------------
