@@ -47,6 +47,11 @@ bool Table::Open(const std::string& path, OpenMode mode, Access access) {
 }
 
 void Table::Close() {
+  if (close_hook_) {
+    std::function<void()> hook = std::move(close_hook_);
+    close_hook_ = nullptr;
+    hook();
+  }
   UnlockRecord();
   file_.Close();
   current_.clear();

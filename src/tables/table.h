@@ -155,6 +155,9 @@ class Table {
   void SetOrder(RecordOrder* order) { order_ = order; }
   RecordOrder* order() const { return order_; }
   void SetObserver(RecordObserver* observer) { observer_ = observer; }
+  // Run once at the start of the next Close() (also the one Open() does first), before the file
+  // closes: what is attached to this open table (its index files) detaches there.
+  void SetCloseHook(std::function<void()> hook) { close_hook_ = std::move(hook); }
 
   // While one is alive, forward skips in record order may be served from a read-ahead window:
   // for walks over the whole table within one operation. Nested scopes are allowed.
@@ -203,6 +206,7 @@ class Table {
   RecordFilter filter_;
   RecordOrder* order_ = nullptr;
   RecordObserver* observer_ = nullptr;
+  std::function<void()> close_hook_;
   std::string scratch_;  // the record before a change, for the observer
 
   int sequential_ = 0;

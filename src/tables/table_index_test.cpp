@@ -1,0 +1,174 @@
+// The index files open with a table: building, ordering (ties, empty dates, name keys), staying
+// right across appends, changes and deletes, another process's changes, ordinal positions.
+#include "tables/table_index.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tables/sort_keys.h"
+#include "tables/testing/order_fixture.h"
+
+namespace rostelle {
+namespace {
+
+using testing::Person;
+
+class TableIndexTest : public testing::OrderFixture {
+ protected:
+  // Builds the index of Address Book order n for the table and makes it active.
+  void UseOrder(Table& t, TableIndexes& indexes, int n, const std::string& name) {
+    const OrderSpec& spec = OrdersOfKind(kAddressBook)[n - 1];
+    ASSERT_TRUE(indexes.CreateIndex(t, dir_.File(name), KeyOfOrder(spec, t.format())));
+  }
+  TableIndexes indexes_;
+};
+
+TEST_F(TableIndexTest, NameAndDateOrders) {
+  Append(table_, {{"ADAM", "ZED", "", {}},
+                  {"", "", "ACME TRADING", {1994, 1, 31}},
+                  {"abel", "YOUNG", "", {2001, 5, 6}},
+                  {"ADRIAN", "BAKER", "", {}},
+                  {"  ", "ABBOT", "", {1990, 12, 1}},
+                  {"ADAM", "ZED", "", {1994, 1, 31}}});
+  struct Case {
+    int order;
+    std::vector<uint32_t> expected;
+  } cases[] = {
+      // The company-only record sorts under First Name between AB... and AD...; a record with
+      // no first name by its last name; equal keys (1 and 6) in record-number order.
+      {1, {5, 3, 2, 1, 6, 4}},
+      {2, {5, 2, 4, 3, 1, 6}},
+      // Empty dates first (records 1 and 4, in record order), then chronological.
+      {6, {1, 4, 5, 2, 6, 3}},
+  };
+  for (const Case& c : cases) {
+    UseOrder(table_, indexes_, c.order, "o.x0" + std::to_string(c.order));
+    EXPECT_EQ(Walk(table_), c.expected) << "order " << c.order;
+    std::vector<uint32_t> back(c.expected.rbegin(), c.expected.rend());
+    EXPECT_EQ(WalkBack(table_), back) << "order " << c.order << " backwards";
+  }
+}
+
+TEST_F(TableIndexTest, FollowsAppendChangeAndDelete) {
+  Append(table_, {{"C", "", "", {}}, {"A", "", "", {}}, {"E", "", "", {}}});
+  UseOrder(table_, indexes_, 1, "o.x01");
+  EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{2, 1, 3}));
+  // A new record is current and takes its place once its key fields are written.
+  Append(table_, {{"B", "", "", {}}});
+  EXPECT_EQ(table_.RecordNumber(), 4u);
+  EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{2, 4, 1, 3}));
+  table_.GoTo(3);
+  ASSERT_TRUE(table_.LockRecord());
+  ASSERT_TRUE(table_.PutText(2, "0"));
+  table_.Skip();
+  EXPECT_EQ(table_.RecordNumber(), 2u) << "skip from the changed record follows its new key";
+  EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{3, 2, 4, 1}));
+  // Deleting keeps every entry; hidden records are skipped, not dropped.
+  table_.GoTo(2);
+  ASSERT_TRUE(table_.LockRecord());
+  ASSERT_TRUE(table_.Delete());
+  SetHideDeleted(true);
+  EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{3, 4, 1}));
+  SetHideDeleted(false);
+  EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{3, 2, 4, 1}));
+
+  // The file itself matches the table after reopening.
+  table_.Close();
+  EXPECT_EQ(indexes_.count(), 0) << "closing the table detaches its indexes";
+  ASSERT_TRUE(table_.Open(path_, OpenMode::kShared, Access::kReadOnly));
+  ASSERT_TRUE(indexes_.OpenIndexes(table_, {dir_.File("o.x01")}));
+  ASSERT_TRUE(indexes_.SetOrder(1));
+  EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{3, 2, 4, 1}));
+}
+
+TEST_F(TableIndexTest, OrdinalPositions) {
+  for (int i = 0; i < 50; ++i) {
+    Append(table_, {{std::string(1, static_cast<char>('A' + (i * 7) % 26)), "", "", {}}});
+  }
+  UseOrder(table_, indexes_, 1, "o.x01");
+  std::vector<uint32_t> order = Walk(table_);
+  ASSERT_EQ(order.size(), 50u);
+  // Hidden records still count in ordinal positions.
+  table_.GoTo(order[10]);
+  ASSERT_TRUE(table_.LockRecord());
+  ASSERT_TRUE(table_.Delete());
+  SetHideDeleted(true);
+  for (uint64_t k : {1u, 11u, 25u, 50u}) {
+    indexes_.GoToOrdinal(k);
+    EXPECT_EQ(table_.RecordNumber(), order[k - 1]) << "ordinal " << k;
+    EXPECT_EQ(indexes_.OrdinalPosition(), k) << "ordinal " << k;
+  }
+  indexes_.GoToOrdinal(51);
+  EXPECT_TRUE(table_.at_end());
+  EXPECT_EQ(indexes_.OrdinalPosition(), 51u);
+  ASSERT_TRUE(indexes_.SetOrder(0));
+  indexes_.GoToOrdinal(7);
+  EXPECT_EQ(table_.RecordNumber(), 7u);
+  EXPECT_EQ(indexes_.OrdinalPosition(), 7u);
+  EXPECT_FALSE(indexes_.SetOrder(2));
+}
+
+TEST_F(TableIndexTest, FilterAndEmptyResults) {
+  Append(table_, {{"B", "", "", {}}, {"A", "", "", {}}, {"C", "", "", {}}});
+  UseOrder(table_, indexes_, 1, "o.x01");
+  const size_t first = table_.format().field(2).offset;
+  table_.SetFilter([first](std::string_view r) { return r[first] != 'A'; });
+  EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{1, 3}));
+  table_.SetFilter([](std::string_view) { return false; });
+  table_.GoTop();
+  EXPECT_TRUE(table_.eof() && table_.bof());
+  EXPECT_EQ(table_.RecordNumber(), 4u);
+  table_.SetFilter(nullptr);
+}
+
+TEST_F(TableIndexTest, AnotherProcessChangeIsSeen) {
+  Append(table_, {{"B", "", "", {}}, {"D", "", "", {}}});
+  UseOrder(table_, indexes_, 1, "o.x01");
+  EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{1, 2}));
+  table_.GoTop();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    Table other;
+    TableIndexes other_indexes;
+    bool ok = other.Open(path_, OpenMode::kShared, Access::kReadWrite) &&
+              other_indexes.OpenIndexes(other, {dir_.File("o.x01")}) && other.AppendBlank() &&
+              other.PutText(2, "C") && other.AppendBlank() && other.PutText(2, "A");
+    other.GoTo(1);
+    ok = ok && other.LockRecord() && other.PutText(2, "E");
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // Record 1 was current under the key "B"; its entry is gone, so the walk goes on after it.
+  table_.Skip();
+  EXPECT_EQ(table_.RecordNumber(), 3u);
+  EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{4, 3, 2, 1}));
+}
+
+TEST_F(TableIndexTest, UnknownKeyExpressionIsRefused) {
+  Append(table_, {{"A", "", "", {}}});
+  ASSERT_TRUE(BuildIndex(dir_.File("odd.x01"), 4, "upper(NOSUCH)", {}));
+  int errors = 0;
+  ScopedErrorHandler handler([&](const ErrorRecord&) {
+    ++errors;
+    return ErrorAction::kDefault;
+  });
+  EXPECT_FALSE(indexes_.OpenIndexes(table_, {dir_.File("odd.x01")}));
+  EXPECT_FALSE(indexes_.OpenIndexes(table_, {dir_.File("missing.x01")}));
+  EXPECT_EQ(errors, 2);
+  EXPECT_EQ(indexes_.count(), 0);
+  EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{1}));
+}
+
+TEST(KeyForExpressionTest, FindsEachOrderIgnoringCase) {
+  RecordFormat ab(AddressBookLayout()), gen(GenericLayout());
+  EXPECT_TRUE(KeyForExpression("SUBSTR(ALLTRIM(UPPER(LAST+FIRST+COMPANY))+SPACE(67), 1, 67)", ab));
+  EXPECT_EQ(KeyForExpression("DATE", ab)->type, KeyType::kDate);
+  EXPECT_EQ(KeyForExpression("upper(LINE1)", gen)->length, 36);
+  EXPECT_FALSE(KeyForExpression("upper(LINE1)", ab));
+}
+
+}  // namespace
+}  // namespace rostelle

@@ -1,0 +1,26 @@
+// Copying a table's visible records to the two text formats and appending records read from
+// them (the formats are described in transfer/formats/text_format.h). Memo fields are never
+// written or read. Failures go to RaiseError.
+#ifndef ROSTELLE_TABLES_TABLE_TEXT_H_
+#define ROSTELLE_TABLES_TABLE_TEXT_H_
+
+#include <cstdint>
+#include <string>
+
+#include "tables/table.h"
+#include "transfer/formats/text_format.h"
+
+namespace rostelle {
+
+// Writes every visible record of `source`, in its active order, to TextFilePath(path). The
+// file is written under a temporary name beside it and renamed over it when complete.
+bool CopyToText(Table& source, const std::string& path, TextKind kind);
+
+// Appends one record to `target` per line of TextFilePath(path), read in the layout of
+// `target`. Nothing is appended when the file cannot be read. *appended gets the count.
+bool AppendFromText(Table& target, const std::string& path, TextKind kind,
+                    uint64_t* appended = nullptr);
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_TABLES_TABLE_TEXT_H_
