@@ -9,11 +9,16 @@ const std::vector<ToolCommand>& ToolCommands() {
   static const std::vector<ToolCommand> commands = {
       {"new", "addressbook|generic PATH", 2, 2, RunNew},
       {"kind", "PATH", 1, 1, RunKind},
-      {"dump", "PATH [--hide-deleted]", 1, 2, RunDump},
+      {"dump", "PATH [--hide-deleted] [--order N] [--filter EXPR]", 1, 6, RunDump},
       {"append", "PATH NAME=VALUE...", 1, -1, RunAppend},
       {"set", "PATH RECNO NAME=VALUE...", 3, -1, RunSet},
       {"delete", "PATH RECNO", 2, 2, RunDelete},
       {"recall", "PATH RECNO", 2, 2, RunRecall},
+      {"count", "PATH [--filter EXPR] [--hide-deleted]", 1, 4, RunCount},
+      {"reindex", "PATH", 1, 1, RunReindex},
+      {"pack", "PATH", 1, 1, RunPack},
+      {"export", "PATH OUT --csv|--sdf|--dbf [--order N] [--filter EXPR]", 3, 7, RunExport},
+      {"append-text", "PATH SOURCE --csv|--sdf", 3, 3, RunAppendText},
   };
   return commands;
 }

@@ -1,7 +1,9 @@
 // rostelle-tool commands that change a table: append, set, delete, recall. Every argument is
-// checked before the first write, so a refused command leaves the table unchanged.
+// checked before the first write, so a refused command leaves the table unchanged. Index files
+// that exist beside the table are kept up to date.
 #include "tables/table_layer.h"
 #include "tool/tool_commands.h"
+#include "tool/tool_orders.h"
 #include "tool/tool_values.h"
 
 namespace rostelle::tool {
@@ -13,6 +15,7 @@ Table& OpenForWriting(const std::string& path) {
   if (!layer.Open(path, OpenMode::kShared, Access::kReadWrite)) {
     throw ToolFailure("cannot open " + path);
   }
+  AttachExistingOrders(layer.table());
   return layer.table();
 }
 

@@ -1,9 +1,12 @@
-// rostelle-tool commands that create or read a table: new, kind, dump.
+// rostelle-tool commands that create or read a table: new, kind, dump (in an order, through a
+// condition).
 #include <sys/stat.h>
 
 #include "tables/layouts.h"
+#include "tables/table_index.h"
 #include "tables/table_layer.h"
 #include "tool/tool_commands.h"
+#include "tool/tool_orders.h"
 #include "tool/tool_values.h"
 
 namespace rostelle::tool {
@@ -39,11 +42,11 @@ void RunKind(CommandContext& context) {
 }
 
 void RunDump(CommandContext& context) {
-  if (context.args.size() == 2 && context.args[1] != "--hide-deleted") {
-    throw ToolFailure("unknown option " + context.args[1]);
-  }
-  SetHideDeleted(context.args.size() == 2);
+  WalkOptions options = ParseWalkOptions(context.args, 1, {"hide-deleted", "order", "filter"});
   Table& table = OpenReadOnly(context.args[0]);
+  TableCondition condition;
+  ApplyWalkOptions(table, options, &condition);
+  TableIndexes::WalkScope walk(IndexesOfSlot(1));
   std::string line;
   for (int i = 1; i <= table.FieldCount(); ++i) {
     if (i > 1) line += '\t';

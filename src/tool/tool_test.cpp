@@ -9,54 +9,14 @@
 #include <sstream>
 
 #include "tables/table.h"
-#include "tables/testing/temp_dir.h"
+#include "tool/tool_test_fixture.h"
 
 namespace rostelle {
 namespace {
 
 using testing::ReadFile;
-
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-class ToolTest : public ::testing::Test {
- protected:
-  // Runs the tool with `args`, stdout and stderr captured in files.
-  Result Run(const std::vector<std::string>& args) {
-    std::string out = dir_.File("out.txt"), err = dir_.File("err.txt");
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      std::vector<char*> argv;
-      argv.push_back(const_cast<char*>(ROSTELLE_TOOL_PATH));
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(ROSTELLE_TOOL_PATH, argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-  }
-  std::vector<std::string> DumpLines(const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args = {"dump", table_};
-    args.insert(args.end(), extra.begin(), extra.end());
-    Result r = Run(args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> lines;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
-  testing::TempDir dir_;
-  std::string table_ = dir_.File("book.dbf");
-};
+using testing::ToolTest;
+using testing::Result;
 
 TEST_F(ToolTest, WritesAndDumpsEveryKindOfValue) {
   ASSERT_EQ(Run({"new", "generic", table_}).status, 0);

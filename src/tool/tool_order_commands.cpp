@@ -1,0 +1,108 @@
+// rostelle-tool commands over the sort orders and many records: count, reindex, pack, export,
+// append-text. Bad input is refused before anything is written.
+#include <sys/stat.h>
+
+#include "tables/error.h"
+#include "tables/layouts.h"
+#include "tables/sort_orders.h"
+#include "tables/table_bulk.h"
+#include "tables/table_index.h"
+#include "tables/table_layer.h"
+#include "tables/table_text.h"
+#include "tool/tool_commands.h"
+#include "tool/tool_orders.h"
+
+namespace rostelle::tool {
+namespace {
+
+// Opens `path` in slot "1"; a refusal becomes a ToolFailure rather than the error handler's.
+Table& OpenTable(const std::string& path, OpenMode mode, Access access) {
+  TableLayer& layer = Tables();
+  layer.Select("1");
+  bool opened;
+  {
+    ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
+    opened = layer.Open(path, mode, access);
+  }
+  if (opened) return layer.table();
+  if (layer.open_failed_for_sharing()) {
+    throw ToolFailure(path + " is in use by another program");
+  }
+  throw ToolFailure("cannot open " + path);
+}
+
+TextKind TextKindOf(const std::string& format) {
+  return format == "sdf" ? TextKind::kFixedLength : TextKind::kDelimited;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+void RunCount(CommandContext& context) {
+  WalkOptions options = ParseWalkOptions(context.args, 1, {"hide-deleted", "filter"});
+  Table& table = OpenTable(context.args[0], OpenMode::kShared, Access::kReadOnly);
+  TableCondition condition;
+  ApplyWalkOptions(table, options, &condition);
+  Table::SequentialScope scope(table);
+  context.out << ForEachVisible(table, [](Table&) { return true; }) << "\n";
+}
+
+void RunReindex(CommandContext& context) {
+  Table& table = OpenTable(context.args[0], OpenMode::kShared, Access::kReadWrite);
+  int kind = KindWithOrders(table);
+  AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1));
+}
+
+void RunPack(CommandContext& context) {
+  const std::string& path = context.args[0];
+  Table& table = OpenTable(path, OpenMode::kExclusive, Access::kReadWrite);
+  int kind = StructureKind(table.Structure());
+  if (!RemoveDeleted(table)) throw ToolFailure("cannot remove the deleted records of " + path);
+  if (kind == kAddressBook || kind == kGeneric) {
+    AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1));
+  }
+}
+
+void RunExport(CommandContext& context) {
+  const std::string& path = context.args[0];
+  const std::string& out = context.args[1];
+  WalkOptions options = ParseWalkOptions(context.args, 2, {"order", "filter", "format"});
+  if (options.format.empty()) throw ToolFailure("give one of --csv, --sdf or --dbf");
+  if (SameFile(path, out) || (options.format != "dbf" && SameFile(path, TextFilePath(out)))) {
+    throw ToolFailure("cannot export a table onto itself");
+  }
+  Table& table = OpenTable(path, OpenMode::kShared, Access::kReadOnly);
+  TableCondition condition;
+  ApplyWalkOptions(table, options, &condition);
+  TableIndexes::WalkScope walk(IndexesOfSlot(1));
+  bool done = options.format == "dbf" ? CopyToTable(table, out)
+                                      : CopyToText(table, out, TextKindOf(options.format));
+  if (!done) throw ToolFailure("cannot export to " + out);
+}
+
+void RunAppendText(CommandContext& context) {
+  const std::string& path = context.args[0];
+  const std::string& source = context.args[1];
+  WalkOptions options = ParseWalkOptions(context.args, 2, {"format"});
+  if (options.format != "csv" && options.format != "sdf") {
+    throw ToolFailure("give one of --csv or --sdf");
+  }
+  struct stat st;
+  if (::stat(TextFilePath(source).c_str(), &st) != 0) {
+    throw ToolFailure("cannot read " + TextFilePath(source));
+  }
+  Table& table = OpenTable(path, OpenMode::kShared, Access::kReadWrite);
+  AttachExistingOrders(table);
+  uint64_t appended = 0;
+  bool done = AppendFromText(table, source, TextKindOf(options.format), &appended);
+  table.Commit();
+  if (!done) throw ToolFailure("stopped after appending " + std::to_string(appended) + " records");
+  context.out << appended << "\n";
+}
+
+}  // namespace rostelle::tool
