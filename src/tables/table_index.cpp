@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tables/file_io.h"
+#include "tables/table_layer.h"
 
 namespace rostelle {
 namespace {
@@ -205,6 +206,8 @@ void TableIndexes::RecordChanged(uint32_t recno, std::string_view before, std::s
 }
 
 TableIndexes& IndexesOfSlot(int slot) {
+  // The slots' tables are made first, so that they outlive the indexes attached to them.
+  Tables();
   static std::array<TableIndexes, 2> slots;
   return slots[slot == 2 ? 1 : 0];
 }
