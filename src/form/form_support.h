@@ -1,0 +1,28 @@
+// Helpers shared by the record form's routines: the table the form shows, the date format in
+// force, and the date the buffer was last filled with. Internal to the form.
+#ifndef ROSTELLE_FORM_FORM_SUPPORT_H_
+#define ROSTELLE_FORM_FORM_SUPPORT_H_
+
+#include <string>
+
+#include "tables/date.h"
+
+namespace rostelle {
+
+class Table;
+
+// The current table: the one in slot "1".
+Table& FormTable();
+// The program-wide date format (the `Date Format` setting).
+DateFormat FormDateFormat();
+
+// The date DOGATHER put into the buffer (the stored date, or today for a blank form). A date
+// text the user left as it was shown stands for this date, century included.
+Date GatheredDate();
+
+// Upper case of UTF-8 text: ASCII and the accented Latin-1 letters; other characters unchanged.
+std::string UpperUtf8(const std::string& text);
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_FORM_FORM_SUPPORT_H_

@@ -1,0 +1,67 @@
+// The navigation buttons and Zoom of the record views. Each saves the form first; moving uses
+// the table's active order, selection and hidden deleted records, as positioning does.
+#include "form/record_views.h"
+
+#include "app/shell.h"
+#include "form/form_support.h"
+#include "form/shell_state_access.h"
+#include "form/view_controls.h"
+#include "resources/command_ids.h"
+#include "tables/layouts.h"
+#include "tables/table.h"
+
+namespace rostelle {
+namespace {
+
+void ReloadAndShow() {
+  DOGATHER(true);
+  DODISPLAY();
+}
+
+}  // namespace
+
+void DONAVIGATE(int command) {
+  bool was_new = NewRecord;
+  DOSCATTER();
+  Table& table = FormTable();
+  switch (command) {
+    case ids::kFirstRecord:
+      table.GoTop();
+      XCLOSETV();
+      break;
+    case ids::kPreviousRecord:
+      table.Skip(-1);
+      if (table.bof()) {
+        table.GoTop();
+        EBEEP();
+      }
+      break;
+    case ids::kNextRecord:
+      // A new record just saved (or abandoned) is where the form stays.
+      if (was_new) break;
+      table.Skip(1);
+      if (table.eof()) {
+        table.GoBottom();
+        EBEEP();
+      }
+      break;
+    case ids::kLastRecord:
+      table.GoBottom();
+      XCLOSETV();
+      break;
+    default:  // Save: the save above is all
+      break;
+  }
+  ReloadAndShow();
+}
+
+void DOZOOM() {
+  XCLOSETV();
+  if (TableKind != kAddressBook) return;
+  DOSCATTER();
+  ViewRequest = ViewOf(RecordView) == ViewKind::kShort ? 2 : 1;
+  win::DestroyWindow(RecordView);
+  RecordView = nullptr;
+}
+
+}  // namespace rostelle

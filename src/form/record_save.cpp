@@ -1,0 +1,146 @@
+// Writing the record view back (DOSCATTER): a new record is appended or abandoned, an existing
+// one is written under its record lock, field by field and only where it changed; the date rule
+// and the empty-record rule (DOBLANKCHE).
+#include "form/record_views.h"
+
+#include "app/shell.h"
+#include "form/form_support.h"
+#include "form/shell_state_access.h"
+#include "form/view_controls.h"
+#include "platform/codepage.h"
+#include "resources/command_ids.h"
+#include "resources/string_ids.h"
+#include "resources/strings.h"
+#include "tables/layouts.h"
+#include "tables/table.h"
+
+namespace rostelle {
+namespace {
+
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+std::string& BufferText(ViewKind view, int field) {
+  return view == ViewKind::kGeneric ? Buffer.lines[field - 1] : Buffer.address[field - 1];
+}
+
+// A control's text for writing: in the tables' set.
+std::string ReadControl(win::HWND dialog, int id) {
+  std::string text = win::GetWindowTextString(win::GetDlgItem(dialog, id));
+  return text.empty() ? text : Utf8ToOem(text);
+}
+
+void ReadView(win::HWND dialog, ViewKind view) {
+  for (const FieldControl& c : TextControls(view)) {
+    BufferText(view, c.field) = ReadControl(dialog, c.id);
+  }
+  if (view == ViewKind::kFull) {
+    for (int i = 0; i < 3; ++i) {
+      Buffer.lists[i] = win::IsDlgButtonChecked(dialog, ids::kList1 + i) == win::BST_CHECKED;
+    }
+  }
+  if (view == ViewKind::kFull || view == ViewKind::kGeneric) {
+    Buffer.memo = ReadControl(dialog, ids::kMemo);
+    Buffer.date = ReadControl(dialog, ids::kDate);
+  }
+}
+
+// The date to store for the view's date text. `stored` is the date the text started from: a
+// text that still reads as that date keeps it, century and all.
+Date DateToStore(win::HWND dialog, Date stored) {
+  DateFormat format = FormDateFormat();
+  Date typed = ParseDate(Buffer.date, format);
+  std::string normalised = FormatDate(typed, format);
+  if (normalised == EmptyDateText(format)) {
+    win::MessageBox(dialog, res::String(res::kIdsAlteringDate).c_str(),
+                    res::String(res::kIdsErrorDate).c_str(), win::MB_ICONINFORMATION);
+    Date today = Today();
+    Buffer.date = FormatDate(today, format);
+    win::SetDlgItemText(dialog, ids::kDate, Buffer.date.c_str());
+    return today;
+  }
+  return normalised == FormatDate(stored, format) ? stored : typed;
+}
+
+enum class Write { kAlways, kWhenChanged };
+
+void WriteText(Table& table, int field, const std::string& text, Write when) {
+  if (when == Write::kAlways || TrimRight(std::string(table.FieldText(field))) != text) {
+    table.PutText(field, text);
+  }
+}
+
+void WriteMemo(Table& table, int field, const std::string& text, Write when) {
+  if (when == Write::kAlways ? !text.empty() : TrimRight(table.FieldMemo(field)) != text) {
+    table.PutMemo(field, text);
+  }
+}
+
+// Writes the view's fields into the current record. A new record (kAlways) starts blank, so
+// empty values need no write there.
+void WriteFields(win::HWND dialog, ViewKind view, Table& table, Write when) {
+  for (const FieldControl& c : TextControls(view)) {
+    const std::string& text = BufferText(view, c.field);
+    if (when == Write::kAlways && text.empty()) continue;
+    WriteText(table, c.field, text, Write::kWhenChanged);
+  }
+  if (view == ViewKind::kFull) {
+    for (int i = 0; i < 3; ++i) table.PutLogical(kListField + i, Buffer.lists[i]);
+    WriteMemo(table, kAddressMemoField, Buffer.memo, when);
+    Date stored = when == Write::kAlways ? GatheredDate() : table.FieldDate(kAddressDateField);
+    table.PutDate(kAddressDateField, DateToStore(dialog, stored));
+  } else if (view == ViewKind::kGeneric) {
+    WriteMemo(table, kGenericMemoField, Buffer.memo, when);
+    Date stored = when == Write::kAlways ? GatheredDate() : table.FieldDate(kGenericDateField);
+    table.PutDate(kGenericDateField, DateToStore(dialog, stored));
+  }
+}
+
+}  // namespace
+
+bool DOBLANKCHE() {
+  if (TableKind == kAddressBook) {
+    for (const std::string& text : Buffer.address) {
+      if (!Blank(text)) return false;
+    }
+    for (bool flag : Buffer.lists) {
+      if (flag) return false;
+    }
+  } else {
+    for (const std::string& text : Buffer.lines) {
+      if (!Blank(text)) return false;
+    }
+  }
+  return Blank(Buffer.memo);
+}
+
+void DOSCATTER() {
+  if (!RecordLocked) return;
+  win::HWND dialog = RecordView;
+  ViewKind view = ViewOf(dialog);
+  Table& table = FormTable();
+  ReadView(dialog, view);
+
+  if (NewRecord) {
+    NewRecord = false;
+    if (DOBLANKCHE()) {
+      XMESSAGE(dialog, res::String(res::kIdsAbandoning));
+      table.GoBottom();
+      return;
+    }
+    XMESSAGE(dialog, res::String(res::kIdsSaving));
+    if (!table.AppendBlank()) return;
+    WriteFields(dialog, view, table, Write::kAlways);
+    return;
+  }
+
+  if (!table.LockRecord()) {
+    win::MessageBox(dialog, res::String(res::kIdsCantWriteInUse).c_str(),
+                    res::String(res::kIdsErrorSaving).c_str(),
+                    win::MB_OKCANCEL | win::MB_ICONQUESTION);
+    return;
+  }
+  XMESSAGE(dialog, res::String(res::kIdsSaving));
+  WriteFields(dialog, view, table, Write::kWhenChanged);
+}
+
+}  // namespace rostelle

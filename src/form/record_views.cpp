@@ -1,0 +1,85 @@
+// Creating the three record views and initialising one on WM_INITDIALOG: caption, edit limits,
+// the buffer, the menu marks and the subclassed controls.
+#include "form/record_views.h"
+
+#include "app/shell.h"
+#include "app/shell_state.h"
+#include "form/form_support.h"
+#include "form/view_controls.h"
+#include "platform/codepage.h"
+#include "resources/command_ids.h"
+#include "resources/dialogs.h"
+#include "resources/string_ids.h"
+#include "resources/strings.h"
+#include "tables/layouts.h"
+
+namespace rostelle {
+
+RecordBuffer Buffer;
+
+std::string UpperUtf8(const std::string& text) {
+  std::string out = text;
+  for (size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c >= 'a' && c <= 'z') {
+      out[i] = static_cast<char>(c - 'a' + 'A');
+    } else if (c == 0xC3 && i + 1 < out.size()) {
+      // U+00E0..U+00FE are the small letters of U+00C0..U+00DE, except the division sign.
+      unsigned char next = static_cast<unsigned char>(out[i + 1]);
+      if (next >= 0xA0 && next <= 0xBE && next != 0xB7) out[i + 1] = static_cast<char>(next - 0x20);
+      ++i;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+win::HWND OpenView(const win::DialogTemplate& view) {
+  INITINFOCW();
+  win::HWND dialog = win::CreateDialog(Instance, &view, MainWindow, OPENDLGMOD);
+  if (dialog == nullptr) return nullptr;
+  RecordView = dialog;
+  DODISPLAY();
+  return dialog;
+}
+
+}  // namespace
+
+win::HWND OPEN1MODEL() { return OpenView(res::DIALOG_2); }
+win::HWND OPEN2MODEL() { return OpenView(res::DIALOG_3); }
+win::HWND OPEN3MODEL() { return OpenView(res::DIALOG_1); }
+
+void DOINITVIEW(win::HWND dialog) {
+  RecordView = dialog;
+  ViewKind view = ViewOf(dialog);
+
+  int caption_id =
+      TableKind == kAddressBook ? res::kIdsAddressBookCaption : res::kIdsGenericCaption;
+  std::string caption = res::String(caption_id) + " " + UpperUtf8(OemToUtf8(CurrentTablePath));
+  win::SetWindowText(dialog, caption.c_str());
+  for (const EditLimit& e : EditLimits(view)) {
+    win::SendDlgItemMessage(dialog, e.id, win::EM_LIMITTEXT, static_cast<win::WPARAM>(e.limit),
+                            0);
+  }
+
+  DOGATHER(!NewRecord);
+
+  win::HMENU menu = win::GetMenu(dialog);
+  if (!SortOrdersUnavailable) {
+    DOUNNDX(SortOrdersUnavailable, TableKind, menu);
+    DOCKNDX(SortOrdersUnavailable, TableKind, menu);
+  }
+  win::EnableMenuItem(menu, ids::kCopyFieldFromLast,
+                      win::MF_BYCOMMAND | (NewRecord ? win::MF_ENABLED : win::MF_GRAYED));
+  win::EnableMenuItem(menu, ids::kZoom,
+                      win::MF_BYCOMMAND | (NewRecord ? win::MF_GRAYED : win::MF_ENABLED));
+  win::CheckMenuItem(menu, ids::kHideDeleted,
+                     win::MF_BYCOMMAND | (HideDeleted ? win::MF_CHECKED : win::MF_UNCHECKED));
+
+  for (int id : SubclassedControls(TableKind, view)) {
+    if (win::HWND control = win::GetDlgItem(dialog, id)) SUBCLSCW(Instance, control, dialog);
+  }
+}
+
+}  // namespace rostelle

@@ -1,0 +1,67 @@
+// Test doubles of the shell: the shell state and the routines the record form calls. Each
+// routine records its call and does no more than the form needs of it.
+#include "app/shell.h"
+#include "app/shell_state.h"
+#include "form/form_test_support.h"
+#include "form/record_views.h"
+
+namespace rostelle {
+
+win::HINSTANCE Instance = nullptr;
+win::HWND MainWindow = nullptr;
+win::HWND RecordView = nullptr;
+std::string ProgramDir;
+std::string IniFile = "VELR.INI";
+std::string DateFormatCode = "1";
+bool MaxReachedWarning = true;
+std::string CurrentTablePath;
+int TableKind = 0;
+bool FullView = true;
+bool NewRecord = false;
+bool RecordLocked = false;
+bool FindActive = false;
+bool HideDeleted = false;
+bool SortOrdersUnavailable = false;
+bool TableViewOpen = false;
+win::HWND TableViewWindow = nullptr;
+bool ExitRequested = false;
+int ViewRequest = 0;
+bool StartMinimized = false;
+bool NetworkError = false;
+std::string ListNames[3];
+std::string UserNames[3];
+std::string LineNames[6];
+std::string DefaultLabelFile;
+std::string DefaultBitmapFile;
+
+win::BOOL OPENDLGMOD(win::HWND dialog, win::UINT message, win::WPARAM, win::LPARAM) {
+  if (message != win::WM_INITDIALOG) return 0;
+  DOINITVIEW(dialog);
+  return 1;
+}
+void XCLOSETV() { ++testing::Calls().table_view_closes; }
+void XMESSAGE(win::HWND, const std::string& text) { testing::Calls().messages.push_back(text); }
+void DOSTATUS(bool, int, bool, win::HWND) { ++testing::Calls().status; }
+void EBEEP() { ++testing::Calls().beeps; }
+void INITINFOCW() { testing::Calls().subclassed.clear(); }
+void SUBCLSCW(win::HINSTANCE, win::HWND control, win::HWND) {
+  testing::Calls().subclassed.push_back(win::GetDlgCtrlID(control));
+}
+void DOUNNDX(bool, int kind, win::HMENU) {
+  testing::Calls().sort_marks.push_back("un" + std::to_string(kind));
+}
+void DOCKNDX(bool, int kind, win::HMENU) {
+  testing::Calls().sort_marks.push_back("ck" + std::to_string(kind));
+}
+
+namespace testing {
+
+ShellCalls& Calls() {
+  static ShellCalls calls;
+  return calls;
+}
+
+void SetShellHideDeleted(bool hide) { HideDeleted = hide; }
+
+}  // namespace testing
+}  // namespace rostelle
