@@ -1,0 +1,274 @@
+// Sort orders and bulk operations on a million Address Book records with realistic names:
+// building all six index files (against one sequential read plus std::sort of the same keys),
+// a walk in Last Name order, a selection walked in record order (against a raw sequential read),
+// ordinal positions through the table layer, and a comma-delimited export. The table is written
+// once per run in a temporary directory that is removed at exit.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tables/dbf_header.h"
+#include "tables/index/index_file.h"
+#include "tables/layouts.h"
+#include "tables/sort_keys.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_bulk.h"
+#include "tables/table_index.h"
+#include "tables/table_text.h"
+
+namespace rostelle {
+namespace {
+
+constexpr uint32_t kRecords = 1000000;
+constexpr uint32_t kChunk = 4096;
+
+const char* const kFirst[] = {
+    "James", "Mary", "John", "Patricia", "Robert", "Jennifer", "Michael", "Linda", "William",
+    "Elizabeth", "David", "Barbara", "Richard", "Susan", "Joseph", "Jessica", "Thomas", "Sarah",
+    "Charles", "Karen", "Daniel", "Nancy", "Matthew", "Lisa", "Anthony", "Margaret", "Mark",
+    "Betty", "Donald", "Sandra", "Steven", "Ashley", "Paul", "Dorothy", "Andrew", "Kimberly",
+    "Joshua", "Emily", "Kenneth", "Donna", "Kevin", "Michelle", "Brian", "Carol", "George",
+    "Amanda", "Edward", "Melissa", "Ronald", "Deborah", "Timothy", "Stephanie", "Jason", "Rebecca",
+    "Jeffrey", "Laura", "Ryan", "Sharon", "Jacob", "Cynthia", "Gary", "Kathleen", "Nicholas", "Amy",
+    "Eric", "Shirley", "Stephen", "Angela", "Jonathan", "Helen", "Larry", "Anna", "Justin",
+    "Brenda", "Scott", "Pamela", "Brandon", "Nicole", "Frank", "Ruth", "Benjamin", "Katherine",
+    "Gregory", "Samantha", "Samuel", "Christine", "Raymond", "Emma", "Patrick", "Catherine", "",
+};
+const char* const kLast[] = {
+    "Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis", "Rodriguez",
+    "Martinez", "Hernandez", "Lopez", "Gonzalez", "Wilson", "Anderson", "Thomas", "Taylor",
+    "Moore", "Jackson", "Martin", "Lee", "Perez", "Thompson", "White", "Harris", "Sanchez",
+    "Clark", "Ramirez", "Lewis", "Robinson", "Walker", "Young", "Allen", "King", "Wright", "Scott",
+    "Torres", "Nguyen", "Hill", "Flores", "Green", "Adams", "Nelson", "Baker", "Hall", "Rivera",
+    "Campbell", "Mitchell", "Carter", "Roberts", "Gomez", "Phillips", "Evans", "Turner", "Diaz",
+    "Parker", "Cruz", "Edwards", "Collins", "Reyes", "Stewart", "Morris", "Morales", "Murphy",
+    "Cook", "Rogers", "Gutierrez", "Ortiz", "Morgan", "Cooper", "Peterson", "Bailey", "Reed",
+    "Kelly", "Howard", "Ramos", "Kim", "Cox", "Ward", "Richardson", "Watson", "Brooks", "Chavez",
+    "Wood", "James", "Bennett", "Gray", "Mendoza", "Ruiz", "Hughes", "Price", "Alvarez", "Castillo",
+    "Sanders", "Patel", "Myers", "Long", "Ross", "Foster", "Smithson", "Goldsmith", "",
+};
+const char* const kCompany[] = {
+    "", "", "", "", "Acme Trading Ltd", "Northwind Traders", "Blue Harbour Shipping",
+    "Greenfield Farms", "Oakley & Sons", "Riverside Dental", "Summit Consulting",
+    "Parkway Motors", "Harper Legal Services", "Silver Birch Nursery", "Meridian Insurance",
+};
+const char* const kTown[] = {"Springfield", "Riverton", "Fairview", "Kingston", "Ashford",
+                             "Milton", "Clayton", "Georgetown", "Salem", "Bristol"};
+const char* const kCounty[] = {"Kent", "Essex", "Surrey", "Devon", "Norfolk", "Dorset", "Cumbria"};
+
+template <size_t N>
+const char* Pick(const char* const (&list)[N], std::mt19937& rng) {
+  return list[rng() % N];
+}
+
+class OrdersBench {
+ public:
+  OrdersBench() {
+    char pattern[] = "/tmp/rostelle-orders-bench-XXXXXX";
+    if (::mkdtemp(pattern) != nullptr) dir_ = pattern;
+    path_ = dir_ + "/contacts.dbf";
+    Write();
+  }
+  ~OrdersBench() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  const std::string& path() const { return path_; }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  // Writes the table file in one pass (the memo file comes from Table::Create).
+  void Write() {
+    FieldList fields = AddressBookLayout();
+    Table::Create(path_, fields);
+    RecordFormat format(fields);
+    std::mt19937 rng(20240229);
+    std::string bytes = EncodeDbfHeader(fields, kRecords);
+    std::string record;
+    auto put = [&](int position, const std::string& text) {
+      const FieldSlot& slot = format.field(position);
+      record.replace(slot.offset, std::min<size_t>(text.size(), slot.desc.width), text, 0,
+                     std::min<size_t>(text.size(), slot.desc.width));
+    };
+    bytes.reserve(bytes.size() + static_cast<size_t>(kRecords) * format.record_length() + 1);
+    for (uint32_t i = 0; i < kRecords; ++i) {
+      record.assign(format.record_length(), ' ');
+      put(2, Pick(kFirst, rng));
+      put(4, Pick(kLast, rng));
+      put(8, Pick(kCompany, rng));
+      put(9, std::to_string(1 + rng() % 999) + " High Street");
+      put(11, Pick(kTown, rng));
+      put(12, Pick(kCounty, rng));
+      char postcode[16];
+      std::snprintf(postcode, sizeof postcode, "%05u", static_cast<unsigned>(rng() % 100000));
+      put(13, postcode);
+      for (int list = 22; list <= 24; ++list) put(list, rng() % 4 == 0 ? "T" : "F");
+      if (rng() % 5 != 0) {
+        char date[16];
+        std::snprintf(date, sizeof date, "%04u%02u%02u", 1950 + static_cast<unsigned>(rng() % 70),
+                      1 + static_cast<unsigned>(rng() % 12), 1 + static_cast<unsigned>(rng() % 28));
+        put(26, date);
+      }
+      if (rng() % 50 == 0) record[0] = kRecordDeleted;
+      bytes += record;
+    }
+    bytes.push_back(kDbfEndOfFile);
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::string dir_, path_;
+};
+
+OrdersBench& Bench() {
+  static OrdersBench bench;
+  return bench;
+}
+
+// The table open with its six orders attached (built on first use).
+struct Attached {
+  Attached() {
+    SetHideDeleted(false);
+    table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
+    AttachSortOrders(kAddressBook, Rebuild::kMissingOnly, Bench().path(), table, indexes);
+  }
+  Table table;
+  TableIndexes indexes;
+};
+
+// Reads every record of the file in chunks, handing each to `use`.
+template <typename Use>
+void ReadAll(const Table& table, Use&& use) {
+  const size_t length = table.format().record_length();
+  const uint32_t count = table.file().record_count();
+  std::string buffer(static_cast<size_t>(kChunk) * length, ' ');
+  for (uint32_t first = 1; first <= count; first += kChunk) {
+    uint32_t n = std::min(kChunk, count - first + 1);
+    ErrorRecord error;
+    table.file().ReadRecords(first, n, buffer.data(), &error);
+    for (uint32_t i = 0; i < n; ++i) use(first + i, std::string_view(buffer.data() + i * length, length));
+  }
+}
+
+void BM_BuildAllSixIndexes(benchmark::State& state) {
+  Table table;
+  table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
+  TableIndexes indexes;
+  for (auto _ : state) {
+    AttachSortOrders(kAddressBook, Rebuild::kAll, Bench().path(), table, indexes);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_BuildAllSixIndexes)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Baseline: one sequential read of the table, the six orders' keys made and std::sort-ed.
+void BM_ReadAndSortSameKeys(benchmark::State& state) {
+  Table table;
+  table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
+  std::vector<IndexKey> keys;
+  for (const OrderSpec& spec : OrdersOfKind(kAddressBook)) keys.push_back(KeyOfOrder(spec, table.format()));
+  for (auto _ : state) {
+    std::vector<std::vector<IndexEntry>> entries(keys.size());
+    for (auto& e : entries) e.reserve(kRecords);
+    std::string key;
+    ReadAll(table, [&](uint32_t recno, std::string_view record) {
+      for (size_t k = 0; k < keys.size(); ++k) {
+        keys[k].build(record, &key);
+        entries[k].push_back({key, recno});
+      }
+    });
+    for (auto& e : entries) std::sort(e.begin(), e.end());
+    benchmark::DoNotOptimize(entries.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_ReadAndSortSameKeys)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_WalkLastNameOrder(benchmark::State& state) {
+  Attached a;
+  a.indexes.SetOrder(2);
+  uint64_t records = 0;
+  for (auto _ : state) {
+    TableIndexes::WalkScope scope(a.indexes);
+    for (a.table.GoTop(); !a.table.eof(); a.table.Skip()) ++records;
+  }
+  state.SetItemsProcessed(records);
+}
+BENCHMARK(BM_WalkLastNameOrder)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A selection on last name walked in record order, through the table layer.
+void BM_SelectionInRecordOrder(benchmark::State& state) {
+  Table table;
+  table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
+  TableCondition condition;
+  condition.Set(table, "upper(\"smith\")$upper(LAST)", DateFormat::kAmerican);
+  uint64_t matched = 0;
+  for (auto _ : state) {
+    Table::SequentialScope scope(table);
+    matched = ForEachVisible(table, [](Table&) { return true; });
+  }
+  state.counters["matched"] = static_cast<double>(matched);
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_SelectionInRecordOrder)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Baseline: a raw sequential read of the file, touching every record.
+void BM_RawSequentialRead(benchmark::State& state) {
+  Table table;
+  table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
+  for (auto _ : state) {
+    uint64_t sum = 0;
+    ReadAll(table, [&](uint32_t, std::string_view record) { sum += static_cast<uint8_t>(record[1]); });
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_RawSequentialRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OrdinalPosition(benchmark::State& state) {
+  Attached a;
+  a.indexes.SetOrder(2);
+  std::mt19937 rng(7);
+  for (auto _ : state) {
+    state.PauseTiming();
+    a.table.GoTo(1 + rng() % kRecords);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(a.indexes.OrdinalPosition());
+  }
+}
+BENCHMARK(BM_OrdinalPosition)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+
+void BM_GoToOrdinal(benchmark::State& state) {
+  Attached a;
+  a.indexes.SetOrder(2);
+  std::mt19937 rng(11);
+  for (auto _ : state) {
+    a.indexes.GoToOrdinal(1 + rng() % kRecords);
+    benchmark::DoNotOptimize(a.table.RecordNumber());
+  }
+}
+BENCHMARK(BM_GoToOrdinal)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+
+void BM_ExportDelimited(benchmark::State& state) {
+  Table table;
+  table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
+  std::string out = Bench().dir() + "/export.csv";
+  for (auto _ : state) {
+    Table::SequentialScope scope(table);
+    CopyToText(table, out, TextKind::kDelimited);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.counters["MB"] = static_cast<double>(std::filesystem::file_size(out)) / 1e6;
+}
+BENCHMARK(BM_ExportDelimited)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+}  // namespace rostelle
