@@ -646,6 +646,18 @@ inline bool LoadFailed(HINSTANCE module) {
 }
 DWORD GlobalCompact(DWORD bytes);  // how much could be free; nothing is actually moved
 
+// ---- Help --------------------------------------------------------------------------------------
+constexpr UINT HELP_CONTEXT = 1;       // data: the context number of the topic to show
+constexpr UINT HELP_QUIT = 2;          // closes the help viewer
+constexpr UINT HELP_CONTENTS = 3;      // shows the contents topic
+constexpr UINT HELP_HELPONHELP = 4;    // shows the file's topic on using Help
+constexpr UINT HELP_PARTIALKEY = 261;  // opens the keyword search (nothing typed yet)
+// Opens the help viewer on `help_file` (or brings it forward; a different file replaces the
+// one shown) and carries out `command`. The viewer is a window of its own, not owned by
+// `window`; it stays open until HELP_QUIT. A help file that is missing or malformed, or a topic
+// the file lacks, is reported in a message box owned by `window`, and FALSE is returned.
+BOOL WinHelp(HWND window, const char* help_file, UINT command, DWORD data);
+
 // ---- Scripted mode ------------------------------------------------------------------------------
 // With ROSTELLE_SCRIPT=<file> (or after ScriptStart), MessageBox, Alert and the file dialogs show
 // nothing: each takes the next line of the answers and appends what it was asked to the log
