@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "form/view_controls.h"
 #include "tables/date.h"
 
 namespace rostelle {
@@ -19,6 +20,9 @@ DateFormat FormDateFormat();
 // The date DOGATHER put into the buffer (the stored date, or today for a blank form). A date
 // text the user left as it was shown stands for this date, century included.
 Date GatheredDate();
+
+// The buffer's text for field `field` of the view's layout (a Generic line in the Generic view).
+std::string& BufferText(ViewKind view, int field);
 
 // Upper case of UTF-8 text: ASCII and the accented Latin-1 letters; other characters unchanged.
 std::string UpperUtf8(const std::string& text);

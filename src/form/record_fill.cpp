@@ -52,10 +52,6 @@ void Blank() {
   gathered_date = Today();
 }
 
-std::string& BufferText(ViewKind view, int field) {
-  return view == ViewKind::kGeneric ? Buffer.lines[field - 1] : Buffer.address[field - 1];
-}
-
 void Show(win::HWND dialog, int id, const std::string& text) {
   win::SetDlgItemText(dialog, id, text.c_str());
 }
@@ -91,6 +87,10 @@ Table& FormTable() { return Tables().slot(1); }
 DateFormat FormDateFormat() { return DateFormatFromCode(std::atoi(DateFormatCode.c_str())); }
 
 Date GatheredDate() { return gathered_date; }
+
+std::string& BufferText(ViewKind view, int field) {
+  return view == ViewKind::kGeneric ? Buffer.lines[field - 1] : Buffer.address[field - 1];
+}
 
 void DOGATHER(bool from_record) {
   Table& table = FormTable();

@@ -19,10 +19,6 @@ namespace {
 
 bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
-std::string& BufferText(ViewKind view, int field) {
-  return view == ViewKind::kGeneric ? Buffer.lines[field - 1] : Buffer.address[field - 1];
-}
-
 // A control's text for writing: in the tables' set.
 std::string ReadControl(win::HWND dialog, int id) {
   std::string text = win::GetWindowTextString(win::GetDlgItem(dialog, id));

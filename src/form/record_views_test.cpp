@@ -2,6 +2,7 @@
 // the caption, the menu marks, and what the display shows (names, Delete/Restore, enabling).
 #include "form/record_views.h"
 
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -133,14 +134,15 @@ TEST_F(RecordViewsTest, MenuMarksFollowTheState) {
 }
 
 TEST_F(RecordViewsTest, FullViewShowsTheRecordAndTheDisplayNames) {
-  OpenTable(kAddressBook, {{{1, "Dr."}, {4, "Smith"}, {15, "555-0100"}, {23, "T"},
+  OpenTable(kAddressBook, {{{1, "Dr."}, {2, "Bartholomew"}, {4, "Smith-Harrington"},
+                            {6, "Dr. Bartholomew Smith-Harrington"}, {15, "555-0100"}, {23, "T"},
                             {25, "Line one\r\nLine two"}, {26, "19930704"}}});
   UserNames[0] = "Birthday";
   ListNames[1] = "Friends";
   win::HWND view = OPEN3MODEL();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(Text(5007), "Dr.");
-  EXPECT_EQ(Text(5010), "Smith");
+  EXPECT_EQ(Text(5010), "Smith-Harrington");
   EXPECT_EQ(Text(5001), "555-0100");
   EXPECT_EQ(Text(5207), "Line one\r\nLine two");
   EXPECT_EQ(Text(5023), "07/04/93");
@@ -152,6 +154,9 @@ TEST_F(RecordViewsTest, FullViewShowsTheRecordAndTheDisplayNames) {
   EXPECT_EQ(win::GetFocus(), win::GetDlgItem(view, 5007));
   EXPECT_TRUE(RecordLocked);
   EXPECT_GE(Calls().status, 1);
+  if (const char* keep = std::getenv("ROSTELLE_GRAB_DIR")) {
+    EXPECT_TRUE(win::GrabWindow(view, (std::string(keep) + "/full_view_filled.png").c_str()));
+  }
 }
 
 TEST_F(RecordViewsTest, GenericViewShowsTheLineNames) {
