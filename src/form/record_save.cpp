@@ -110,9 +110,9 @@ bool DOBLANKCHE() {
 }
 
 void DOSCATTER() {
-  if (!RecordLocked) return;
   win::HWND dialog = RecordView;
   ViewKind view = ViewOf(dialog);
+  if (!RecordLocked || view == ViewKind::kNone) return;
   Table& table = FormTable();
   ReadView(dialog, view);
 
