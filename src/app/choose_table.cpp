@@ -1,0 +1,200 @@
+// The choice of table at start-up: the last table used, its fall-backs beside it or in the
+// Windows directory, and, when all of that fails or raises an error, a new recovery table
+// "T$hhmmss.dbf" in the Windows directory with a message saying so.
+#include "app/table_access.h"
+#include <sys/stat.h>
+
+#include <ctime>
+#include <cstdio>
+
+#include "app/shell.h"
+#include "app/shell_state.h"
+#include "app/startup.h"
+#include "form/record_views.h"
+#include "platform/profile.h"
+#include "resources/string_ids.h"
+#include "resources/strings.h"
+#include "tables/error.h"
+#include "tables/file_io.h"
+#include "tables/layouts.h"
+
+namespace rostelle {
+namespace {
+
+// Thrown by the start-up trap to abandon the choice of table.
+struct ChoiceAbandoned {};
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool HasMemoFile(const std::string& table_path) {
+  return !FindCompanion(table_path, ".DBT").empty();
+}
+
+// The directory a fall-back table goes into: that of `path`, or, for a name without one, the
+// directory that stands for the root of the current drive.
+std::string DirectoryOf(const std::string& path) {
+  std::string dir = XGETCUR(path);
+  if (dir.empty() && !path.empty() && path[0] == '/') return "";
+  return dir.empty() ? DefaultDirectory() : dir;
+}
+
+bool OpenShared(const std::string& path) {
+  Tables().Select("1");
+  return Tables().Open(path, OpenMode::kShared, Access::kReadWrite);
+}
+
+void LoadNames(const char* prefix, std::string* names, int count, const char* key_stem) {
+  std::string section = std::string(prefix) + Tables().slot(1).alias();
+  for (int i = 0; i < count; ++i) {
+    std::string key = std::string(key_stem) + std::to_string(i + 1) + "Name";
+    names[i] = ReadSetting(section.c_str(), key.c_str(), names[i].c_str());
+  }
+}
+
+// Creates the record view of the table kind, attaches its orders and shows the form.
+void ShowAddressBook() {
+  LoadNames("ZUD LIST NAMES ", ListNames, 3, "List");
+  LoadNames("ZUD USER NAMES ", UserNames, 3, "User");
+  FullView = ProfileNumber(ReadSetting("ZUD", "LastWinSize", "1")) == 1;
+  if (FullView) RecordView = OPEN3MODEL();
+  else RecordView = OPEN1MODEL();
+  SortOrdersUnavailable = DOUSENDX(kAddressBook, RecordView, false, CurrentTablePath);
+  DOGATHER(!NewRecord);
+  DODISPLAY();
+}
+
+void ShowGeneric() {
+  LoadNames("GEN LIST NAMES ", LineNames, 6, "Line");
+  RecordView = OPEN2MODEL();
+  SortOrdersUnavailable = DOUSENDX(TableKind, RecordView, false, CurrentTablePath);
+  DOGATHER(!NewRecord);
+  DODISPLAY();
+}
+
+// Path A: the last table does not exist.
+void UseDefaultTable(const std::string& last_name) {
+  std::string candidate = DirectoryOf(last_name) + "/velradd.dbf";
+  if (!Exists(candidate)) XMKABX(candidate);
+  if (!Exists(candidate)) {
+    candidate = WindowsDirectory() + "/velradd.dbf";
+    if (!Exists(candidate)) XMKABX(candidate);
+  }
+  CurrentTablePath = candidate;
+  if (!OpenShared(candidate)) return;
+  TableKind = kAddressBook;
+  RecordView = OPEN3MODEL();
+  SortOrdersUnavailable = DOUSENDX(kAddressBook, RecordView, false, CurrentTablePath);
+  DOGATHER(!NewRecord);
+  DODISPLAY();
+}
+
+// Path B step 2: the last table has no memo file; the first usable default beside it.
+std::string UseFallbackBeside(const std::string& last_name) {
+  std::string dir = DirectoryOf(last_name);
+  const char* names[] = {"velradd.dbf", "velradd1.dbf", "velradd2.dbf"};
+  for (int i = 0; i < 3; ++i) {
+    std::string path = dir + "/" + names[i];
+    bool last = i == 2;
+    if (!Exists(path)) {
+      XMKABX(path);
+      TableKind = kAddressBook;
+      OpenShared(path);
+      return path;
+    }
+    if (last) return path;  // taken: nothing is opened
+    if (HasMemoFile(path)) {
+      TableKind = kAddressBook;
+      OpenShared(path);
+      return path;
+    }
+  }
+  return "";
+}
+
+// Path B: the last table exists.
+void UseLastTable(const std::string& last_name) {
+  std::string reached = last_name;
+  if (HasMemoFile(last_name)) OpenShared(last_name);
+  else reached = UseFallbackBeside(last_name);
+  CurrentTablePath = reached;
+  if (!Tables().slot(1).is_open()) return;
+  if (TableKind == kAddressBook) {
+    if (XCHKSTRU() != kAddressBook) {
+      Tables().Close();
+      return;
+    }
+    ShowAddressBook();
+  } else {
+    ShowGeneric();
+  }
+}
+
+std::string RecoveryTablePath() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts;
+  localtime_r(&now, &parts);
+  char name[32];
+  std::snprintf(name, sizeof name, "/T$%02d%02d%02d.dbf", parts.tm_hour, parts.tm_min,
+                parts.tm_sec);
+  return WindowsDirectory() + name;
+}
+
+void Recover(const std::string& last_name) {
+  CurrentTablePath = RecoveryTablePath();
+  std::string text = res::String(res::kIdsErrorTryingToOpen) + " " + last_name + " " +
+                     res::String(res::kIdsRecoveringWithNewTable) + " " + CurrentTablePath;
+  win::MessageBox(win::IsWindow(RecordView) ? RecordView : nullptr, text.c_str(),
+                  res::String(res::kIdsErrorOpenAddressBook).c_str(), win::MB_ICONINFORMATION);
+  ScopedErrorHandler quiet([](const ErrorRecord&) -> ErrorAction { throw ChoiceAbandoned{}; });
+  try {
+    XMKABX(CurrentTablePath);
+    TableKind = kAddressBook;
+    if (!OpenShared(CurrentTablePath)) return;
+    ShowAddressBook();
+  } catch (const ChoiceAbandoned&) {
+    // Nothing more can be done here: the program goes on without a table.
+  }
+}
+
+}  // namespace
+
+void CHOOSETABL() {
+  Tables().Select("1");
+  std::string last_name = ReadSetting("ZUD", "LastDbfName", "velradd.dbf");
+  TableKind = ProfileNumber(ReadSetting("ZUD", "LastDbfType", PaddedNumber(0).c_str()));
+  // A kind only a hand-edited file can hold is taken as Generic.
+  if (TableKind != kAddressBook) TableKind = kGeneric;
+  std::string named = last_name;
+  bool failed = false;
+  {
+    ScopedErrorHandler trap([](const ErrorRecord&) -> ErrorAction { throw ChoiceAbandoned{}; });
+    try {
+      if (!Exists(last_name)) {
+        UseDefaultTable(last_name);
+      } else {
+        UseLastTable(last_name);
+        named = CurrentTablePath;
+      }
+    } catch (const ChoiceAbandoned&) {
+      failed = true;
+    } catch (const TableError&) {
+      failed = true;
+    }
+  }
+  if (failed) {
+    Tables().Select("1");
+    Tables().Close();
+    if (win::IsWindow(RecordView)) win::DestroyWindow(RecordView);
+    RecordView = nullptr;
+  }
+  if (!Tables().slot(1).is_open()) {
+    if (win::IsWindow(RecordView)) win::DestroyWindow(RecordView);
+    RecordView = nullptr;
+    Recover(named.empty() ? last_name : named);
+  }
+}
+
+}  // namespace rostelle

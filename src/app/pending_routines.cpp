@@ -1,0 +1,47 @@
+// Placeholders for the commands later subsystems carry out. Hide Deleted keeps its switch so the
+// menu's tick stays true to the state; everything else leaves the table and the form alone.
+#include "app/pending_routines.h"
+#include "app/table_access.h"
+
+#include "app/shell_state.h"
+
+namespace rostelle::pending {
+
+void DONEWABX() {}
+void DONEWGEN() {}
+void DOUSEABX() {}
+void DOUSEGEN() {}
+void DOIMPABX(Transfer) {}
+void DOEXPABX(Transfer) {}
+void DOPRINTABX(win::HWND, const std::string&, const std::string&, const std::string&, int,
+                const std::string&) {}
+void EDITUNDO() {}
+void DOCUT() {}
+void DOCOPY(win::HWND, int) {}
+void DOPASTE() {}
+void DOCOPYNEW() {}
+void XFLDCOPY(win::HWND) {}
+bool XLOCATE(win::HWND, int, const std::string&) { return false; }
+void XCONT(win::HWND, int) {}
+void DOPREF(win::HWND, int) {}
+void DOTABLE(win::HWND) {}
+bool DOFILTER() { return false; }
+
+void DODELON() {
+  HideDeleted = true;
+  SetHideDeleted(true);
+}
+
+void DODELOFF() {
+  HideDeleted = false;
+  SetHideDeleted(false);
+}
+
+void DOCOUNT(win::HWND, bool) {}
+void DOMDELETE() {}
+void DOMRECALL() {}
+void DOPACK(int, win::HWND, const std::string&) {}
+void XMAXHIT(win::HWND) {}
+void DOGETMAILN() {}
+
+}  // namespace rostelle::pending

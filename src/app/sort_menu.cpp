@@ -1,0 +1,136 @@
+// Sort orders as the record view uses them: attaching them with the wait cursor and the status
+// texts, the Sort menu's ticks and the Sort commands. The storage side (index files, free space,
+// the remembered order) belongs to the table layer; AttachOrders and ActivateOrder are the only
+// places that reach into it.
+#include "app/sort_menu.h"
+#include "app/table_access.h"
+
+#include "app/shell.h"
+#include "app/shell_state.h"
+#include "form/record_views.h"
+#include "platform/profile.h"
+#include "resources/command_ids.h"
+#include "tables/layouts.h"
+#include "resources/string_ids.h"
+#include "resources/strings.h"
+
+namespace rostelle {
+namespace {
+
+struct SortItem {
+  int command;
+  int order;
+  int kind;
+};
+
+constexpr SortItem kSortItems[] = {
+    {ids::kSortRecordOrder, 0, kAddressBook}, {ids::kSortFirstName, 1, kAddressBook},
+    {ids::kSortLastName, 2, kAddressBook},    {ids::kSortCompany, 3, kAddressBook},
+    {ids::kSortPostCode, 4, kAddressBook},    {ids::kSortUser1, 5, kAddressBook},
+    {ids::kSortDate, 6, kAddressBook},        {ids::kSortRecordOrder, 0, kGeneric},
+    {ids::kSortLine1, 1, kGeneric},
+};
+
+const char* SectionOfKind(int kind) { return kind == kGeneric ? "GEN" : "ZUD"; }
+
+#if ROSTELLE_HAVE_SORT_ORDERS
+// Attaches the orders of the table in slot 1 and makes the remembered one active. Returns true
+// when the orders are unavailable for lack of disk space.
+bool AttachOrders(int kind, win::HWND window, bool rebuild, const std::string& table_path) {
+  SortOrderCallbacks callbacks;
+  callbacks.status = [window](const std::string& text) { XMESSAGE(window, text); };
+  callbacks.no_space = [](const std::string& text) {
+    win::MessageBox(nullptr, text.c_str(), res::String(res::kIdsCreatingIndex).c_str(),
+                    win::MB_ICONEXCLAMATION);
+  };
+  return AttachSortOrders(kind, rebuild ? Rebuild::kAll : Rebuild::kMissingOnly, table_path,
+                          Tables().slot(1), IndexesOfSlot(1), callbacks);
+}
+
+// Makes order `order` of the table in slot 1 active without moving off the current record.
+// Returns the order that is active afterwards.
+int ActivateOrder(int order) {
+  IndexesOfSlot(1).SetOrder(order);
+  return IndexesOfSlot(1).active_order();
+}
+
+int CurrentOrder() { return IndexesOfSlot(1).active_order(); }
+#else
+// Without index support the table stays in record order.
+bool AttachOrders(int, win::HWND, bool, const std::string&) {
+  Table& table = Tables().slot(1);
+  table.SetOrder(nullptr);
+  if (table.is_open()) table.GoTop();
+  return false;
+}
+int ActivateOrder(int) { return 0; }
+int CurrentOrder() { return 0; }
+#endif
+
+}  // namespace
+
+int SortOrderOfCommand(int command, int kind) {
+  for (const SortItem& item : kSortItems) {
+    if (item.command == command && item.kind == (kind == kGeneric ? kGeneric : kAddressBook)) {
+      return item.order;
+    }
+  }
+  return -1;
+}
+
+int SortCommandOfOrder(int order, int kind) {
+  for (const SortItem& item : kSortItems) {
+    if (item.order == order && item.kind == (kind == kGeneric ? kGeneric : kAddressBook)) {
+      return item.command;
+    }
+  }
+  return 0;
+}
+
+int ActiveSortOrder() { return CurrentOrder(); }
+
+bool DOUSENDX(int kind, win::HWND window, bool rebuild, const std::string& table_path) {
+  win::HCURSOR previous = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
+  bool unavailable = AttachOrders(kind, window, rebuild, table_path);
+  win::SetCursor(previous);
+  return unavailable;
+}
+
+void DOUNNDX(bool unavailable, int kind, win::HMENU menu) {
+  if (unavailable || !menu) return;
+  for (const SortItem& item : kSortItems) {
+    if (item.kind != (kind == kGeneric ? kGeneric : kAddressBook)) continue;
+    win::CheckMenuItem(menu, static_cast<win::UINT>(item.command),
+                       win::MF_BYCOMMAND | win::MF_UNCHECKED);
+  }
+}
+
+void DOCKNDX(bool unavailable, int kind, win::HMENU menu) {
+  if (unavailable || !menu) return;
+  int command = SortCommandOfOrder(CurrentOrder(), kind);
+  if (command) {
+    win::CheckMenuItem(menu, static_cast<win::UINT>(command), win::MF_BYCOMMAND | win::MF_CHECKED);
+  }
+}
+
+void DOSORTCMD(int command) {
+  int kind = TableKind == kGeneric ? kGeneric : kAddressBook;
+  int order = SortOrderOfCommand(command, kind);
+  if (order < 0) return;
+  DOSCATTER();
+  win::HMENU menu = win::GetMenu(RecordView);
+  DOUNNDX(SortOrdersUnavailable, kind, menu);
+  int active = SortOrdersUnavailable ? ActivateOrder(0) : ActivateOrder(order);
+  // Record Order is remembered for the open table's kind, every other order for its own kind.
+  const char* section = command == ids::kSortRecordOrder ? SectionOfKind(kind)
+                        : command == ids::kSortLine1     ? "GEN"
+                                                         : "ZUD";
+  std::string value = PlainNumber(active);
+  win::WritePrivateProfileString(section, "LastIndex", value.c_str(), IniFile.c_str());
+  DOCKNDX(SortOrdersUnavailable, kind, menu);
+  DOGATHER(true);
+  DODISPLAY();
+  DOBROWFOCU(RecordView);
+}
+
+}  // namespace rostelle

@@ -1,0 +1,22 @@
+// The Sort menu of the record view: which command stands for which order, the active order, and
+// the command handler. Attaching the orders (DOUSENDX) and the menu marks are in app/shell.h.
+#ifndef ROSTELLE_APP_SORT_MENU_H_
+#define ROSTELLE_APP_SORT_MENU_H_
+
+namespace rostelle {
+
+// The order number a Sort menu command selects (-1 when `command` is no sort command of `kind`).
+int SortOrderOfCommand(int command, int kind);
+// The Sort menu command of order `order` of `kind` (0 when there is none).
+int SortCommandOfOrder(int order, int kind);
+
+// The active order of the table in slot 1: 0 record order, else the order number.
+int ActiveSortOrder();
+
+// The Sort menu command `command`: save the form, move the ticks, make the order active, write
+// `LastIndex`, show the record again and refresh the table view.
+void DOSORTCMD(int command);
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_APP_SORT_MENU_H_
