@@ -71,7 +71,10 @@ class HelpViewer : public QWidget {
 
   const std::string& current_topic() const { return current_; }  // id, "" before the first
   bool can_go_back() const { return !history_.empty(); }
-  HelpSearchDialog* search_dialog() const { return search_; }  // null when not open
+  // The keyword search while it is shown, else null.
+  HelpSearchDialog* search_dialog() const {
+    return search_ && search_->isVisible() ? search_.data() : nullptr;
+  }
   QTextBrowser* browser() const { return browser_; }
   // Follows a link of the topic text as a click on it does: only "topic:ID" targets lead
   // anywhere (inside the viewer); anything else is ignored.

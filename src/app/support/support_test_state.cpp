@@ -1,0 +1,8 @@
+// The shell state the services read, for test programs that do not link the shell itself.
+#include "app/shell_state.h"
+
+namespace rostelle {
+
+win::HINSTANCE Instance = nullptr;
+
+}  // namespace rostelle
