@@ -1,0 +1,13 @@
+// Closes both table slots for the error handling. Kept apart from the shell state because the
+// table layer's HideDeleted() and the shell's HideDeleted flag cannot share a translation unit.
+#ifndef ROSTELLE_APP_ERRORS_CLOSE_TABLES_H_
+#define ROSTELLE_APP_ERRORS_CLOSE_TABLES_H_
+
+namespace rostelle {
+
+// Closes every open table (both slots) and selects slot "1".
+void CloseAllTables();
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_APP_ERRORS_CLOSE_TABLES_H_
