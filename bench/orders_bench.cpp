@@ -204,6 +204,18 @@ void BM_WalkLastNameOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_WalkLastNameOrder)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same walk locking the index once per step, as a walk one record at a time does.
+void BM_WalkLastNameOrderUnscoped(benchmark::State& state) {
+  Attached a;
+  a.indexes.SetOrder(2);
+  uint64_t records = 0;
+  for (auto _ : state) {
+    for (a.table.GoTop(); !a.table.eof(); a.table.Skip()) ++records;
+  }
+  state.SetItemsProcessed(records);
+}
+BENCHMARK(BM_WalkLastNameOrderUnscoped)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // A selection on last name walked in record order, through the table layer.
 void BM_SelectionInRecordOrder(benchmark::State& state) {
   Table table;

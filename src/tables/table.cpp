@@ -11,6 +11,22 @@ bool g_hide_deleted = false;
 
 constexpr size_t kWindowBytes = 128 * 1024;
 
+// Brackets one positioning operation for the active order (RecordOrder::BeginSteps).
+class OrderSteps {
+ public:
+  explicit OrderSteps(RecordOrder* order) : order_(order) {
+    if (order_ != nullptr) order_->BeginSteps();
+  }
+  ~OrderSteps() {
+    if (order_ != nullptr) order_->EndSteps();
+  }
+  OrderSteps(const OrderSteps&) = delete;
+  OrderSteps& operator=(const OrderSteps&) = delete;
+
+ private:
+  RecordOrder* order_;
+};
+
 }  // namespace
 
 void SetHideDeleted(bool hide) { g_hide_deleted = hide; }
@@ -187,6 +203,7 @@ uint32_t Table::PrevOf(uint32_t recno) {
 
 void Table::GoTop() {
   if (!RequireOpen("GOTOP")) return;
+  OrderSteps steps(order_);
   Refresh();
   bof_ = eof_ = false;
   for (uint32_t r = FirstOf(); r != 0; r = NextOf(r)) {
@@ -199,6 +216,7 @@ void Table::GoTop() {
 
 void Table::GoBottom() {
   if (!RequireOpen("GOBOTTOM")) return;
+  OrderSteps steps(order_);
   Refresh();
   bof_ = eof_ = false;
   for (uint32_t r = LastOf(); r != 0; r = PrevOf(r)) {
@@ -222,6 +240,7 @@ void Table::GoTo(uint32_t recno) {
 
 void Table::Skip(int64_t n) {
   if (!RequireOpen("SKIP")) return;
+  OrderSteps steps(order_);
   bof_ = eof_ = false;
   if (n == 0) {
     if (!at_end_) Load(recno_);

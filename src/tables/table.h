@@ -38,6 +38,10 @@ class RecordOrder {
   virtual uint32_t Last() = 0;
   virtual uint32_t Next(uint32_t recno, std::string_view record) = 0;
   virtual uint32_t Prev(uint32_t recno, std::string_view record) = 0;
+  // Called around each positioning operation, which may step over many invisible records, so
+  // that an order can hold its lock across the steps. No record changes in between.
+  virtual void BeginSteps() {}
+  virtual void EndSteps() {}
 };
 
 // Told of every change this table makes, so that open index files can follow.

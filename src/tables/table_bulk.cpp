@@ -160,6 +160,7 @@ bool Locator::Continue(Table& table) {
 }
 
 bool Locator::Search(Table& table) {
+  ReadingWalk walk(table);
   for (; !table.eof(); table.Skip()) {
     if (predicate_(table)) return found_ = true;
   }
@@ -200,6 +201,7 @@ bool CopyToTable(Table& source, const std::string& path) {
     Table target;
     if (!target.Open(temp, OpenMode::kExclusive, Access::kReadWrite)) return discard();
     std::string record;
+    ReadingWalk walk(source);
     ForEachVisible(source, [&](Table& t) {
       record.assign(t.Record());
       for (int m : memos) {

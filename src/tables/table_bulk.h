@@ -48,6 +48,24 @@ class Locator {
   bool found_ = false;
 };
 
+// Held across a walk that changes no record: record order reads ahead, and the active order
+// keeps its lock from step to step.
+class ReadingWalk {
+ public:
+  explicit ReadingWalk(Table& table) : sequential_(table), order_(table.order()) {
+    if (order_ != nullptr) order_->BeginSteps();
+  }
+  ~ReadingWalk() {
+    if (order_ != nullptr) order_->EndSteps();
+  }
+  ReadingWalk(const ReadingWalk&) = delete;
+  ReadingWalk& operator=(const ReadingWalk&) = delete;
+
+ private:
+  Table::SequentialScope sequential_;
+  RecordOrder* order_;
+};
+
 // From the top, runs `action` on every visible record in the active order; it returns false to
 // stop. Returns the number of records visited.
 uint64_t ForEachVisible(Table& table, const std::function<bool(Table& table)>& action);

@@ -120,6 +120,8 @@ void TableIndexes::CloseIndexes() {
     table_->SetCloseHook(nullptr);
   }
   table_ = nullptr;
+  steps_scope_.reset();
+  steps_depth_ = 0;
   cursor_.reset();
   files_.clear();
   active_ = 0;
@@ -188,6 +190,14 @@ uint32_t TableIndexes::Prev(uint32_t recno, std::string_view record) {
   bool on = SeekRecord(recno, record) || cursor_->Valid();
   if (!on) return cursor_->Last() ? cursor_->recno() : 0;
   return cursor_->Prev() ? cursor_->recno() : 0;
+}
+
+void TableIndexes::BeginSteps() {
+  if (steps_depth_++ == 0 && active_ > 0) steps_scope_.emplace(active().file.get());
+}
+
+void TableIndexes::EndSteps() {
+  if (steps_depth_ > 0 && --steps_depth_ == 0) steps_scope_.reset();
 }
 
 void TableIndexes::RecordAppended(uint32_t recno, std::string_view record) {

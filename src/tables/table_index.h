@@ -82,6 +82,8 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   uint32_t Last() override;
   uint32_t Next(uint32_t recno, std::string_view record) override;
   uint32_t Prev(uint32_t recno, std::string_view record) override;
+  void BeginSteps() override;
+  void EndSteps() override;
   // RecordObserver over all open indexes.
   void RecordAppended(uint32_t recno, std::string_view record) override;
   void RecordChanged(uint32_t recno, std::string_view before, std::string_view after) override;
@@ -100,6 +102,8 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   std::vector<OpenIndex> files_;
   int active_ = 0;
   std::unique_ptr<IndexCursor> cursor_;
+  int steps_depth_ = 0;
+  std::optional<IndexFile::ReadScope> steps_scope_;  // held during one positioning operation
   std::string key_, other_key_;  // scratch
 };
 

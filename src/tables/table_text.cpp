@@ -27,6 +27,7 @@ bool CopyToText(Table& source, const std::string& path, TextKind kind) {
     TextWriter writer(source.format(), kind);
     ok = writer.Open(temp);
     if (ok) {
+      ReadingWalk walk(source);
       ForEachVisible(source, [&](Table& t) { return ok = writer.Write(t.Record()); });
       ok = ok && writer.Finish();
     }

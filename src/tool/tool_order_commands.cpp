@@ -48,7 +48,7 @@ void RunCount(CommandContext& context) {
   Table& table = OpenTable(context.args[0], OpenMode::kShared, Access::kReadOnly);
   TableCondition condition;
   ApplyWalkOptions(table, options, &condition);
-  Table::SequentialScope scope(table);
+  ReadingWalk walk(table);
   context.out << ForEachVisible(table, [](Table&) { return true; }) << "\n";
 }
 
@@ -79,7 +79,6 @@ void RunExport(CommandContext& context) {
   Table& table = OpenTable(path, OpenMode::kShared, Access::kReadOnly);
   TableCondition condition;
   ApplyWalkOptions(table, options, &condition);
-  TableIndexes::WalkScope walk(IndexesOfSlot(1));
   bool done = options.format == "dbf" ? CopyToTable(table, out)
                                       : CopyToText(table, out, TextKindOf(options.format));
   if (!done) throw ToolFailure("cannot export to " + out);
