@@ -1,11 +1,17 @@
-// Layout checks of the two Preferences templates: everything inside the dialog, nothing
-// overlapping, every box and radio button inside its group, name boxes that do not scroll.
+// The two Preferences templates: everything inside the dialog, nothing overlapping, every box
+// and radio button inside its group, name boxes that do not scroll past what they show, and
+// the live dialogs with their texts (grabbed to PNG files in the build directory).
 #include "prefs/pref_templates.h"
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "app/shell_state.h"
+#include "prefs/prefs_test_support.h"
 
 namespace rostelle {
 namespace {
@@ -101,6 +107,71 @@ TEST(PrefTemplatesTest, RadioButtonsFormOneGroupOfManualButtons) {
         EXPECT_EQ(radios[i] - radios[i - 1], 1) << c.name << ": radios listed one after another";
       }
     }
+  }
+}
+
+namespace wt = win::testing;
+using testing::CheckedRadio;
+using testing::Click;
+using testing::kAddressBook;
+using testing::kGeneric;
+using testing::PrefsTest;
+using testing::Text;
+using testing::Type;
+using win::HWND;
+
+// A name box takes no more than it shows: typing past its width stops at the limit, and a
+// line of that many average characters fits inside the box.
+TEST_F(PrefsTest, NameBoxesHoldOnlyWhatTheyShow) {
+  for (int kind : {kAddressBook, kGeneric}) {
+    int first = kind == kAddressBook ? pref::kUser1Box : pref::kLine1Box;
+    std::string typed;
+    int text_width = 0, room = 0;
+    Run(kind, [&](HWND dialog) {
+      Type(dialog, first, "A name much longer than any box could ever show");
+      typed = Text(dialog, first);
+      auto* edit = qobject_cast<QLineEdit*>(wt::WidgetOf(win::GetDlgItem(dialog, first)));
+      ASSERT_NE(edit, nullptr);
+      QFontMetrics metrics(edit->font());
+      text_width = metrics.averageCharWidth() * pref::kNameBoxChars;
+      room = edit->contentsRect().width() - edit->textMargins().left() -
+             edit->textMargins().right();
+      Click(dialog, win::IDOK);
+    });
+    EXPECT_EQ(typed.size(), static_cast<size_t>(pref::kNameBoxChars)) << "kind " << kind;
+    EXPECT_LE(text_width, room) << "kind " << kind;
+    std::string stored = kind == kAddressBook ? UserNames[0] : LineNames[0];
+    EXPECT_EQ(stored, typed) << "kind " << kind;
+  }
+}
+
+// Shows every control with its text; the pictures are kept in the build directory to look at.
+TEST_F(PrefsTest, DialogsShowTheirControlsAndCanBeGrabbed) {
+  struct GrabCase {
+    int kind;
+    const char* file;
+    std::vector<std::pair<int, const char*>> texts;
+  };
+  const std::vector<std::pair<int, const char*>> common = {
+      {pref::kAmericanRadio, "mm/dd/yy (American)"}, {pref::kBritishRadio, "dd/mm/yy (British)"},
+      {pref::kGermanRadio, "dd.mm.yy (German)"},     {pref::kItalianRadio, "dd-mm-yy (Italian)"},
+      {pref::kDateGroup, "&Date Format"},            {win::IDOK, "OK"},
+      {win::IDCANCEL, "Cancel"}};
+  const GrabCase cases[] = {{kAddressBook, "DialogPref.png", {{pref::kNamesGroup, "&User Names"}}},
+                            {kGeneric, "DialogPrefGen.png", {{pref::kNamesGroup, "Line Names"}}}};
+  for (const GrabCase& c : cases) {
+    std::filesystem::path png = std::filesystem::path(ROSTELLE_PREFS_GRAB_DIR) / c.file;
+    std::filesystem::remove(png);
+    std::string caption;
+    Run(c.kind, [&](HWND dialog) {
+      caption = win::GetWindowTextString(dialog);
+      for (const auto& [id, text] : common) EXPECT_EQ(Text(dialog, id), text) << c.file << " " << id;
+      for (const auto& [id, text] : c.texts) EXPECT_EQ(Text(dialog, id), text) << c.file << " " << id;
+      EXPECT_TRUE(win::GrabWindow(dialog, png.c_str())) << c.file;
+      Click(dialog, win::IDCANCEL);
+    });
+    EXPECT_EQ(caption, "Preferences") << c.file;
+    EXPECT_GT(std::filesystem::file_size(png), 0u) << c.file;
   }
 }
 

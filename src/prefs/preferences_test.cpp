@@ -1,129 +1,20 @@
-// The Preferences dialogs driven as the user would: each test opens the real modal dialog and
-// a message posted before it opens clicks, types and closes inside the dialog's own loop.
+// The Preferences dialogs driven as the user would: the real modal dialog, clicked and typed
+// into inside its own loop; what the shell state and the settings file hold afterwards.
 #include "prefs/preferences.h"
 
-#include <QAbstractButton>
-#include <QFontMetrics>
-#include <QLineEdit>
 #include <QTest>
 #include <filesystem>
-#include <functional>
 
 #include "app/shell_state.h"
 #include "platform/profile.h"
-#include "platform/qt/test_support.h"
 #include "prefs/pref_templates.h"
+#include "prefs/prefs_test_support.h"
 
-namespace rostelle {
+namespace rostelle::testing {
 namespace {
 
 using win::HWND;
 namespace wt = win::testing;
-
-constexpr win::UINT kDrive = win::WM_USER + 71;
-constexpr win::UINT kGuard = win::WM_USER + 72;
-constexpr int kAddressBook = 0;
-constexpr int kGeneric = 1;
-
-std::function<void(HWND)> g_drive;
-
-HWND OpenDialog() { return win::FindWindow(nullptr, "Preferences"); }
-
-// Runs the test's steps once the dialog is up; a dialog they leave open is ended, and the test
-// fails, rather than waiting for ever.
-win::LRESULT DriverProc(HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
-  if (message == kDrive) {
-    HWND dialog = OpenDialog();
-    EXPECT_NE(dialog, nullptr) << "the Preferences dialog is open";
-    if (dialog && g_drive) g_drive(dialog);
-    win::PostMessage(window, kGuard, 0, reinterpret_cast<win::LPARAM>(dialog));
-    return 0;
-  }
-  if (message == kGuard) {
-    HWND dialog = reinterpret_cast<HWND>(lParam);
-    if (dialog && win::IsWindow(dialog)) {
-      ADD_FAILURE() << "the steps left the dialog open";
-      win::EndDialog(dialog, -2);
-    }
-    return 0;
-  }
-  return win::DefWindowProc(window, message, wParam, lParam);
-}
-
-void Click(HWND dialog, int id) {
-  auto* button = qobject_cast<QAbstractButton*>(wt::WidgetOf(win::GetDlgItem(dialog, id)));
-  ASSERT_NE(button, nullptr) << "button " << id;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void Type(HWND dialog, int id, const char* text) {
-  win::SetDlgItemText(dialog, id, "");
-  HWND box = win::GetDlgItem(dialog, id);
-  win::SetFocus(box);
-  QTest::keyClicks(wt::WidgetOf(box), QString::fromUtf8(text));
-}
-
-std::string Text(HWND dialog, int id) {
-  return win::GetWindowTextString(win::GetDlgItem(dialog, id));
-}
-
-// The radio button that carries the mark, 0 for none, -1 for more than one.
-int CheckedRadio(HWND dialog) {
-  int checked = 0;
-  for (int id : {pref::kAmericanRadio, pref::kBritishRadio, pref::kGermanRadio,
-                 pref::kItalianRadio}) {
-    if (win::IsDlgButtonChecked(dialog, id) == win::BST_CHECKED) checked = checked ? -1 : id;
-  }
-  return checked;
-}
-
-class PrefsTest : public wt::PlatformTest {
- protected:
-  void SetUp() override {
-    PlatformTest::SetUp();
-    static const bool registered = [] {
-      win::WNDCLASS wc;
-      wc.lpfnWndProc = DriverProc;
-      wc.lpszClassName = "PrefsDriver";
-      return win::RegisterClass(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
-    owner_ = win::CreateWindow("PrefsDriver", "Owner", win::WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
-                               nullptr, nullptr, nullptr, nullptr);
-    driver_ = win::CreateWindow("PrefsDriver", "Driver", win::WS_POPUP, 0, 0, 10, 10, nullptr,
-                                nullptr, nullptr, nullptr);
-    IniFile = "VELR.INI";
-    ini_ = (dir_ / "VELR.INI").string();
-    DateFormatCode = "1";
-    CurrentTablePath = (dir_ / "friends.dbf").string();
-    for (int i = 0; i < 3; ++i) {
-      ListNames[i] = "LIST" + std::to_string(i + 1);
-      UserNames[i] = "USER" + std::to_string(i + 1);
-    }
-    for (int i = 0; i < 6; ++i) LineNames[i] = "LINE" + std::to_string(i + 1);
-  }
-
-  void TearDown() override {
-    g_drive = nullptr;
-    PlatformTest::TearDown();
-  }
-
-  void Run(int kind, std::function<void(HWND)> steps) {
-    g_drive = std::move(steps);
-    win::PostMessage(driver_, kDrive, 0, 0);
-    DOPREF(owner_, kind);
-    g_drive = nullptr;
-    wt::Pump();  // the guard of this run, with its dialog gone
-  }
-
-  std::string Setting(const std::string& section, const char* key) {
-    return GetProfileText(ini_, section, key, "<missing>");
-  }
-
-  HWND owner_ = nullptr;
-  HWND driver_ = nullptr;
-  std::string ini_;
-};
 
 TEST_F(PrefsTest, ChoosingGermanAndOkStoresFormat3) {
   for (int kind : {kAddressBook, kGeneric}) {
@@ -312,61 +203,6 @@ TEST_F(PrefsTest, OnlyOkAndEnterApplyTheChanges) {
   }
 }
 
-// A name box takes no more than it shows: typing past its width stops at the limit, and a
-// line of that many average characters fits inside the box.
-TEST_F(PrefsTest, NameBoxesHoldOnlyWhatTheyShow) {
-  for (int kind : {kAddressBook, kGeneric}) {
-    int first = kind == kAddressBook ? pref::kUser1Box : pref::kLine1Box;
-    std::string typed;
-    int text_width = 0, room = 0;
-    Run(kind, [&](HWND dialog) {
-      Type(dialog, first, "A name much longer than any box could ever show");
-      typed = Text(dialog, first);
-      auto* edit = qobject_cast<QLineEdit*>(wt::WidgetOf(win::GetDlgItem(dialog, first)));
-      ASSERT_NE(edit, nullptr);
-      QFontMetrics metrics(edit->font());
-      text_width = metrics.averageCharWidth() * pref::kNameBoxChars;
-      room = edit->contentsRect().width() - edit->textMargins().left() -
-             edit->textMargins().right();
-      Click(dialog, win::IDOK);
-    });
-    EXPECT_EQ(typed.size(), static_cast<size_t>(pref::kNameBoxChars)) << "kind " << kind;
-    EXPECT_LE(text_width, room) << "kind " << kind;
-    std::string stored = kind == kAddressBook ? UserNames[0] : LineNames[0];
-    EXPECT_EQ(stored, typed) << "kind " << kind;
-  }
-}
-
-// Shows every control with its text; the pictures are kept in the build directory to look at.
-TEST_F(PrefsTest, DialogsShowTheirControlsAndCanBeGrabbed) {
-  struct GrabCase {
-    int kind;
-    const char* file;
-    std::vector<std::pair<int, const char*>> texts;
-  };
-  const std::vector<std::pair<int, const char*>> common = {
-      {pref::kAmericanRadio, "mm/dd/yy (American)"}, {pref::kBritishRadio, "dd/mm/yy (British)"},
-      {pref::kGermanRadio, "dd.mm.yy (German)"},     {pref::kItalianRadio, "dd-mm-yy (Italian)"},
-      {pref::kDateGroup, "&Date Format"},            {win::IDOK, "OK"},
-      {win::IDCANCEL, "Cancel"}};
-  const GrabCase cases[] = {{kAddressBook, "DialogPref.png", {{pref::kNamesGroup, "&User Names"}}},
-                            {kGeneric, "DialogPrefGen.png", {{pref::kNamesGroup, "Line Names"}}}};
-  for (const GrabCase& c : cases) {
-    std::filesystem::path png = std::filesystem::path(ROSTELLE_PREFS_GRAB_DIR) / c.file;
-    std::filesystem::remove(png);
-    std::string caption;
-    Run(c.kind, [&](HWND dialog) {
-      caption = win::GetWindowTextString(dialog);
-      for (const auto& [id, text] : common) EXPECT_EQ(Text(dialog, id), text) << c.file << " " << id;
-      for (const auto& [id, text] : c.texts) EXPECT_EQ(Text(dialog, id), text) << c.file << " " << id;
-      EXPECT_TRUE(win::GrabWindow(dialog, png.c_str())) << c.file;
-      Click(dialog, win::IDCANCEL);
-    });
-    EXPECT_EQ(caption, "Preferences") << c.file;
-    EXPECT_GT(std::filesystem::file_size(png), 0u) << c.file;
-  }
-}
-
 TEST(TableAliasTest, IsTheUpperCaseFileNameWithoutDirectoryOrExtension) {
   struct AliasCase {
     const char* path;
@@ -381,5 +217,6 @@ TEST(TableAliasTest, IsTheUpperCaseFileNameWithoutDirectoryOrExtension) {
   for (const AliasCase& c : cases) EXPECT_EQ(TableAlias(c.path), c.alias) << c.path;
 }
 
+
 }  // namespace
-}  // namespace rostelle
+}  // namespace rostelle::testing
