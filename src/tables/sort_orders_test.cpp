@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/profile.h"
 #include "tables/testing/order_fixture.h"
@@ -90,6 +91,41 @@ TEST_F(SortOrdersTest, NotEnoughSpaceLeavesRecordOrder) {
   EXPECT_FALSE(Attach(kAddressBook, Rebuild::kAll));
   EXPECT_EQ(status_.front(), "Creating Indexes");
   EXPECT_EQ(indexes_.count(), 6);
+}
+
+TEST_F(SortOrdersTest, DamagedIndexFileIsReportedAndLeavesRecordOrder) {
+  Append(table_, {{"B", "", "", {}}, {"A", "", "", {}}});
+  ASSERT_FALSE(Attach(kAddressBook, Rebuild::kMissingOnly));
+  table_.Close();
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> damage;
+  } cases[] = {
+      {"truncated", [](const std::string& p) { testing::Truncate(p, 100); }},
+      {"empty", [](const std::string& p) { testing::Truncate(p, 0); }},
+      {"garbage", [](const std::string& p) { testing::WriteFile(p, std::string(8192, 'x')); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(table_.Open(path_, OpenMode::kShared, Access::kReadWrite));
+    ASSERT_FALSE(Attach(kAddressBook, Rebuild::kAll)) << c.name;
+    table_.Close();
+    c.damage(Index(".x03"));
+    ASSERT_TRUE(table_.Open(path_, OpenMode::kShared, Access::kReadWrite));
+    SetLastIndex("ZUD", "1");
+    int errors = 0;
+    {
+      ScopedErrorHandler handler([&](const ErrorRecord&) {
+        ++errors;
+        return ErrorAction::kDefault;
+      });
+      Attach(kAddressBook, Rebuild::kMissingOnly);
+    }
+    EXPECT_GE(errors, 1) << c.name;
+    EXPECT_EQ(indexes_.count(), 0) << c.name;
+    EXPECT_EQ(table_.order(), nullptr) << c.name;
+    EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{1, 2})) << c.name;
+    table_.Close();
+  }
 }
 
 TEST_F(SortOrdersTest, LastIndexPerKindAndOutOfRange) {

@@ -57,12 +57,17 @@ bool RequireExclusive(Table& table, const char* operation) {
   return true;
 }
 
-// Rewrites the table file keeping the records for which `keep` holds (all when null): the
-// original header bytes with a new count, the kept records, the end-of-file byte; written
-// beside the table, synced, renamed over it, then the table is reopened.
+// Rewrites the table file keeping every record, the live ones only, or none: the original
+// header bytes with a new count, the kept records, the end-of-file byte; written beside the
+// table, synced, renamed over it, then the table is reopened.
 bool Rewrite(Table& table, bool keep_live_only, bool keep_none, const char* operation) {
   if (!RequireExclusive(table, operation)) return false;
   const std::string path = table.path();
+  // A file shorter than its header says is damaged: rewriting it would drop the torn record.
+  table.RecordCount();
+  if (table.file().count_clamped()) {
+    return Fail(kEgCorruption, "Table file is shorter than its header says", path, 0, operation);
+  }
   UniqueFd original(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   char prefix[kDbfPrefixSize];
   if (!original.valid() || PreadAll(original.get(), prefix, sizeof prefix, 0) != kDbfPrefixSize) {

@@ -113,6 +113,30 @@ TEST_F(TableBulkTest, RemoveDeletedRenumbersAndIndexesAreRebuilt) {
   EXPECT_TRUE(table_.eof());
 }
 
+TEST_F(TableBulkTest, RemovalFromADamagedFileKeepsIt) {
+  Append(table_, {{"one", "", "", {}}, {"two", "", "", {}}, {"three", "", "", {}}});
+  Mark(2);
+  table_.Close();
+  // The header claims three records; the file now ends inside the second.
+  const size_t header = 32 + 32 * 26 + 1;
+  testing::Truncate(path_, header + table_.format().record_length() + 10);
+  const std::string before = testing::ReadFile(path_);
+  int errors = 0;
+  ScopedErrorHandler handler([&](const ErrorRecord&) {
+    ++errors;
+    return ErrorAction::kDefault;
+  });
+  if (table_.Open(path_, OpenMode::kExclusive, Access::kReadWrite)) {
+    RemoveDeleted(table_);
+    table_.Close();
+  }
+  EXPECT_GE(errors, 1);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
+  EXPECT_EQ(testing::ReadFile(path_), before);
+}
+
 TEST_F(TableBulkTest, CopyToTableAndAppendBackRoundTrip) {
   Append(table_, {{"Zed", "", "", {2020, 2, 29}}, {"Amy", "", "", {}}, {"Kim", "", "", {}}});
   ASSERT_TRUE(table_.PutMemo(25, "line 1\r\nline 2"));
