@@ -64,7 +64,7 @@ const std::vector<Case>& Cases() {
        ErrorDecision::Retry(), 1, Lines("(DOS Error 2)"), "Quit,Retry,Default", false},
       {"closed without a choice is shown again", kEgWrite, 0, true, true, {"0", "0", "3"},
        ErrorDecision::Default(), 3, kMessage, "Quit,Retry,Default", false},
-      {"printing comes before every other test", kEgPrint, kOsSharingViolation, true, true,
+      {"printing goes to the printer-error alert", kEgPrint, kOsSharingViolation, true, true,
        {"2"}, ErrorDecision::Default(), 1, "The printer is not responding!\\n(proc , line 0)",
        "Retry,Break,File,Quit", false},
   };
