@@ -2,6 +2,7 @@
 // inside their group boxes (14 in the taller Generic group), the four radio buttons 12 apart.
 #include "prefs/pref_templates.h"
 
+#include <utility>
 #include <vector>
 
 namespace rostelle {
@@ -10,8 +11,8 @@ namespace {
 using win::DialogItem;
 using win::DWORD;
 
-constexpr DWORD kDialogStyle = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU |
-                               win::DS_MODALFRAME;
+constexpr DWORD kDialogStyle =
+    win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME;
 // No ES_AUTOHSCROLL: a name is only as long as its box shows.
 constexpr DWORD kNameStyle = win::ES_LEFT | win::WS_BORDER | win::WS_TABSTOP;
 
@@ -85,11 +86,14 @@ std::vector<DialogItem> GenericItems() {
   return v;
 }
 
+// Both dialogs: 248 units wide, caption "Preferences".
+win::DialogTemplate PrefTemplate(int cy, std::vector<DialogItem> items) {
+  return {"Preferences", 20, 20, 248, cy, "Helv", 8, kDialogStyle, std::move(items)};
+}
+
 }  // namespace
 
-const win::DialogTemplate DialogPref{"Preferences", 20, 20, 248, 130, "Helv", 8,
-                                     kDialogStyle, AddressBookItems()};
-const win::DialogTemplate DialogPrefGen{"Preferences", 20, 20, 248, 110, "Helv", 8,
-                                        kDialogStyle, GenericItems()};
+const win::DialogTemplate DialogPref = PrefTemplate(130, AddressBookItems());
+const win::DialogTemplate DialogPrefGen = PrefTemplate(110, GenericItems());
 
 }  // namespace rostelle

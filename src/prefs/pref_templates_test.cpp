@@ -111,7 +111,6 @@ TEST(PrefTemplatesTest, RadioButtonsFormOneGroupOfManualButtons) {
 }
 
 namespace wt = win::testing;
-using testing::CheckedRadio;
 using testing::Click;
 using testing::kAddressBook;
 using testing::kGeneric;
@@ -134,8 +133,8 @@ TEST_F(PrefsTest, NameBoxesHoldOnlyWhatTheyShow) {
       ASSERT_NE(edit, nullptr);
       QFontMetrics metrics(edit->font());
       text_width = metrics.averageCharWidth() * pref::kNameBoxChars;
-      room = edit->contentsRect().width() - edit->textMargins().left() -
-             edit->textMargins().right();
+      room =
+          edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right();
       Click(dialog, win::IDOK);
     });
     EXPECT_EQ(typed.size(), static_cast<size_t>(pref::kNameBoxChars)) << "kind " << kind;
@@ -153,9 +152,12 @@ TEST_F(PrefsTest, DialogsShowTheirControlsAndCanBeGrabbed) {
     std::vector<std::pair<int, const char*>> texts;
   };
   const std::vector<std::pair<int, const char*>> common = {
-      {pref::kAmericanRadio, "mm/dd/yy (American)"}, {pref::kBritishRadio, "dd/mm/yy (British)"},
-      {pref::kGermanRadio, "dd.mm.yy (German)"},     {pref::kItalianRadio, "dd-mm-yy (Italian)"},
-      {pref::kDateGroup, "&Date Format"},            {win::IDOK, "OK"},
+      {pref::kAmericanRadio, "mm/dd/yy (American)"},
+      {pref::kBritishRadio, "dd/mm/yy (British)"},
+      {pref::kGermanRadio, "dd.mm.yy (German)"},
+      {pref::kItalianRadio, "dd-mm-yy (Italian)"},
+      {pref::kDateGroup, "&Date Format"},
+      {win::IDOK, "OK"},
       {win::IDCANCEL, "Cancel"}};
   const GrabCase cases[] = {{kAddressBook, "DialogPref.png", {{pref::kNamesGroup, "&User Names"}}},
                             {kGeneric, "DialogPrefGen.png", {{pref::kNamesGroup, "Line Names"}}}};
@@ -165,12 +167,15 @@ TEST_F(PrefsTest, DialogsShowTheirControlsAndCanBeGrabbed) {
     std::string caption;
     Run(c.kind, [&](HWND dialog) {
       caption = win::GetWindowTextString(dialog);
-      for (const auto& [id, text] : common) EXPECT_EQ(Text(dialog, id), text) << c.file << " " << id;
-      for (const auto& [id, text] : c.texts) EXPECT_EQ(Text(dialog, id), text) << c.file << " " << id;
+      for (const auto& [id, text] : common)
+        EXPECT_EQ(Text(dialog, id), text) << c.file << " " << id;
+      for (const auto& [id, text] : c.texts)
+        EXPECT_EQ(Text(dialog, id), text) << c.file << " " << id;
       EXPECT_TRUE(win::GrabWindow(dialog, png.c_str())) << c.file;
       Click(dialog, win::IDCANCEL);
     });
     EXPECT_EQ(caption, "Preferences") << c.file;
+    ASSERT_TRUE(std::filesystem::exists(png)) << c.file;
     EXPECT_GT(std::filesystem::file_size(png), 0u) << c.file;
   }
 }

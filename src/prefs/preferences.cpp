@@ -64,9 +64,7 @@ int RadioOfCode(int code) {
   return pref::kAmericanRadio;
 }
 
-bool IsBlank(const std::string& text) {
-  return text.find_first_not_of(' ') == std::string::npos;
-}
+bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 void WriteName(const NameBox& box, const std::string& alias) {
   std::string section = box.section_prefix + alias;
@@ -152,8 +150,9 @@ win::BOOL GENPREFDLG(win::HWND dialog, win::UINT message, win::WPARAM wParam, wi
 }
 
 void DOPREF(win::HWND window, int kind) {
-  if (kind == 0) win::DialogBox(Instance, &DialogPref, window, ABXPREFDLG);
-  else win::DialogBox(Instance, &DialogPrefGen, window, GENPREFDLG);
+  bool address_book = kind == 0;
+  win::DialogBox(Instance, address_book ? &DialogPref : &DialogPrefGen, window,
+                 address_book ? ABXPREFDLG : GENPREFDLG);
 }
 
 }  // namespace rostelle

@@ -18,10 +18,8 @@ namespace rostelle {
 void DOPREF(win::HWND window, int kind);
 
 // The dialog procedures of the two templates.
-win::BOOL ABXPREFDLG(win::HWND dialog, win::UINT message, win::WPARAM wParam,
-                     win::LPARAM lParam);
-win::BOOL GENPREFDLG(win::HWND dialog, win::UINT message, win::WPARAM wParam,
-                     win::LPARAM lParam);
+win::BOOL ABXPREFDLG(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+win::BOOL GENPREFDLG(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 
 // The alias of the table at `table_path`, which names its settings sections: the file name
 // without directory and extension, in upper case ("/home/ann/friends.dbf" -> "FRIENDS").

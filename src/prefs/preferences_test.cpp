@@ -77,9 +77,8 @@ TEST_F(PrefsTest, RadioClicksMoveTheSingleMark) {
     }
     Click(dialog, win::IDOK);
   });
-  EXPECT_EQ(marks, (std::vector<int>{pref::kItalianRadio, pref::kBritishRadio,
-                                     pref::kBritishRadio, pref::kAmericanRadio,
-                                     pref::kGermanRadio}));
+  EXPECT_EQ(marks, (std::vector<int>{pref::kItalianRadio, pref::kBritishRadio, pref::kBritishRadio,
+                                     pref::kAmericanRadio, pref::kGermanRadio}));
   EXPECT_EQ(DateFormatCode, "3") << "the last click counts";
 }
 
@@ -97,10 +96,9 @@ TEST_F(PrefsTest, OpeningShowsTheCurrentNames) {
     for (int i = 0; i < 6; ++i) gen.push_back(Text(dialog, pref::kLine1Box + i));
     Click(dialog, win::IDCANCEL);
   });
-  EXPECT_EQ(abx, (std::vector<std::string>{"USER1", "Birthday", "USER3", "LIST1", "LIST2",
-                                           "Clients"}));
-  EXPECT_EQ(gen, (std::vector<std::string>{"LINE1", "LINE2", "LINE3", "LINE4", "LINE5",
-                                           "Notes"}));
+  EXPECT_EQ(abx,
+            (std::vector<std::string>{"USER1", "Birthday", "USER3", "LIST1", "LIST2", "Clients"}));
+  EXPECT_EQ(gen, (std::vector<std::string>{"LINE1", "LINE2", "LINE3", "LINE4", "LINE5", "Notes"}));
 }
 
 TEST_F(PrefsTest, AnEmptyOrBlankBoxKeepsThePreviousName) {
@@ -146,7 +144,7 @@ TEST_F(PrefsTest, RenamedSublistIsStoredForItsAliasAndOtherAliasesKeepTheirs) {
 }
 
 TEST_F(PrefsTest, GenericDialogStoresTheSixLineNames) {
-  const char* const names[6] = {"Name", "Street", "City", "Phone", "E-mail", "Notes"};
+  const char* const names[6] = {"Name", "Straße", "City", "Phone", "E-mail", "Notes"};
   Run(kGeneric, [&](HWND dialog) {
     for (int i = 0; i < 6; ++i) Type(dialog, pref::kLine1Box + i, names[i]);
     Click(dialog, pref::kItalianRadio);
@@ -185,10 +183,18 @@ TEST_F(PrefsTest, OnlyOkAndEnterApplyTheChanges) {
       Type(dialog, pref::kList1Box, "Friends");
       QWidget* box = wt::WidgetOf(win::GetDlgItem(dialog, pref::kList1Box));
       switch (c.how) {
-        case Close::kOkButton: Click(dialog, win::IDOK); break;
-        case Close::kEnter: QTest::keyClick(box, Qt::Key_Return); break;
-        case Close::kCancelButton: Click(dialog, win::IDCANCEL); break;
-        case Close::kEscape: QTest::keyClick(box, Qt::Key_Escape); break;
+        case Close::kOkButton:
+          Click(dialog, win::IDOK);
+          break;
+        case Close::kEnter:
+          QTest::keyClick(box, Qt::Key_Return);
+          break;
+        case Close::kCancelButton:
+          Click(dialog, win::IDCANCEL);
+          break;
+        case Close::kEscape:
+          QTest::keyClick(box, Qt::Key_Escape);
+          break;
         case Close::kCloseCommand:
           win::SendMessage(dialog, win::WM_SYSCOMMAND, win::SC_CLOSE, 0);
           break;
@@ -209,14 +215,16 @@ TEST(TableAliasTest, IsTheUpperCaseFileNameWithoutDirectoryOrExtension) {
     const char* alias;
   };
   const AliasCase cases[] = {
-      {"/home/ann/friends.dbf", "FRIENDS"}, {"/data/Mixed.Case.DBF", "MIXED.CASE"},
-      {"velradd.dbf", "VELRADD"},           {"/dir.with.dots/noext", "NOEXT"},
-      {"/home/ann/.hidden", ".HIDDEN"},     {"/tmp/T$031502.dbf", "T$031502"},
+      {"/home/ann/friends.dbf", "FRIENDS"},
+      {"/data/Mixed.Case.DBF", "MIXED.CASE"},
+      {"velradd.dbf", "VELRADD"},
+      {"/dir.with.dots/noext", "NOEXT"},
+      {"/home/ann/.hidden", ".HIDDEN"},
+      {"/tmp/T$031502.dbf", "T$031502"},
       {"", ""},
   };
   for (const AliasCase& c : cases) EXPECT_EQ(TableAlias(c.path), c.alias) << c.path;
 }
-
 
 }  // namespace
 }  // namespace rostelle::testing

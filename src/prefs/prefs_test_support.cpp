@@ -63,8 +63,8 @@ std::string Text(HWND dialog, int id) {
 
 int CheckedRadio(HWND dialog) {
   int checked = 0;
-  for (int id : {pref::kAmericanRadio, pref::kBritishRadio, pref::kGermanRadio,
-                 pref::kItalianRadio}) {
+  for (int id :
+       {pref::kAmericanRadio, pref::kBritishRadio, pref::kGermanRadio, pref::kItalianRadio}) {
     if (win::IsDlgButtonChecked(dialog, id) == win::BST_CHECKED) checked = checked ? -1 : id;
   }
   return checked;

@@ -15,8 +15,8 @@ namespace rostelle::testing {
 inline constexpr int kAddressBook = 0;
 inline constexpr int kGeneric = 1;
 
-void Click(win::HWND dialog, int id);                    // a mouse click on a button
-void Type(win::HWND dialog, int id, const char* text);   // empties the box, then types keys
+void Click(win::HWND dialog, int id);                   // a mouse click on a button
+void Type(win::HWND dialog, int id, const char* text);  // empties the box, then types keys
 std::string Text(win::HWND dialog, int id);
 // The open Preferences dialog, or null.
 win::HWND OpenDialog();
