@@ -31,37 +31,55 @@ constexpr uint32_t kRecords = 1000000;
 constexpr uint32_t kChunk = 4096;
 
 const char* const kFirst[] = {
-    "James", "Mary", "John", "Patricia", "Robert", "Jennifer", "Michael", "Linda", "William",
-    "Elizabeth", "David", "Barbara", "Richard", "Susan", "Joseph", "Jessica", "Thomas", "Sarah",
-    "Charles", "Karen", "Daniel", "Nancy", "Matthew", "Lisa", "Anthony", "Margaret", "Mark",
-    "Betty", "Donald", "Sandra", "Steven", "Ashley", "Paul", "Dorothy", "Andrew", "Kimberly",
-    "Joshua", "Emily", "Kenneth", "Donna", "Kevin", "Michelle", "Brian", "Carol", "George",
-    "Amanda", "Edward", "Melissa", "Ronald", "Deborah", "Timothy", "Stephanie", "Jason", "Rebecca",
-    "Jeffrey", "Laura", "Ryan", "Sharon", "Jacob", "Cynthia", "Gary", "Kathleen", "Nicholas", "Amy",
-    "Eric", "Shirley", "Stephen", "Angela", "Jonathan", "Helen", "Larry", "Anna", "Justin",
-    "Brenda", "Scott", "Pamela", "Brandon", "Nicole", "Frank", "Ruth", "Benjamin", "Katherine",
-    "Gregory", "Samantha", "Samuel", "Christine", "Raymond", "Emma", "Patrick", "Catherine", "",
+    "James",    "Mary",      "John",    "Patricia",  "Robert",   "Jennifer",  "Michael",  "Linda",
+    "William",  "Elizabeth", "David",   "Barbara",   "Richard",  "Susan",     "Joseph",   "Jessica",
+    "Thomas",   "Sarah",     "Charles", "Karen",     "Daniel",   "Nancy",     "Matthew",  "Lisa",
+    "Anthony",  "Margaret",  "Mark",    "Betty",     "Donald",   "Sandra",    "Steven",   "Ashley",
+    "Paul",     "Dorothy",   "Andrew",  "Kimberly",  "Joshua",   "Emily",     "Kenneth",  "Donna",
+    "Kevin",    "Michelle",  "Brian",   "Carol",     "George",   "Amanda",    "Edward",   "Melissa",
+    "Ronald",   "Deborah",   "Timothy", "Stephanie", "Jason",    "Rebecca",   "Jeffrey",  "Laura",
+    "Ryan",     "Sharon",    "Jacob",   "Cynthia",   "Gary",     "Kathleen",  "Nicholas", "Amy",
+    "Eric",     "Shirley",   "Stephen", "Angela",    "Jonathan", "Helen",     "Larry",    "Anna",
+    "Justin",   "Brenda",    "Scott",   "Pamela",    "Brandon",  "Nicole",    "Frank",    "Ruth",
+    "Benjamin", "Katherine", "Gregory", "Samantha",  "Samuel",   "Christine", "Raymond",  "Emma",
+    "Patrick",  "Catherine", "",
 };
 const char* const kLast[] = {
-    "Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis", "Rodriguez",
-    "Martinez", "Hernandez", "Lopez", "Gonzalez", "Wilson", "Anderson", "Thomas", "Taylor",
-    "Moore", "Jackson", "Martin", "Lee", "Perez", "Thompson", "White", "Harris", "Sanchez",
-    "Clark", "Ramirez", "Lewis", "Robinson", "Walker", "Young", "Allen", "King", "Wright", "Scott",
-    "Torres", "Nguyen", "Hill", "Flores", "Green", "Adams", "Nelson", "Baker", "Hall", "Rivera",
-    "Campbell", "Mitchell", "Carter", "Roberts", "Gomez", "Phillips", "Evans", "Turner", "Diaz",
-    "Parker", "Cruz", "Edwards", "Collins", "Reyes", "Stewart", "Morris", "Morales", "Murphy",
-    "Cook", "Rogers", "Gutierrez", "Ortiz", "Morgan", "Cooper", "Peterson", "Bailey", "Reed",
-    "Kelly", "Howard", "Ramos", "Kim", "Cox", "Ward", "Richardson", "Watson", "Brooks", "Chavez",
-    "Wood", "James", "Bennett", "Gray", "Mendoza", "Ruiz", "Hughes", "Price", "Alvarez", "Castillo",
-    "Sanders", "Patel", "Myers", "Long", "Ross", "Foster", "Smithson", "Goldsmith", "",
+    "Smith",    "Johnson",   "Williams",   "Brown",     "Jones",    "Garcia",   "Miller",
+    "Davis",    "Rodriguez", "Martinez",   "Hernandez", "Lopez",    "Gonzalez", "Wilson",
+    "Anderson", "Thomas",    "Taylor",     "Moore",     "Jackson",  "Martin",   "Lee",
+    "Perez",    "Thompson",  "White",      "Harris",    "Sanchez",  "Clark",    "Ramirez",
+    "Lewis",    "Robinson",  "Walker",     "Young",     "Allen",    "King",     "Wright",
+    "Scott",    "Torres",    "Nguyen",     "Hill",      "Flores",   "Green",    "Adams",
+    "Nelson",   "Baker",     "Hall",       "Rivera",    "Campbell", "Mitchell", "Carter",
+    "Roberts",  "Gomez",     "Phillips",   "Evans",     "Turner",   "Diaz",     "Parker",
+    "Cruz",     "Edwards",   "Collins",    "Reyes",     "Stewart",  "Morris",   "Morales",
+    "Murphy",   "Cook",      "Rogers",     "Gutierrez", "Ortiz",    "Morgan",   "Cooper",
+    "Peterson", "Bailey",    "Reed",       "Kelly",     "Howard",   "Ramos",    "Kim",
+    "Cox",      "Ward",      "Richardson", "Watson",    "Brooks",   "Chavez",   "Wood",
+    "James",    "Bennett",   "Gray",       "Mendoza",   "Ruiz",     "Hughes",   "Price",
+    "Alvarez",  "Castillo",  "Sanders",    "Patel",     "Myers",    "Long",     "Ross",
+    "Foster",   "Smithson",  "Goldsmith",  "",
 };
 const char* const kCompany[] = {
-    "", "", "", "", "Acme Trading Ltd", "Northwind Traders", "Blue Harbour Shipping",
-    "Greenfield Farms", "Oakley & Sons", "Riverside Dental", "Summit Consulting",
-    "Parkway Motors", "Harper Legal Services", "Silver Birch Nursery", "Meridian Insurance",
+    "",
+    "",
+    "",
+    "",
+    "Acme Trading Ltd",
+    "Northwind Traders",
+    "Blue Harbour Shipping",
+    "Greenfield Farms",
+    "Oakley & Sons",
+    "Riverside Dental",
+    "Summit Consulting",
+    "Parkway Motors",
+    "Harper Legal Services",
+    "Silver Birch Nursery",
+    "Meridian Insurance",
 };
-const char* const kTown[] = {"Springfield", "Riverton", "Fairview", "Kingston", "Ashford",
-                             "Milton", "Clayton", "Georgetown", "Salem", "Bristol"};
+const char* const kTown[] = {"Springfield", "Riverton", "Fairview",   "Kingston", "Ashford",
+                             "Milton",      "Clayton",  "Georgetown", "Salem",    "Bristol"};
 const char* const kCounty[] = {"Kent", "Essex", "Surrey", "Devon", "Norfolk", "Dorset", "Cumbria"};
 
 template <size_t N>
@@ -154,7 +172,8 @@ void ReadAll(const Table& table, Use&& use) {
     uint32_t n = std::min(kChunk, count - first + 1);
     ErrorRecord error;
     table.file().ReadRecords(first, n, buffer.data(), &error);
-    for (uint32_t i = 0; i < n; ++i) use(first + i, std::string_view(buffer.data() + i * length, length));
+    for (uint32_t i = 0; i < n; ++i)
+      use(first + i, std::string_view(buffer.data() + i * length, length));
   }
 }
 
@@ -174,7 +193,8 @@ void BM_ReadAndSortSameKeys(benchmark::State& state) {
   Table table;
   table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
   std::vector<IndexKey> keys;
-  for (const OrderSpec& spec : OrdersOfKind(kAddressBook)) keys.push_back(KeyOfOrder(spec, table.format()));
+  for (const OrderSpec& spec : OrdersOfKind(kAddressBook))
+    keys.push_back(KeyOfOrder(spec, table.format()));
   for (auto _ : state) {
     std::vector<std::vector<IndexEntry>> entries(keys.size());
     for (auto& e : entries) e.reserve(kRecords);
@@ -238,7 +258,8 @@ void BM_RawSequentialRead(benchmark::State& state) {
   table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
   for (auto _ : state) {
     uint64_t sum = 0;
-    ReadAll(table, [&](uint32_t, std::string_view record) { sum += static_cast<uint8_t>(record[1]); });
+    ReadAll(table,
+            [&](uint32_t, std::string_view record) { sum += static_cast<uint8_t>(record[1]); });
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kRecords);

@@ -68,8 +68,8 @@ bool AttachSortOrders(int kind, Rebuild rebuild, const std::string& table_path, 
       Tell(callbacks.status, res::String(res::kIdsCreatingIndex));
       std::string dir = DirectoryOf(table_path);
       uint64_t free = callbacks.free_space ? callbacks.free_space(dir) : FreeSpace(dir);
-      uint64_t needed = static_cast<uint64_t>(spec.bytes_per_record) * table.RecordCount() +
-                        kIndexSpaceMargin;
+      uint64_t needed =
+          static_cast<uint64_t>(spec.bytes_per_record) * table.RecordCount() + kIndexSpaceMargin;
       if (free <= needed) {
         Tell(callbacks.no_space, res::String(res::kIdsNoSpaceForIndex) + " " + dir);
         unavailable = true;

@@ -156,8 +156,8 @@ TEST_F(SortOrdersTest, GenericTableAndUpperCaseCompanion) {
   ASSERT_TRUE(TableIndexes::BuildFile(table_, dir_.File("LIST.G01"),
                                       KeyOfOrder(OrdersOfKind(kGeneric)[0], table_.format())));
   SetLastIndex("GEN", "1");
-  EXPECT_FALSE(AttachSortOrders(kGeneric, Rebuild::kMissingOnly, generic, table_, indexes_,
-                                callbacks_));
+  EXPECT_FALSE(
+      AttachSortOrders(kGeneric, Rebuild::kMissingOnly, generic, table_, indexes_, callbacks_));
   EXPECT_TRUE(status_.empty() || status_[0] != "Creating Index");
   EXPECT_FALSE(Exists(dir_.File("LIST.g01")));
   ASSERT_EQ(indexes_.count(), 1);

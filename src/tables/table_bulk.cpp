@@ -44,8 +44,8 @@ std::string TempName(const std::string& dir, char letter, const std::string& ext
 
 bool Fail(int gen_code, const std::string& description, const std::string& file, int err,
           const char* operation) {
-  RaiseError(TableErrorRecord(gen_code, description, file, err ? OsCodeFromErrno(err) : 0,
-                              operation));
+  RaiseError(
+      TableErrorRecord(gen_code, description, file, err ? OsCodeFromErrno(err) : 0, operation));
   return false;
 }
 
@@ -57,10 +57,12 @@ bool RequireExclusive(Table& table, const char* operation) {
   return true;
 }
 
-// Rewrites the table file keeping every record, the live ones only, or none: the original
+// Rewrites the table file keeping the live records only, or none: the original
 // header bytes with a new count, the kept records, the end-of-file byte; written beside the
 // table, synced, renamed over it, then the table is reopened.
-bool Rewrite(Table& table, bool keep_live_only, bool keep_none, const char* operation) {
+enum class Keep { kLive, kNone };
+
+bool Rewrite(Table& table, Keep keep, const char* operation) {
   if (!RequireExclusive(table, operation)) return false;
   const std::string path = table.path();
   // A file shorter than its header says is damaged: rewriting it would drop the torn record.
@@ -90,7 +92,7 @@ bool Rewrite(Table& table, bool keep_live_only, bool keep_none, const char* oper
   uint64_t offset = header.size();
   uint32_t kept = 0;
   bool ok = true;
-  if (!keep_none) {
+  if (keep == Keep::kLive) {
     std::string buffer(static_cast<size_t>(std::min(count, kCopyChunk)) * length, ' ');
     std::string kept_bytes;
     for (uint32_t first = 1; ok && first <= count; first += kCopyChunk) {
@@ -101,7 +103,7 @@ bool Rewrite(Table& table, bool keep_live_only, bool keep_none, const char* oper
       kept_bytes.clear();
       for (uint32_t i = 0; ok && i < n; ++i) {
         std::string_view record(buffer.data() + i * length, length);
-        if (keep_live_only && record[0] == kRecordDeleted) continue;
+        if (record[0] == kRecordDeleted) continue;
         kept_bytes.append(record);
         ++kept;
       }
@@ -181,9 +183,9 @@ uint64_t ForEachVisible(Table& table, const std::function<bool(Table& table)>& a
   return visited;
 }
 
-bool RemoveDeleted(Table& table) { return Rewrite(table, true, false, "PACK"); }
+bool RemoveDeleted(Table& table) { return Rewrite(table, Keep::kLive, "PACK"); }
 
-bool RemoveAll(Table& table) { return Rewrite(table, false, true, "ZAP"); }
+bool RemoveAll(Table& table) { return Rewrite(table, Keep::kNone, "ZAP"); }
 
 bool CopyToTable(Table& source, const std::string& path) {
   if (!source.is_open()) return Fail(kEgNoTable, "No table in use", "", 0, "COPY");

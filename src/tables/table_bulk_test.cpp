@@ -82,8 +82,11 @@ TEST_F(TableBulkTest, LocateAndContinueInTheActiveOrder) {
 }
 
 TEST_F(TableBulkTest, RemoveDeletedRenumbersAndIndexesAreRebuilt) {
-  Append(table_, {{"one", "", "", {}}, {"two", "", "", {}}, {"three", "", "", {}},
-                  {"four", "", "", {}}, {"five", "", "", {}}});
+  Append(table_, {{"one", "", "", {}},
+                  {"two", "", "", {}},
+                  {"three", "", "", {}},
+                  {"four", "", "", {}},
+                  {"five", "", "", {}}});
   ASSERT_TRUE(table_.PutMemo(25, "memo of five"));
   Mark(2);
   Mark(4);
@@ -169,8 +172,8 @@ TEST_F(TableBulkTest, CopyToTableAndAppendBackRoundTrip) {
   ASSERT_TRUE(AppendFromTable(table_, copy, &appended));
   EXPECT_EQ(appended, 3u);
   ASSERT_TRUE(indexes.SetOrder(0));
-  EXPECT_EQ(Firsts(table_), (std::vector<std::string>{"Zed*", "Amy", "Kim", "Amy", "Kim", "Amy",
-                                                      "Kim", "Zed*"}));
+  EXPECT_EQ(Firsts(table_),
+            (std::vector<std::string>{"Zed*", "Amy", "Kim", "Amy", "Kim", "Amy", "Kim", "Zed*"}));
   table_.GoTo(7);
   EXPECT_EQ(table_.FieldMemo(25), "line 1\r\nline 2");
   ASSERT_TRUE(indexes.SetOrder(1));

@@ -104,7 +104,7 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   std::unique_ptr<IndexCursor> cursor_;
   int steps_depth_ = 0;
   std::optional<IndexFile::ReadScope> steps_scope_;  // held during one positioning operation
-  std::string key_, other_key_;  // scratch
+  std::string key_, other_key_;                      // scratch
 };
 
 // The index files of table slots "1" and "2" (table_layer.h), one TableIndexes each.

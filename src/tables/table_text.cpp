@@ -33,8 +33,8 @@ bool CopyToText(Table& source, const std::string& path, TextKind kind) {
     }
   }
   if (ok && ::rename(temp.c_str(), final_path.c_str()) != 0) {
-    RaiseError(TableErrorRecord(kEgCreate, "Rename error", final_path, OsCodeFromErrno(errno),
-                                "COPY"));
+    RaiseError(
+        TableErrorRecord(kEgCreate, "Rename error", final_path, OsCodeFromErrno(errno), "COPY"));
     ok = false;
   }
   if (!ok) ::unlink(temp.c_str());

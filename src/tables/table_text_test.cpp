@@ -14,8 +14,9 @@ namespace {
 class TableTextTest : public testing::OrderFixture {};
 
 TEST_F(TableTextTest, RoundTripsBothFormatsInTheActiveOrder) {
-  Append(table_, {{"Zoe", "Quote\"d", "", {1999, 12, 31}}, {"Al", "Comma, Inc", "", {}},
-                  {"Hid", "", "", {}}});
+  Append(
+      table_,
+      {{"Zoe", "Quote\"d", "", {1999, 12, 31}}, {"Al", "Comma, Inc", "", {}}, {"Hid", "", "", {}}});
   ASSERT_TRUE(table_.PutMemo(25, "never exported"));
   ASSERT_TRUE(table_.Delete());
   SetHideDeleted(true);
@@ -33,7 +34,8 @@ TEST_F(TableTextTest, RoundTripsBothFormatsInTheActiveOrder) {
     EXPECT_EQ(text.find("Hid"), std::string::npos) << c.name << ": hidden record left out";
     EXPECT_EQ(text.find("never"), std::string::npos) << c.name;
 
-    std::string back = dir_.File(std::string("back-") + (c.kind == TextKind::kDelimited ? "d" : "f") + ".dbf");
+    std::string back =
+        dir_.File(std::string("back-") + (c.kind == TextKind::kDelimited ? "d" : "f") + ".dbf");
     ASSERT_TRUE(Table::Create(back, AddressBookLayout()));
     Table t;
     ASSERT_TRUE(t.Open(back, OpenMode::kShared, Access::kReadWrite));

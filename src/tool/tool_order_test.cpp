@@ -19,8 +19,10 @@ class ToolOrderTest : public testing::ToolTest {
   void SetUp() override {
     ::setenv("ROSTELLE_WINDIR", dir_.path().c_str(), 1);
     ASSERT_EQ(Run({"new", "addressbook", table_}).status, 0);
-    const char* people[][3] = {{"Cy", "Smith", "2001-01-01"}, {"Al", "Jones", ""},
-                               {"Bo", "Smithers", "1999-05-05"}, {"Di", "Adams", ""}};
+    const char* people[][3] = {{"Cy", "Smith", "2001-01-01"},
+                               {"Al", "Jones", ""},
+                               {"Bo", "Smithers", "1999-05-05"},
+                               {"Di", "Adams", ""}};
     for (const auto& p : people) {
       Result r = Run({"append", table_, std::string("FIRST=") + p[0], std::string("LAST=") + p[1],
                       std::string("DATE=") + p[2]});
@@ -31,7 +33,8 @@ class ToolOrderTest : public testing::ToolTest {
   // The record numbers of a dump, in the order it lists them.
   std::vector<std::string> Numbers(const std::vector<std::string>& extra) {
     std::vector<std::string> lines = DumpLines(extra), numbers;
-    for (size_t i = 1; i < lines.size(); ++i) numbers.push_back(lines[i].substr(0, lines[i].find('\t')));
+    for (size_t i = 1; i < lines.size(); ++i)
+      numbers.push_back(lines[i].substr(0, lines[i].find('\t')));
     return numbers;
   }
   // A dump without its record-number column.
@@ -65,7 +68,8 @@ TEST_F(ToolOrderTest, DumpInOrderFollowsEditsAndFilters) {
   ASSERT_EQ(Run({"set", table_, "2", "LAST=Zeta"}).status, 0);
   ASSERT_EQ(Run({"append", table_, "FIRST=Ed", "LAST=Baker"}).status, 0);
   EXPECT_EQ(Numbers({"--order", "2"}), (Nums{"4", "5", "1", "3", "2"}));
-  EXPECT_EQ(Numbers({"--order", "2", "--filter", "upper(\"smith\")$upper(LAST)"}), (Nums{"1", "3"}));
+  EXPECT_EQ(Numbers({"--order", "2", "--filter", "upper(\"smith\")$upper(LAST)"}),
+            (Nums{"1", "3"}));
   EXPECT_EQ(Numbers({"--filter", "FIRST = \"E\""}), (Nums{"5"}));
 
   ASSERT_EQ(Run({"delete", table_, "1"}).status, 0);
@@ -109,8 +113,11 @@ TEST_F(ToolOrderTest, ExportAndAppendTextRoundTrip) {
   } cases[] = {{"--csv", "out.csv"}, {"--sdf", "out.sdf"}};
   for (const Case& c : cases) {
     std::string out = dir_.File(c.file);
-    ASSERT_EQ(Run({"export", table_, out, c.flag, "--order", "2", "--filter",
-                   "\"SMITH\"$upper(LAST)"}).status, 0) << c.flag;
+    ASSERT_EQ(
+        Run({"export", table_, out, c.flag, "--order", "2", "--filter", "\"SMITH\"$upper(LAST)"})
+            .status,
+        0)
+        << c.flag;
     std::string text = ReadFile(out);
     EXPECT_LT(text.find("Smith"), text.find("Smithers")) << c.flag;
     EXPECT_EQ(text.find("Jones"), std::string::npos) << c.flag;
@@ -118,9 +125,9 @@ TEST_F(ToolOrderTest, ExportAndAppendTextRoundTrip) {
     ASSERT_EQ(Run({"new", "addressbook", back}).status, 0);
     EXPECT_EQ(Out({"append-text", back, out, c.flag}), "2\n") << c.flag;
     EXPECT_EQ(Out({"count", back}), "2\n") << c.flag;
-    EXPECT_EQ(WithoutNumbers(Out({"dump", back})),
-              WithoutNumbers(Out({"dump", table_, "--order", "2", "--filter",
-                                  "\"SMITH\"$upper(LAST)"})))
+    EXPECT_EQ(
+        WithoutNumbers(Out({"dump", back})),
+        WithoutNumbers(Out({"dump", table_, "--order", "2", "--filter", "\"SMITH\"$upper(LAST)"})))
         << c.flag;
   }
   std::string copy = dir_.File("copy.dbf");

@@ -14,9 +14,9 @@ namespace rostelle::tool {
 
 struct WalkOptions {
   bool hide_deleted = false;
-  int order = 0;            // 0: record order
-  std::string filter;       // UTF-8 condition text, empty for none
-  std::string format;       // "csv", "sdf" or "dbf"; empty when not given
+  int order = 0;       // 0: record order
+  std::string filter;  // UTF-8 condition text, empty for none
+  std::string format;  // "csv", "sdf" or "dbf"; empty when not given
 };
 
 // Parses args[first..]; `allowed` names the options the command takes ("hide-deleted",

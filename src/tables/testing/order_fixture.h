@@ -5,7 +5,6 @@
 #define ROSTELLE_TABLES_TESTING_ORDER_FIXTURE_H_
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <cstdint>
