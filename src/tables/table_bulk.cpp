@@ -42,6 +42,12 @@ std::string TempName(const std::string& dir, char letter, const std::string& ext
   return {};
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 bool Fail(int gen_code, const std::string& description, const std::string& file, int err,
           const char* operation) {
   RaiseError(
@@ -189,6 +195,9 @@ bool RemoveAll(Table& table) { return Rewrite(table, Keep::kNone, "ZAP"); }
 
 bool CopyToTable(Table& source, const std::string& path) {
   if (!source.is_open()) return Fail(kEgNoTable, "No table in use", "", 0, "COPY");
+  if (SameFile(source.path(), path)) {
+    return Fail(kEgArg, "Cannot copy a table onto itself", path, 0, "COPY");
+  }
   const FieldList fields = source.Structure();
   const std::string temp = TempName(XGETCUR(path), 'E', ".dbf");
   if (temp.empty()) return Fail(kEgCreate, "Create error", path, EEXIST, "COPY");
@@ -283,7 +292,9 @@ bool AppendFromTable(Table& target, const std::string& path, uint64_t* appended)
   bool ok = true;
   std::string record;
   Table::SequentialScope scope(source);
-  for (source.GoTop(); ok && !source.eof(); source.Skip()) {
+  // Records appended meanwhile (the source may be the target itself) are not read.
+  const uint32_t last = source.RecordCount();
+  for (source.GoTop(); ok && !source.eof() && source.RecordNumber() <= last; source.Skip()) {
     record = blank;
     record[0] = source.Deleted() ? kRecordDeleted : ' ';
     for (const Pair& p : pairs) {

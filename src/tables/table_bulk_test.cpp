@@ -214,8 +214,14 @@ TEST_F(TableBulkTest, FailuresChangeNothing) {
   testing::WriteFile(dir_.File("junk.dbf"), "not a table at all");
   EXPECT_FALSE(AppendFromTable(table_, dir_.File("junk.dbf")));
   EXPECT_FALSE(CopyToTable(table_, dir_.File("no/such/dir/copy.dbf")));
-  EXPECT_GE(errors, 3);
+  const std::string before = testing::ReadFile(path_);
+  EXPECT_FALSE(CopyToTable(table_, path_)) << "onto itself";
+  EXPECT_EQ(testing::ReadFile(path_), before);
+  EXPECT_GE(errors, 4);
   EXPECT_EQ(table_.RecordCount(), 1u);
+  // Appending a table to itself reads only the records it had.
+  ASSERT_TRUE(AppendFromTable(table_, path_));
+  EXPECT_EQ(table_.RecordCount(), 2u);
   EXPECT_EQ(testing::ReadFile(dir_.File("junk.dbf")), "not a table at all");
 }
 
