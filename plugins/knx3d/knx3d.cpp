@@ -1,15 +1,14 @@
 // The knx3d plugin's entry points: the program registers, turns on automatic 3D look for its
 // dialogs and controls, reports colour changes and unregisters. The look is a style and palette
 // installed on the QApplication; unregistering puts back the style and palette found before.
+#include "knx3d.h"
+
 #include <QApplication>
-#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 #include <memory>
 
 #include "knx3d_style.h"
-
-#define KNX3D_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace knx3d {
 namespace {
@@ -50,26 +49,25 @@ void Restore(State* s) {
 }  // namespace
 }  // namespace knx3d
 
-// Each entry takes the program's instance handle, which the look does not need.
-KNX3D_EXPORT void knx3dRegister(void* /*instance*/) {
+extern "C" void knx3dRegister(void* /*instance*/) {
   if (!knx3d::App() || knx3d::state()) return;
   knx3d::state() = std::make_unique<knx3d::State>();
 }
 
-KNX3D_EXPORT void knx3dAutoSubclass(void* /*instance*/) {
+extern "C" void knx3dAutoSubclass(void* /*instance*/) {
   knx3d::State* s = knx3d::state().get();
   if (!s || s->applied || !knx3d::App()) return;
   knx3d::Apply(s);
 }
 
-KNX3D_EXPORT void knx3dUnregister(void* /*instance*/) {
+extern "C" void knx3dUnregister(void* /*instance*/) {
   knx3d::State* s = knx3d::state().get();
   if (!s) return;
   if (knx3d::App()) knx3d::Restore(s);
   knx3d::state().reset();
 }
 
-KNX3D_EXPORT void knx3dColorChange() {
+extern "C" void knx3dColorChange() {
   knx3d::State* s = knx3d::state().get();
   if (!s || !s->applied || !knx3d::App()) return;
   QApplication::setPalette(knx3d::Palette3d());

@@ -83,6 +83,19 @@ void Style3d::drawPrimitive(PrimitiveElement element, const QStyleOption* option
       if (!frame || frame->lineWidth > 0) DrawBevel(painter, r, Bevel::kSunken);
       return;
     }
+    case PE_IndicatorCheckBox: {
+      painter->fillRect(r, option->palette.base());
+      DrawBevel(painter, r, Bevel::kSunken);
+      if (option->state & (State_On | State_NoChange)) {
+        painter->save();
+        painter->setPen(QPen(option->palette.text(), 2));
+        const QRect box = r.adjusted(3, 3, -3, -3);
+        painter->drawLine(box.topLeft(), box.bottomRight());
+        painter->drawLine(box.bottomLeft(), box.topRight());
+        painter->restore();
+      }
+      return;
+    }
     case PE_FrameLineEdit:
     case PE_Frame:
       DrawBevel(painter, r, Bevel::kSunken);
