@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/shell.h"
+#include "app/support/support.h"
 #include "app/shell_state.h"
 #include "app/startup.h"
 #include "form/record_views.h"

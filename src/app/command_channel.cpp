@@ -142,7 +142,8 @@ void Run(const std::string& line) {
                " | record_view=" + (focus == RecordView ? "1" : "0"));
   } else if (verb == "view") {
     ChannelLog("view | caption=" + win::GetWindowTextString(RecordView) +
-               " | kind=" + std::to_string(TableKind) + " | full=" + (FullView ? "1" : "0"));
+               " | kind=" + std::to_string(TableKind) + " | full=" + (FullView ? "1" : "0") +
+               " | iconic=" + (win::IsIconic(MainWindow) ? "1" : "0"));
   } else if (verb == "grab") {
     std::string file;
     in >> file;

@@ -15,7 +15,8 @@
 //   text <id>               log "text | id=<id> | value=<the control's text>"
 //   menu <id>               log "menu | id=<id> | grayed=0|1 | checked=0|1"
 //   focus                   log "focus | id=<id of the focused control, 0 for none>"
-//   view                    log "view | caption=<record view caption> | kind=<TableKind>"
+//   view                    log "view | caption=<caption> | kind=<TableKind> | full=0|1 |
+//                           iconic=0|1" (full: the full Address Book view; iconic: minimised)
 //   grab <file.png>         grab the record view to a PNG file
 //   quit                    post the quit message
 // Blank lines and lines starting with "#" are skipped. The error tones log "beep".

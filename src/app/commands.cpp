@@ -6,6 +6,7 @@
 
 #include "app/pending_routines.h"
 #include "app/shell.h"
+#include "app/support/support.h"
 #include "app/shell_state.h"
 #include "app/sort_menu.h"
 #include "form/record_views.h"

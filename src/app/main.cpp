@@ -1,11 +1,14 @@
 // The program's entry point. No command-line arguments are read; the show command comes from
-// the platform, or from ROSTELLE_SHOW (a ShowWindow number, 7 to start minimised).
+// the platform, or from ROSTELLE_SHOW (a ShowWindow number, 7 to start minimised). The default
+// error handler is installed before start-up.
 #include <cstdlib>
 #include <string>
 
 #include "app/shell.h"
+#include "app/errors/default_handler.h"
 
 int main() {
+  rostelle::ERRORSYS();
   int show = win::StartupShowCommand();
   if (const char* value = std::getenv("ROSTELLE_SHOW"); value && *value) {
     show = std::atoi(value);

@@ -9,6 +9,7 @@
 
 #include "app/command_channel.h"
 #include "app/shell.h"
+#include "app/support/support.h"
 #include "app/shell_state.h"
 #include "app/startup.h"
 #include "form/record_views.h"
@@ -61,10 +62,6 @@ void RUNLOOP() {
       if (!(win::IsWindow(RecordView) && win::IsDialogMessage(RecordView, &msg))) {
         win::TranslateMessage(&msg);
         win::DispatchMessage(&msg);
-      }
-      if (msg.hwnd == MainWindow && msg.message == win::WM_SIZE &&
-          msg.wParam == win::SIZE_RESTORED) {
-        RestoreFocus();
       }
     }
     // The requests are acted on after any poll: the record view's procedure has returned by now,

@@ -4,6 +4,7 @@
 #include "app/commands.h"
 #include "app/menu_state.h"
 #include "app/shell.h"
+#include "app/support/support.h"
 #include "app/shell_state.h"
 #include "form/record_views.h"
 

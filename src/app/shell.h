@@ -44,15 +44,6 @@ bool DOUSENDX(int kind, win::HWND window, bool rebuild, const std::string& table
 void DOUNNDX(bool unavailable, int kind, win::HMENU menu);
 void DOCKNDX(bool unavailable, int kind, win::HMENU menu);
 
-// Help, About, the 3D look and memory compaction. `topic` is "Contents", "Search", "How",
-// "Locate", "Print", "Filter" or "Quit"; any other topic does nothing.
-void XHELP(const std::string& topic, win::HWND window, const std::string& program_dir);
-void DOABOUT(win::HWND window);
-void XKNX3D(bool on);
-void KNX3DCOLOR();
-// Asks the platform to compact its global memory so that `bytes` are free (-1: all it can).
-void XGLOBALC(long bytes);
-
 }  // namespace rostelle
 
 #endif  // ROSTELLE_APP_SHELL_H_

@@ -8,6 +8,7 @@
 
 #include "app/main_loop.h"
 #include "app/shell.h"
+#include "app/support/support.h"
 #include "app/shell_state.h"
 #include "platform/profile.h"
 #include "resources/string_ids.h"
@@ -21,6 +22,10 @@ constexpr win::UINT kFileHandles = 60;
 
 win::WNDPROC table_view_proc = nullptr;
 
+// Posted to the main window when it has been restored: the focus moves once the restore has
+// finished, after the platform has activated the main window itself.
+constexpr win::UINT kFocusAfterRestore = win::WM_USER + 1;
+
 // The main window: its close request is not acted on (the program ends only through the record
 // view), and being restored from the icon gives the focus back to the program's visible window.
 win::LRESULT MainWindowProc(win::HWND window, win::UINT message, win::WPARAM wParam,
@@ -29,8 +34,11 @@ win::LRESULT MainWindowProc(win::HWND window, win::UINT message, win::WPARAM wPa
     case win::WM_CLOSE:
       return 0;
     case win::WM_SIZE:
-      if (wParam == win::SIZE_RESTORED) RestoreFocus();
+      if (wParam == win::SIZE_RESTORED) win::PostMessage(window, kFocusAfterRestore, 0, 0);
       return win::DefWindowProc(window, message, wParam, lParam);
+    case kFocusAfterRestore:
+      RestoreFocus();
+      return 0;
     default:
       return win::DefWindowProc(window, message, wParam, lParam);
   }

@@ -1,0 +1,186 @@
+// The end-to-end harness: starts the real program as a child process with its own home,
+// Windows directory and working directory, drives it through the scripted answers and the
+// command channel, and reads back what it wrote. Tables are made and read with the table layer.
+#include "e2e/e2e_support.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "platform/profile.h"
+#include "tables/layouts.h"
+#include "tables/table.h"
+
+namespace rostelle::e2e {
+namespace {
+
+constexpr auto kTimeLimit = std::chrono::seconds(40);
+
+std::vector<std::string> ReadLines(const std::filesystem::path& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+void WriteLines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
+  std::ofstream out(path);
+  for (const std::string& line : lines) out << line << "\n";
+}
+
+std::string Trimmed(std::string_view text) {
+  std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? "" : std::string(text.substr(0, end + 1));
+}
+
+}  // namespace
+
+void ProgramTest::SetUp() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "rostelle-e2e-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  root_ = pattern;
+  home_ = root_ / "home";
+  windir_ = root_ / "windows";
+  cwd_ = root_ / "work";
+  for (const auto& dir : {home_, windir_, cwd_, root_ / "run"}) std::filesystem::create_directories(dir);
+}
+
+void ProgramTest::TearDown() {
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+RunResult ProgramTest::Run(const std::vector<std::string>& commands,
+                           const std::vector<std::string>& answers,
+                           const std::map<std::string, std::string>& environment) {
+  std::filesystem::path commands_file = root_ / "commands.txt";
+  std::filesystem::path answers_file = root_ / "answers.txt";
+  std::filesystem::path log_file = root_ / "script.log";
+  std::filesystem::path channel_file = root_ / "channel.log";
+  std::vector<std::string> all = commands;
+  all.push_back("quit");
+  WriteLines(commands_file, all);
+  WriteLines(answers_file, answers);
+  std::filesystem::remove(log_file);
+  std::filesystem::remove(channel_file);
+
+  std::map<std::string, std::string> env = {
+      {"QT_QPA_PLATFORM", "offscreen"},
+      {"HOME", home_.string()},
+      {"ROSTELLE_WINDIR", windir_.string()},
+      {"XDG_RUNTIME_DIR", (root_ / "run").string()},
+      {"XDG_CONFIG_HOME", (root_ / "run").string()},
+      {"ROSTELLE_SCRIPT", answers_file.string()},
+      {"ROSTELLE_SCRIPT_LOG", log_file.string()},
+      {"ROSTELLE_COMMANDS", commands_file.string()},
+      {"ROSTELLE_COMMANDS_LOG", channel_file.string()},
+      // No sound player is found, so the error tones stay silent during tests.
+      {"PATH", (root_ / "run").string()},
+  };
+  for (const auto& [key, value] : environment) env[key] = value;
+  std::vector<std::string> env_text;
+  for (const auto& [key, value] : env) env_text.push_back(key + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  RunResult result;
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(cwd_.c_str()) != 0) ::_exit(126);
+    char* argv[] = {const_cast<char*>(ROSTELLE_PROGRAM_PATH), nullptr};
+    ::execve(ROSTELLE_PROGRAM_PATH, argv, envp.data());
+    ::_exit(127);
+  }
+  auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+  int status = 0;
+  for (;;) {
+    pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) {
+      result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      ADD_FAILURE() << "the program did not end within the time limit";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  result.log = ReadLines(log_file);
+  result.channel = ReadLines(channel_file);
+  return result;
+}
+
+void ProgramTest::WriteSettings(const std::string& content) {
+  std::ofstream(windir_ / "VELR.INI") << content;
+}
+
+std::string ProgramTest::Setting(const std::string& section, const std::string& key) {
+  return GetProfileText((windir_ / "VELR.INI").string(), section, key, "<missing>");
+}
+
+std::vector<std::string> Lines(const std::vector<std::string>& log, const std::string& kind) {
+  std::vector<std::string> out;
+  for (const std::string& line : log) {
+    if (line.rfind(kind, 0) == 0) out.push_back(line);
+  }
+  return out;
+}
+
+std::string Field(const std::string& line, const std::string& key) {
+  std::string marker = key + "=";
+  std::size_t at = line.rfind("| " + marker);
+  std::size_t start = at == std::string::npos ? line.find(marker) : at + 2;
+  if (start == std::string::npos) return "";
+  start += marker.size();
+  std::size_t end = line.find(" | ", start);
+  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+void MakeTable(const std::string& path, int kind, const std::vector<Record>& records) {
+  ASSERT_TRUE(Table::Create(path, LayoutOfKind(kind))) << path;
+  Table table;
+  ASSERT_TRUE(table.Open(path, OpenMode::kExclusive, Access::kReadWrite)) << path;
+  for (const Record& record : records) {
+    ASSERT_TRUE(table.AppendBlank());
+    for (const auto& [name, value] : record) {
+      int position = table.FieldPosition(name);
+      ASSERT_GT(position, 0) << name;
+      if (name == "MEMO") table.PutMemo(position, value);
+      else if (name == "DATE") table.PutDate(position, DateFromStored(value));
+      else table.PutText(position, value);
+    }
+  }
+  table.Close();
+}
+
+Record ReadRecord(const std::string& path, int n) {
+  Record record;
+  Table table;
+  if (!table.Open(path, OpenMode::kShared, Access::kReadOnly)) return record;
+  table.GoTo(static_cast<uint32_t>(n));
+  if (table.at_end()) return record;
+  record["_deleted"] = table.Deleted() ? "*" : " ";
+  for (int i = 1; i <= table.FieldCount(); ++i) {
+    std::string name = table.FieldName(i);
+    const FieldDescriptor& field = table.format().fields()[i - 1].desc;
+    if (field.type == FieldType::kMemo) record[name] = table.FieldMemo(i);
+    else if (field.type == FieldType::kDate) record[name] = Trimmed(DateToStored(table.FieldDate(i)));
+    else record[name] = Trimmed(table.FieldBytes(i));
+  }
+  return record;
+}
+
+int RecordCount(const std::string& path) {
+  Table table;
+  if (!table.Open(path, OpenMode::kShared, Access::kReadOnly)) return -1;
+  return static_cast<int>(table.RecordCount());
+}
+
+}  // namespace rostelle::e2e

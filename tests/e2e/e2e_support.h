@@ -1,0 +1,56 @@
+// Running the real program headless for end-to-end tests: a fresh home, Windows directory and
+// working directory per run, the scripted answers and command file it is driven by, and what it
+// left behind (exit status, the scripted log, the command channel's log, the files it wrote).
+#ifndef ROSTELLE_TESTS_E2E_E2E_SUPPORT_H_
+#define ROSTELLE_TESTS_E2E_E2E_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace rostelle::e2e {
+
+struct RunResult {
+  int status = -1;            // exit status, -1 when killed after the time limit
+  std::vector<std::string> log;       // the scripted log (MessageBox and the like), one request a line
+  std::vector<std::string> channel;   // the command channel's log
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs the program with `commands` (the command channel) and `answers` (the scripted
+  // answers); `quit` is appended to the commands so every run ends.
+  RunResult Run(const std::vector<std::string>& commands,
+                const std::vector<std::string>& answers = {},
+                const std::map<std::string, std::string>& environment = {});
+
+  // Writes VELR.INI in the Windows directory.
+  void WriteSettings(const std::string& content);
+  // A setting as the program reads it (section and key without regard to case).
+  std::string Setting(const std::string& section, const std::string& key);
+
+  std::filesystem::path root_, home_, windir_, cwd_;
+};
+
+// The lines of `log` that start with `kind` (e.g. "MessageBox", "status", "beep").
+std::vector<std::string> Lines(const std::vector<std::string>& log, const std::string& kind);
+// The value of "key=" in a log line ("" when absent).
+std::string Field(const std::string& line, const std::string& key);
+
+// Address Book records for fixtures: field name -> text (LAST, FIRST, COMPANY, MEMO, ...).
+using Record = std::map<std::string, std::string>;
+void MakeTable(const std::string& path, int kind, const std::vector<Record>& records);
+// Record `n` (1-based) of the table at `path`: every field's text, trailing blanks removed,
+// dates as YYYYMMDD, logicals "T"/"F", "*" under "_deleted" for a deleted record.
+Record ReadRecord(const std::string& path, int n);
+int RecordCount(const std::string& path);
+
+}  // namespace rostelle::e2e
+
+#endif  // ROSTELLE_TESTS_E2E_E2E_SUPPORT_H_

@@ -1,0 +1,353 @@
+// The real program, headless, driven through the scripted answers and the command channel:
+// which table it chooses at start-up and what it says when it must recover, what the record
+// view shows in its status bar, what its commands write to the table and to VELR.INI, and how
+// it ends.
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+
+#include "e2e/e2e_support.h"
+#include "platform/profile.h"
+#include "tables/date.h"
+#include "tables/layouts.h"
+
+namespace rostelle::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Status(const RunResult& r, std::size_t n) {
+  std::vector<std::string> lines = Lines(r.channel, "status");
+  return n < lines.size() ? Field(lines[n], "text") : "<no status " + std::to_string(n) + ">";
+}
+
+std::vector<std::string> Boxes(const RunResult& r) { return Lines(r.log, "MessageBox"); }
+
+// The message boxes other than the one about the optional 3D library.
+std::vector<std::string> OtherBoxes(const RunResult& r) {
+  std::vector<std::string> out;
+  for (const std::string& box : Boxes(r)) {
+    if (box.find("KNX3D") == std::string::npos) out.push_back(box);
+  }
+  return out;
+}
+
+class StartUp : public ProgramTest {};
+
+TEST_F(StartUp, FirstStartCreatesTheDefaultTableInTheHomeDirectory) {
+  RunResult r = Run({"view", "status", "focus"});
+  EXPECT_EQ(r.status, 0);
+  fs::path table = home_ / "velradd.dbf";
+  EXPECT_TRUE(fs::exists(table));
+  EXPECT_TRUE(fs::exists(home_ / "velradd.DBT"));
+  EXPECT_FALSE(fs::exists(windir_ / "velradd.dbf"));
+  std::vector<std::string> views = Lines(r.channel, "view");
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + Upper(table.string()));
+  EXPECT_EQ(Field(views[0], "full"), "1") << "the full Address Book view";
+  EXPECT_EQ(Status(r, 0), "Record         1 of         1  is a new record");
+  EXPECT_TRUE(OtherBoxes(r).empty()) << "no recovery message";
+  EXPECT_EQ(Setting("ZUD", "LastDbfName"), "<missing>") << "start-up remembers nothing";
+}
+
+TEST_F(StartUp, HomeThatCannotBeWrittenPutsTheTableInTheWindowsDirectory) {
+  // A home that is a plain file cannot hold a table, whoever runs the test.
+  fs::path home_file = root_ / "home-file";
+  std::ofstream(home_file) << "not a directory";
+  RunResult r = Run({"view"}, {}, {{"HOME", home_file.string()}});
+  EXPECT_EQ(r.status, 0);
+  fs::path table = windir_ / "velradd.dbf";
+  EXPECT_TRUE(fs::exists(table));
+  std::vector<std::string> views = Lines(r.channel, "view");
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + Upper(table.string()));
+  EXPECT_TRUE(OtherBoxes(r).empty());
+}
+
+TEST_F(StartUp, GenericTableOpensInTheGenericViewWithItsLineNames) {
+  fs::path table = root_ / "lists" / "notes.dbf";
+  fs::create_directories(table.parent_path());
+  MakeTable(table.string(), kGeneric, {{{"LINE1", "Alpha"}}, {{"LINE1", "Beta"}}});
+  WriteSettings("[ZUD]\nLastDbfName=" + table.string() + "\nLastDbfType=         1\n"
+                "[GEN LIST NAMES NOTES]\nLine1Name=Street\nLine4Name=Phone\n");
+  RunResult r = Run({"view", "text 7001", "text 7004", "text 7002", "text 5201", "status"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> views = Lines(r.channel, "view");
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Generic) - " + Upper(table.string()));
+  EXPECT_EQ(Field(views[0], "kind"), "1");
+  std::vector<std::string> texts = Lines(r.channel, "text");
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(Field(texts[0], "value"), "Street");
+  EXPECT_EQ(Field(texts[1], "value"), "Phone");
+  EXPECT_EQ(Field(texts[2], "value"), "LINE2") << "a name not set keeps its default";
+  EXPECT_EQ(Field(texts[3], "value"), "Alpha");
+  EXPECT_EQ(Status(r, 0), "Record         1 of         2");
+  EXPECT_TRUE(OtherBoxes(r).empty());
+}
+
+TEST_F(StartUp, StructureMismatchRecoversWithANewTableAndSaysSo) {
+  fs::path table = root_ / "notes.dbf";
+  MakeTable(table.string(), kGeneric, {{{"LINE1", "Alpha"}}});
+  WriteSettings("[ZUD]\nLastDbfName=" + table.string() + "\nLastDbfType=         0\n");
+  RunResult r = Run({"view", "status"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<fs::path> made;
+  for (const auto& entry : fs::directory_iterator(windir_)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() == 12 && name.rfind("T$", 0) == 0 && name.ends_with(".dbf")) {
+      made.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(made.size(), 1u) << "one recovery table T$hhmmss.dbf in the Windows directory";
+  std::vector<std::string> boxes = OtherBoxes(r);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Field(boxes[0], "text"), "An error occurred trying to open " + table.string() +
+                                         " recoverring with new address book " + made[0].string());
+  EXPECT_EQ(Field(boxes[0], "caption"), "Error: Open Address Book");
+  std::vector<std::string> views = Lines(r.channel, "view");
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + Upper(made[0].string()));
+  EXPECT_EQ(Status(r, 0), "Record         1 of         1  is a new record");
+  EXPECT_EQ(RecordCount(table.string()), 1) << "the Generic table is left alone";
+}
+
+TEST_F(StartUp, MissingMemoFileFallsBackToTheDefaultNameBesideIt) {
+  fs::path dir = root_ / "books";
+  fs::create_directories(dir);
+  fs::path table = dir / "clients.dbf";
+  MakeTable(table.string(), kAddressBook, {{{"LAST", "Smith"}}});
+  fs::remove(dir / "clients.DBT");
+  std::string settings = "[ZUD]\nLastDbfName=" + table.string() + "\nLastDbfType=         0\n";
+  WriteSettings(settings);
+  RunResult r = Run({"view"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(dir / "velradd.dbf"));
+  std::vector<std::string> views = Lines(r.channel, "view");
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(Field(views[0], "caption"),
+            "Rostelle (Address Book) - " + Upper((dir / "velradd.dbf").string()));
+  EXPECT_EQ(Setting("ZUD", "LastDbfName"), table.string()) << "the settings keep the old name";
+  EXPECT_TRUE(OtherBoxes(r).empty());
+}
+
+TEST_F(StartUp, ShortViewWhenLastWinSizeIsZero) {
+  WriteSettings("[ZUD]\nLastWinSize=         0\n");
+  MakeTable((cwd_ / "velradd.dbf").string(), kAddressBook, {{{"LAST", "Smith"}}});
+  RunResult r = Run({"view", "text 5010"});
+  std::vector<std::string> views = Lines(r.channel, "view");
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(Field(views[0], "full"), "0");
+  ASSERT_EQ(Lines(r.channel, "text").size(), 1u);
+  EXPECT_EQ(Field(Lines(r.channel, "text")[0], "value"), "Smith")
+      << "a name without a directory is looked for in the working directory first";
+}
+
+// A table in the working directory named by the settings, with records to work on.
+class Commands : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    table_ = (home_ / "velradd.dbf").string();
+    WriteSettings("[ZUD]\nLastDbfName=" + table_ + "\nLastDbfType=         0\n");
+  }
+  void Make(const std::vector<Record>& records) { MakeTable(table_, kAddressBook, records); }
+  std::string table_;
+};
+
+TEST_F(Commands, SaveWritesOnlyTheChangedFieldAndTheDate) {
+  Make({{{"FIRST", "Ann"}, {"LAST", "Smith"}, {"COMPANY", "Acme"}, {"DATE", "19930704"}}});
+  RunResult r = Run({"type 5008 Anne", "control 8119", "status"});
+  EXPECT_EQ(r.status, 0);
+  Record saved = ReadRecord(table_, 1);
+  EXPECT_EQ(saved["FIRST"], "Anne");
+  EXPECT_EQ(saved["LAST"], "Smith");
+  EXPECT_EQ(saved["COMPANY"], "Acme");
+  EXPECT_EQ(saved["DATE"], "19930704") << "an unchanged date keeps its century";
+  EXPECT_EQ(RecordCount(table_), 1);
+  EXPECT_EQ(Status(r, 0), "Record         1 of         1");
+}
+
+TEST_F(Commands, InvalidDateIsReplacedByTodayWithAMessage) {
+  Make({{{"LAST", "Smith"}, {"DATE", "19930704"}}});
+  RunResult r = Run({"type 5023 13/45/93", "control 8119", "text 5023"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> boxes = OtherBoxes(r);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Field(boxes[0], "text"), "Altering Date to system date");
+  EXPECT_EQ(Field(boxes[0], "caption"), "Error: Date");
+  EXPECT_EQ(ReadRecord(table_, 1)["DATE"], DateToStored(Today()));
+  ASSERT_EQ(Lines(r.channel, "text").size(), 1u);
+  EXPECT_EQ(Field(Lines(r.channel, "text")[0], "value"), FormatDate(Today(), DateFormat::kAmerican));
+}
+
+TEST_F(Commands, EmptyNewRecordIsAbandoned) {
+  Make({{{"LAST", "Adams"}}, {{"LAST", "Brown"}}});
+  RunResult r = Run({"command 4105", "status", "control 8119", "status"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Status(r, 0), "Record         3 of         3  is a new record");
+  EXPECT_EQ(Status(r, 1), "Record         2 of         2") << "back on the last record";
+  EXPECT_EQ(RecordCount(table_), 2);
+}
+
+TEST_F(Commands, NewRecordWithContentIsAppended) {
+  Make({{{"LAST", "Adams"}}});
+  RunResult r = Run({"control 8115", "type 5010 Young", "control 8113", "status"});
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(RecordCount(table_), 2);
+  EXPECT_EQ(ReadRecord(table_, 2)["LAST"], "Young");
+  EXPECT_EQ(ReadRecord(table_, 2)["DATE"], DateToStored(Today()));
+  EXPECT_EQ(Status(r, 0), "Record         2 of         2") << "the pointer does not move on";
+}
+
+TEST_F(Commands, NextOnTheLastRecordBeepsAndStays) {
+  Make({{{"LAST", "Adams"}}, {{"LAST", "Brown"}}});
+  RunResult r = Run({"control 8114", "status", "type 5010 Browne", "control 8113", "status"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Status(r, 0), "Record         2 of         2");
+  EXPECT_EQ(Status(r, 1), "Record         2 of         2");
+  EXPECT_EQ(Lines(r.channel, "beep").size(), 1u) << "the error tones, once";
+  EXPECT_EQ(ReadRecord(table_, 2)["LAST"], "Browne") << "the record is written first";
+}
+
+TEST_F(Commands, ZoomWritesLastWinSizeAndTheNextStartUsesIt) {
+  Make({{{"LAST", "Adams"}, {"PHONE_HOME", "555"}}});
+  RunResult r = Run({"view", "type 5010 Adamson", "command 4205", "view", "text 5010"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> views = Lines(r.channel, "view");
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(Field(views[0], "full"), "1");
+  EXPECT_EQ(Field(views[1], "full"), "0");
+  EXPECT_EQ(ProfileNumber(Setting("ZUD", "LastWinSize")), 0);
+  EXPECT_EQ(ReadRecord(table_, 1)["LAST"], "Adamson") << "the edit was written before the switch";
+  ASSERT_EQ(Lines(r.channel, "text").size(), 1u);
+  EXPECT_EQ(Field(Lines(r.channel, "text")[0], "value"), "Adamson") << "the same record";
+
+  RunResult again = Run({"view"});
+  ASSERT_EQ(Lines(again.channel, "view").size(), 1u);
+  EXPECT_EQ(Field(Lines(again.channel, "view")[0], "full"), "0");
+}
+
+TEST_F(Commands, SortCommandWritesLastIndexAndOrdersTheRecords) {
+  Make({{{"LAST", "Zed"}}, {{"LAST", "Adams"}}, {{"LAST", "Miller"}}});
+  RunResult r = Run({"command 4303", "menu 4303", "menu 4300", "control 8111", "status",
+                     "control 8113", "status", "command 4300", "control 8111", "status"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> menus = Lines(r.channel, "menu");
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_EQ(Field(menus[0], "checked"), "1") << "Last Name ticked";
+  EXPECT_EQ(Field(menus[1], "checked"), "0") << "Record Order no longer ticked";
+  EXPECT_EQ(Status(r, 0), "Record         2 of         3") << "Adams first by last name";
+  EXPECT_EQ(Status(r, 1), "Record         3 of         3") << "then Miller";
+  EXPECT_EQ(Status(r, 2), "Record         1 of         3") << "record order again";
+  EXPECT_EQ(Setting("ZUD", "LastIndex"), "0");
+  for (const char* ext : {".x01", ".x02", ".x03", ".x04", ".x05", ".x06"}) {
+    EXPECT_TRUE(fs::exists(home_ / (std::string("velradd") + ext))) << ext;
+  }
+}
+
+TEST_F(Commands, ChosenOrderIsRememberedForTheNextStart) {
+  Make({{{"LAST", "Zed"}}, {{"LAST", "Adams"}}});
+  RunResult r = Run({"command 4303"});
+  EXPECT_EQ(Setting("ZUD", "LastIndex"), "2");
+  RunResult again = Run({"status", "menu 4303"});
+  EXPECT_EQ(Status(again, 0), "Record         2 of         2") << "opens on Adams";
+  ASSERT_EQ(Lines(again.channel, "menu").size(), 1u);
+  EXPECT_EQ(Field(Lines(again.channel, "menu")[0], "checked"), "1");
+}
+
+TEST_F(Commands, KeysOfTheSubclassedControls) {
+  Make({{{"LAST", "Adams"}, {"MEMO", "note"}}, {{"LAST", "Brown"}}, {{"LAST", "Clark"}}});
+  RunResult r = Run({
+      "key 5207 PgDn", "status",          // PgDn in the memo moves on
+      "key 5010 Ctrl+End", "status",      // Ctrl+End to the last record
+      "key 5010 Ctrl+Comma", "status",    // Ctrl+comma back one
+      "key 8115 Ctrl+D", "status",        // Ctrl+D on the New button marks the record
+      "key 5010 PgUp", "key 5010 Ctrl+PgUp", "status",
+      "key 5010 F1", "status",            // help: the record stays
+  });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Status(r, 0), "Record         2 of         3");
+  EXPECT_EQ(Status(r, 1), "Record         3 of         3");
+  EXPECT_EQ(Status(r, 2), "Record         2 of         3");
+  EXPECT_EQ(Status(r, 3), "Record         2 of         3  is marked for deletion");
+  EXPECT_EQ(Status(r, 4), "Record         1 of         3");
+  EXPECT_EQ(Status(r, 5), "Record         1 of         3");
+  EXPECT_EQ(ReadRecord(table_, 2)["_deleted"], "*");
+  EXPECT_EQ(ReadRecord(table_, 1)["_deleted"], " ");
+  EXPECT_EQ(ReadRecord(table_, 1)["MEMO"], "note") << "PgDn did not reach the memo";
+  std::vector<std::string> help = Lines(r.log, "WinHelp");
+  ASSERT_FALSE(help.empty());
+  EXPECT_EQ(Field(help[0], "command"), "3") << "F1 opens the help contents";
+  EXPECT_EQ(Field(help[0], "file"), (fs::path(ROSTELLE_PROGRAM_PATH).parent_path() / "DOZAR.HLP").string());
+  EXPECT_EQ(Field(help.back(), "command"), "2") << "the help window is closed at the end";
+}
+
+TEST_F(Commands, EmptyTableGreysTheCommandsThatNeedRecords) {
+  Make({});
+  RunResult r = Run({"menu 4201", "menu 4007", "menu 4010", "command 4201", "status"});
+  std::vector<std::string> menus = Lines(r.channel, "menu");
+  ASSERT_EQ(menus.size(), 3u);
+  for (const std::string& m : menus) EXPECT_EQ(Field(m, "grayed"), "1") << m;
+  std::vector<std::string> refused = Lines(r.channel, "command");
+  ASSERT_EQ(refused.size(), 1u) << "a greyed item cannot be chosen";
+  EXPECT_EQ(Status(r, 0), "Record         1 of         1  is a new record");
+}
+
+TEST_F(Commands, ExitSavesTheFormAndEndsWithCodeZero) {
+  Make({{{"LAST", "Adams"}}});
+  RunResult r = Run({"type 5010 Adler", "command 4008", "status"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadRecord(table_, 1)["LAST"], "Adler");
+  EXPECT_TRUE(Lines(r.channel, "status").empty()) << "nothing runs after Exit";
+}
+
+TEST_F(Commands, CloseFromTheSystemMenuSavesAndEnds) {
+  Make({{{"LAST", "Adams"}}});
+  RunResult r = Run({"type 5010 Adler", "syscommand close", "status"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadRecord(table_, 1)["LAST"], "Adler");
+  EXPECT_TRUE(Lines(r.channel, "status").empty());
+}
+
+TEST_F(Commands, StartedMinimisedTheRestoredProgramHasTheFocusInTheRecordView) {
+  Make({{{"LAST", "Adams"}}});
+  RunResult r = Run({"view", "restore", "view", "focus"}, {}, {{"ROSTELLE_SHOW", "7"}});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> views = Lines(r.channel, "view");
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(Field(views[0], "iconic"), "1") << "shown only as the icon";
+  EXPECT_EQ(Field(views[1], "iconic"), "0");
+  std::vector<std::string> focus = Lines(r.channel, "focus");
+  ASSERT_EQ(focus.size(), 1u);
+  EXPECT_EQ(Field(focus[0], "record_view"), "1") << focus[0];
+}
+
+TEST_F(Commands, TheStatusBarIsPaintedAtTheBottomOfTheView) {
+  Make({{{"LAST", "Adams"}}});
+  fs::path png = root_ / "view.png";
+  RunResult r = Run({"grab " + png.string()});
+  ASSERT_EQ(Lines(r.channel, "grab").size(), 1u);
+  EXPECT_EQ(Field(Lines(r.channel, "grab")[0], "result"), "ok");
+  QImage image(QString::fromStdString(png.string()));
+  ASSERT_FALSE(image.isNull());
+  int bottom = image.height() - 1;
+  QRgb fill = image.pixel(4, bottom - 10);
+  EXPECT_EQ(qRed(fill), 192);
+  EXPECT_EQ(qGreen(fill), 192);
+  EXPECT_EQ(qBlue(fill), 192);
+  QRgb top_line = image.pixel(4, bottom + 1 - 26);
+  EXPECT_EQ(qRed(top_line) + qGreen(top_line) + qBlue(top_line), 0) << "the black top line";
+  int dark = 0;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = bottom - 20; y < bottom - 4; ++y) dark += qGray(image.pixel(x, y)) < 100;
+  EXPECT_GT(dark, 20) << "the record position is written in the panel";
+}
+
+}  // namespace
+}  // namespace rostelle::e2e
