@@ -4,6 +4,7 @@
 #include "platform/qt/help_viewer.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -92,9 +93,22 @@ HelpSearchDialog::HelpSearchDialog(HelpViewer* viewer) : QDialog(viewer), viewer
           [this](int row) { open_->setEnabled(row >= 0); });
   connect(open_, &QPushButton::clicked, this, [this] { OpenTopic(topics_->currentRow()); });
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  typed_->installEventFilter(this);
   RefreshKeywords();
   open_->setEnabled(false);
   typed_->setFocus();
+}
+
+bool HelpSearchDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == typed_ && event->type() == QEvent::KeyPress) {
+    int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+      int row = keywords_->currentRow() + (key == Qt::Key_Down ? 1 : -1);
+      if (row >= 0 && row < keywords_->count()) keywords_->setCurrentRow(row);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void HelpSearchDialog::SetTyped(const QString& text) {

@@ -39,6 +39,10 @@ class HelpSearchDialog : public QDialog {
   // row is out of range.
   bool OpenTopic(int row);
 
+ protected:
+  // Up and Down in the typed field move through the keyword list.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void RefreshKeywords();
   void ShowTopicsOfSelection();

@@ -4,6 +4,8 @@
 #include "platform/qt/help_viewer.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QTextBrowser>
 #include <fstream>
 #include <sstream>
@@ -162,6 +164,18 @@ TEST_F(HelpViewerTest, SearchListsKeywordsBeginningWithWhatIsTyped) {
     EXPECT_EQ(search->Keywords(), c.keywords) << c.typed;
     EXPECT_EQ(search->CurrentKeyword(), c.keywords.isEmpty() ? -1 : 0) << c.typed;
     EXPECT_TRUE(search->TopicTitles().isEmpty()) << "typing clears the topics: " << c.typed;
+  }
+  search->SetTyped("f");
+  auto* typed = search->findChild<QLineEdit*>();
+  ASSERT_NE(typed, nullptr);
+  struct Key {
+    Qt::Key key;
+    int row;
+  } keys[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 3}, {Qt::Key_Down, 3},
+              {Qt::Key_Up, 2}, {Qt::Key_Up, 1}, {Qt::Key_Up, 0}, {Qt::Key_Up, 0}};
+  for (const Key& k : keys) {
+    QTest::keyClick(typed, k.key);
+    EXPECT_EQ(search->CurrentKeyword(), k.row) << "after " << (k.key == Qt::Key_Up ? "Up" : "Down");
   }
   search->SetTyped("find");
   search->ShowTopics(0);
