@@ -32,7 +32,9 @@ class TopicBrowser : public QTextBrowser {
   QVariant loadResource(int, const QUrl&) override { return {}; }
 };
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 
