@@ -156,7 +156,13 @@ void Recover(const std::string& last_name) {
     if (!OpenShared(CurrentTablePath)) return;
     ShowAddressBook();
   } catch (const ChoiceAbandoned&) {
-    // Nothing more can be done here: the program goes on without a table.
+    Tables().Close();
+  }
+  if (!Tables().slot(1).is_open()) {
+    // Not even the recovery table could be made: say so; MAIN then ends the program.
+    std::string failed = res::String(res::kIdsErrorTryingToOpen) + " " + CurrentTablePath;
+    win::MessageBox(nullptr, failed.c_str(), res::String(res::kIdsErrorOpenAddressBook).c_str(),
+                    win::MB_ICONSTOP);
   }
 }
 

@@ -117,6 +117,13 @@ int MAIN(int show_command) {
   IniFile = res::String(res::kIdsSettingsFile);
   ReadStartSettings();
   CHOOSETABL();
+  if (!Tables().slot(1).is_open()) {
+    // Without a table there is no record view, and so no way for the user to end the program.
+    Tables().CloseAll();
+    FREEPROCCW();
+    XKNX3D(false);
+    return 1;
+  }
   win::ShowWindow(MainWindow, win::SW_SHOWNA);
   StartMinimized = show_command == win::SW_SHOWMINNOACTIVE;
   RUNLOOP();

@@ -18,6 +18,7 @@ void ReadStartSettings();
 
 // Chooses the table to work on, opens it in slot 1 and shows its record view; on any run-time
 // error, or when no table could be opened, recovers with a new table in the Windows directory.
+// When even that fails it says so and slot 1 stays closed.
 void CHOOSETABL();
 
 // Registers the procedure the table view's window class "HiClass" runs (null: the default).

@@ -69,6 +69,20 @@ TEST_F(StartUp, HomeThatCannotBeWrittenPutsTheTableInTheWindowsDirectory) {
   EXPECT_TRUE(OtherBoxes(r).empty());
 }
 
+TEST_F(StartUp, NowhereToPutATableEndsWithAMessage) {
+  fs::path blocked = root_ / "blocked";
+  std::ofstream(blocked) << "a file where directories are expected";
+  RunResult r = Run({"view"}, {}, {{"HOME", blocked.string()}, {"ROSTELLE_WINDIR", blocked.string()}});
+  EXPECT_EQ(r.status, 1);
+  std::vector<std::string> boxes = OtherBoxes(r);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(Field(boxes[0], "caption"), "Error: Open Address Book");
+  EXPECT_NE(Field(boxes[0], "text").find("recoverring with new address book"), std::string::npos);
+  EXPECT_EQ(Field(boxes[1], "caption"), "Error: Open Address Book");
+  EXPECT_EQ(Field(boxes[1], "icon"), "stop");
+  EXPECT_TRUE(Lines(r.channel, "view").empty()) << "no record view was made";
+}
+
 TEST_F(StartUp, GenericTableOpensInTheGenericViewWithItsLineNames) {
   fs::path table = root_ / "lists" / "notes.dbf";
   fs::create_directories(table.parent_path());
