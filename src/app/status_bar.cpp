@@ -100,9 +100,8 @@ void DOSTATUS(bool new_record, int table_kind, bool sort_orders_unavailable, win
   Table& table = Tables().slot(1);
   if (table.is_open()) {
     std::uint32_t count = table.RecordCount();
-    bool at_record = !table.at_end();
-    XMESSAGE(dialog, RecordPositionText(new_record, at_record ? table.RecordNumber() : 0, count,
-                                        at_record && table.Deleted()));
+    XMESSAGE(dialog, RecordPositionText(new_record, table.RecordNumber(), count,
+                                        !table.at_end() && table.Deleted()));
   }
   DOMENUCHEC(new_record, table_kind, sort_orders_unavailable, dialog);
 }

@@ -150,6 +150,55 @@ TEST_F(StartUp, MissingMemoFileFallsBackToTheDefaultNameBesideIt) {
   EXPECT_TRUE(OtherBoxes(r).empty());
 }
 
+TEST_F(StartUp, FallbackChainBesideATableWithoutMemoFile) {
+  // Each case: which default names already exist beside clients.dbf (whose memo file is gone)
+  // and whether they have their memo files; then the table the program opens, if any.
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, bool>> present;  // name, has its memo file
+    const char* opened;                                  // nullptr: recovery
+  } cases[] = {
+      {"velradd.dbf usable", {{"velradd.dbf", true}}, "velradd.dbf"},
+      {"velradd.dbf without memo", {{"velradd.dbf", false}}, "velradd1.dbf"},
+      {"first two without memo, third missing",
+       {{"velradd.dbf", false}, {"velradd1.dbf", false}}, "velradd2.dbf"},
+      {"first two without memo, third taken",
+       {{"velradd.dbf", false}, {"velradd1.dbf", false}, {"velradd2.dbf", true}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    fs::path dir = root_ / "books";
+    fs::remove_all(dir);
+    fs::remove_all(windir_);
+    fs::create_directories(dir);
+    fs::create_directories(windir_);
+    fs::path last = dir / "clients.dbf";
+    MakeTable(last.string(), kAddressBook, {{{"LAST", "Smith"}}});
+    fs::remove(dir / "clients.DBT");
+    for (const auto& [name, memo] : c.present) {
+      fs::path path = dir / name;
+      MakeTable(path.string(), kAddressBook, {{{"LAST", name}}});
+      if (!memo) fs::remove(fs::path(path).replace_extension(".DBT"));
+    }
+    WriteSettings("[ZUD]\nLastDbfName=" + last.string() + "\nLastDbfType=         0\n");
+    RunResult r = Run({"view"});
+    EXPECT_EQ(r.status, 0) << c.what;
+    std::vector<std::string> views = Lines(r.channel, "view");
+    ASSERT_EQ(views.size(), 1u) << c.what;
+    std::vector<std::string> boxes = OtherBoxes(r);
+    if (c.opened) {
+      EXPECT_EQ(Field(views[0], "caption"),
+                "Rostelle (Address Book) - " + Upper((dir / c.opened).string())) << c.what;
+      EXPECT_TRUE(boxes.empty()) << c.what;
+    } else {
+      ASSERT_EQ(boxes.size(), 1u) << c.what;
+      EXPECT_EQ(Field(boxes[0], "text").rfind("An error occurred trying to open " +
+                                                  (dir / "velradd2.dbf").string() + " ", 0),
+                0u) << c.what;
+      EXPECT_NE(Field(views[0], "caption").find("/T$"), std::string::npos) << c.what;
+    }
+  }
+}
+
 TEST_F(StartUp, ShortViewWhenLastWinSizeIsZero) {
   WriteSettings("[ZUD]\nLastWinSize=         0\n");
   MakeTable((cwd_ / "velradd.dbf").string(), kAddressBook, {{{"LAST", "Smith"}}});
