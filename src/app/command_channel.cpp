@@ -119,6 +119,8 @@ void Run(const std::string& line) {
     in >> which;
     win::PostMessage(RecordView, win::WM_SYSCOMMAND,
                      which == "close" ? win::SC_CLOSE : win::SC_MINIMIZE, 0);
+  } else if (verb == "iconclose") {
+    win::PostMessage(MainWindow, win::WM_SYSCOMMAND, win::SC_CLOSE, 0);
   } else if (verb == "restore") {
     win::ShowWindow(MainWindow, win::SW_RESTORE);
   } else if (verb == "status") {

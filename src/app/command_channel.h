@@ -10,6 +10,7 @@
 //                           Comma Period or a letter, optionally "Ctrl+" first
 //   popup <position>        open the menu popup at <position> (1 is Edit)
 //   syscommand close|minimize   the record view's system menu
+//   iconclose               Close on the program's icon (the main window's system menu)
 //   restore                 restore the program from its icon
 //   status                  log "status | text=<what the status bar shows>"
 //   text <id>               log "text | id=<id> | value=<the control's text>"

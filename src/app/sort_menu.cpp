@@ -1,7 +1,7 @@
 // Sort orders as the record view uses them: attaching them with the wait cursor and the status
 // texts, the Sort menu's ticks and the Sort commands. The storage side (index files, free space,
-// the remembered order) belongs to the table layer; AttachOrders and ActivateOrder are the only
-// places that reach into it.
+// the remembered order) belongs to the table layer's sort orders; AttachOrders, ActivateOrder
+// and CurrentOrder are the only places that reach into it.
 #include "app/sort_menu.h"
 #include "app/table_access.h"
 
@@ -33,7 +33,6 @@ constexpr SortItem kSortItems[] = {
 
 const char* SectionOfKind(int kind) { return kind == kGeneric ? "GEN" : "ZUD"; }
 
-#if ROSTELLE_HAVE_SORT_ORDERS
 // Attaches the orders of the table in slot 1 and makes the remembered one active. Returns true
 // when the orders are unavailable for lack of disk space.
 bool AttachOrders(int kind, win::HWND window, bool rebuild, const std::string& table_path) {
@@ -55,17 +54,6 @@ int ActivateOrder(int order) {
 }
 
 int CurrentOrder() { return IndexesOfSlot(1).active_order(); }
-#else
-// Without index support the table stays in record order.
-bool AttachOrders(int, win::HWND, bool, const std::string&) {
-  Table& table = Tables().slot(1);
-  table.SetOrder(nullptr);
-  if (table.is_open()) table.GoTop();
-  return false;
-}
-int ActivateOrder(int) { return 0; }
-int CurrentOrder() { return 0; }
-#endif
 
 }  // namespace
 

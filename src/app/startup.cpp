@@ -37,6 +37,8 @@ win::LRESULT MainWindowProc(win::HWND window, win::UINT message, win::WPARAM wPa
       if (wParam == win::SIZE_RESTORED) win::PostMessage(window, kFocusAfterRestore, 0, 0);
       return win::DefWindowProc(window, message, wParam, lParam);
     case kFocusAfterRestore:
+      // The view comes back uncovered: its paint shows the record position again.
+      if (win::IsWindow(RecordView)) win::InvalidateRect(RecordView, nullptr, win::FALSE);
       RestoreFocus();
       return 0;
     default:

@@ -8,9 +8,7 @@
 #define HideDeleted TableLayerHidesDeleted
 #include "tables/table.h"
 #include "tables/table_layer.h"
-#if ROSTELLE_HAVE_SORT_ORDERS
 #include "tables/sort_orders.h"
-#endif
 #undef HideDeleted
 
 #endif  // ROSTELLE_APP_TABLE_ACCESS_H_

@@ -391,6 +391,17 @@ TEST_F(Commands, StartedMinimisedTheRestoredProgramHasTheFocusInTheRecordView) {
   EXPECT_EQ(Field(focus[0], "record_view"), "1") << focus[0];
 }
 
+TEST_F(Commands, CloseOnTheIconDoesNothing) {
+  Make({{{"LAST", "Adams"}}});
+  RunResult r = Run({"iconclose", "view", "restore", "iconclose", "status"}, {},
+                    {{"ROSTELLE_SHOW", "7"}});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> views = Lines(r.channel, "view");
+  ASSERT_EQ(views.size(), 1u) << "still running after Close on the icon";
+  EXPECT_EQ(Field(views[0], "iconic"), "1");
+  EXPECT_EQ(Status(r, 0), "Record         1 of         1") << "and after a second one";
+}
+
 TEST_F(Commands, TheStatusBarIsPaintedAtTheBottomOfTheView) {
   Make({{{"LAST", "Adams"}}});
   fs::path png = root_ / "view.png";
