@@ -151,6 +151,7 @@ void Run(const std::string& line) {
     in >> file;
     bool ok = win::GrabWindow(RecordView, file.c_str());
     ChannelLog("grab | file=" + file + " | result=" + (ok ? "ok" : "failed"));
+  } else if (verb == "wait-idle") {
   } else if (verb == "quit") {
     win::PostQuitMessage(0);
   } else {

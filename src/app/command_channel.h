@@ -19,6 +19,7 @@
 //   view                    log "view | caption=<caption> | kind=<TableKind> | full=0|1 |
 //                           iconic=0|1" (full: the full Address Book view; iconic: minimised)
 //   grab <file.png>         grab the record view to a PNG file
+//   wait-idle               nothing: the next line runs on the idle pass after this one
 //   quit                    post the quit message
 // Blank lines and lines starting with "#" are skipped. The error tones log "beep".
 #ifndef ROSTELLE_APP_COMMAND_CHANNEL_H_

@@ -47,7 +47,8 @@ void DOVIEWREQ() {
 void RUNLOOP() {
   for (;;) {
     win::MSG msg;
-    if (!win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
+    bool got = win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE);
+    if (!got) {
       if (StartMinimized) {
         StartMinimized = false;
         win::PostMessage(RecordView, win::WM_SYSCOMMAND, win::SC_MINIMIZE, 0);
