@@ -19,8 +19,8 @@ struct KeyCommand {
 
 // Table 1: with Ctrl held, on every subclassed control.
 constexpr KeyCommand kCtrlNavigation[] = {
-    {win::VK_HOME, ids::kFirstRecord},  {win::VK_PRIOR, ids::kFirstRecord},
-    {win::VK_END, ids::kLastRecord},    {win::VK_NEXT, ids::kLastRecord},
+    {win::VK_HOME, ids::kFirstRecord},     {win::VK_PRIOR, ids::kFirstRecord},
+    {win::VK_END, ids::kLastRecord},       {win::VK_NEXT, ids::kLastRecord},
     {win::VK_COMMA, ids::kPreviousRecord}, {win::VK_PERIOD, ids::kNextRecord},
 };
 
@@ -33,12 +33,24 @@ constexpr KeyCommand kPlainKeys[] = {
 
 // Table 3: Ctrl letters, by their control character (A = 1).
 constexpr KeyCommand kCtrlLetters[] = {
-    {1, ids::kOpenAddressBook},  {2, ids::kUndoRecord},       {3, ids::kCopy},
-    {4, ids::kDeleteRecord},     {5, ids::kCopyFieldFromLast}, {6, ids::kFind},
-    {7, ids::kOpenGeneric},      {12, ids::kFindNext},        {14, ids::kNewRecord},
-    {15, ids::kZoom},            {16, ids::kPrint},           {17, ids::kExit},
-    {18, ids::kShowAllRecords},  {19, ids::kSelectRecords},   {20, ids::kTableView},
-    {22, ids::kPaste},           {24, ids::kCut},             {25, ids::kCopyToNewRecord},
+    {1, ids::kOpenAddressBook},
+    {2, ids::kUndoRecord},
+    {3, ids::kCopy},
+    {4, ids::kDeleteRecord},
+    {5, ids::kCopyFieldFromLast},
+    {6, ids::kFind},
+    {7, ids::kOpenGeneric},
+    {12, ids::kFindNext},
+    {14, ids::kNewRecord},
+    {15, ids::kZoom},
+    {16, ids::kPrint},
+    {17, ids::kExit},
+    {18, ids::kShowAllRecords},
+    {19, ids::kSelectRecords},
+    {20, ids::kTableView},
+    {22, ids::kPaste},
+    {24, ids::kCut},
+    {25, ids::kCopyToNewRecord},
     {26, ids::kUndoField},
 };
 
@@ -74,9 +86,7 @@ int SlotOf(win::HWND window) {
   return -1;
 }
 
-bool ControlHeld() {
-  return force_control || (win::GetKeyState(win::VK_CONTROL) & 0x8000) != 0;
-}
+bool ControlHeld() { return force_control || (win::GetKeyState(win::VK_CONTROL) & 0x8000) != 0; }
 
 bool IsButtonOrListBox(int id) {
   return (id >= ids::kFirstRecord && id <= ids::kZoomButton) ||
@@ -143,7 +153,8 @@ win::LRESULT CHILDWINDOWPROC(win::HWND window, win::UINT message, win::WPARAM wP
     if (int command = CtrlNavigationCommand(key)) return SendAndSwallow(slot, window, command, 1);
   }
   if (IsButtonOrListBox(id)) {
-    if (message != win::WM_KEYDOWN) return win::CallWindowProc(previous, window, message, wParam, lParam);
+    if (message != win::WM_KEYDOWN)
+      return win::CallWindowProc(previous, window, message, wParam, lParam);
     if (int command = PlainKeyCommand(key)) return SendAndSwallow(slot, window, command, 1);
     if (ControlHeld()) {
       // Ctrl chords the tables do not list are withheld from the button all the same.

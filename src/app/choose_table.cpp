@@ -1,16 +1,16 @@
 // The choice of table at start-up: the last table used, its fall-backs beside it or in the
 // Windows directory, and, when all of that fails or raises an error, a new recovery table
 // "T$hhmmss.dbf" in the Windows directory with a message saying so.
-#include "app/table_access.h"
 #include <sys/stat.h>
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 #include "app/shell.h"
-#include "app/support/support.h"
 #include "app/shell_state.h"
 #include "app/startup.h"
+#include "app/support/support.h"
+#include "app/table_access.h"
 #include "form/record_views.h"
 #include "platform/profile.h"
 #include "resources/string_ids.h"
@@ -60,8 +60,10 @@ void ShowAddressBook() {
   LoadNames("ZUD LIST NAMES ", ListNames, 3, "List");
   LoadNames("ZUD USER NAMES ", UserNames, 3, "User");
   FullView = ProfileNumber(ReadSetting("ZUD", "LastWinSize", "1")) == 1;
-  if (FullView) RecordView = OPEN3MODEL();
-  else RecordView = OPEN1MODEL();
+  if (FullView)
+    RecordView = OPEN3MODEL();
+  else
+    RecordView = OPEN1MODEL();
   SortOrdersUnavailable = DOUSENDX(kAddressBook, RecordView, false, CurrentTablePath);
   DOGATHER(!NewRecord);
   DODISPLAY();
@@ -118,8 +120,10 @@ std::string UseFallbackBeside(const std::string& last_name) {
 // Path B: the last table exists.
 void UseLastTable(const std::string& last_name) {
   std::string reached = last_name;
-  if (HasMemoFile(last_name)) OpenShared(last_name);
-  else reached = UseFallbackBeside(last_name);
+  if (HasMemoFile(last_name))
+    OpenShared(last_name);
+  else
+    reached = UseFallbackBeside(last_name);
   CurrentTablePath = reached;
   if (!Tables().slot(1).is_open()) return;
   if (TableKind == kAddressBook) {

@@ -48,8 +48,8 @@ struct NamedKey {
   int virtual_key;
 };
 constexpr NamedKey kKeys[] = {
-    {"PgUp", win::VK_PRIOR}, {"PgDn", win::VK_NEXT},  {"Home", win::VK_HOME},
-    {"End", win::VK_END},    {"F1", win::VK_F1},      {"Comma", win::VK_COMMA},
+    {"PgUp", win::VK_PRIOR},    {"PgDn", win::VK_NEXT}, {"Home", win::VK_HOME},
+    {"End", win::VK_END},       {"F1", win::VK_F1},     {"Comma", win::VK_COMMA},
     {"Period", win::VK_PERIOD},
 };
 
@@ -68,9 +68,12 @@ void SendKey(int id, std::string spec) {
   if (spec == "Enter") {
     win::SendMessage(control, win::WM_CHAR, ctrl ? 10 : 13, win::MAKELONG(1, 28));
   } else if (spec.size() == 1 && spec[0] >= 'A' && spec[0] <= 'Z') {
-    if (ctrl && !IsButton(id)) win::SendMessage(control, win::WM_CHAR, spec[0] - 'A' + 1, 1);
-    else if (ctrl) win::SendMessage(control, win::WM_KEYDOWN, spec[0], 1);
-    else win::SendMessage(control, win::WM_CHAR, spec[0], 1);
+    if (ctrl && !IsButton(id))
+      win::SendMessage(control, win::WM_CHAR, spec[0] - 'A' + 1, 1);
+    else if (ctrl)
+      win::SendMessage(control, win::WM_KEYDOWN, spec[0], 1);
+    else
+      win::SendMessage(control, win::WM_CHAR, spec[0], 1);
   } else {
     for (const NamedKey& key : kKeys) {
       if (spec == key.name) win::SendMessage(control, win::WM_KEYDOWN, key.virtual_key, 1);
@@ -132,8 +135,8 @@ void Run(const std::string& line) {
     ChannelLog("text | id=" + std::to_string(id) + " | value=" + buffer);
   } else if (verb == "menu") {
     in >> id;
-    win::UINT state = win::GetMenuState(win::GetMenu(RecordView), static_cast<win::UINT>(id),
-                                        win::MF_BYCOMMAND);
+    win::UINT state =
+        win::GetMenuState(win::GetMenu(RecordView), static_cast<win::UINT>(id), win::MF_BYCOMMAND);
     bool missing = state == win::kMenuError;
     ChannelLog("menu | id=" + std::to_string(id) + (missing ? " | missing" : "") +
                " | grayed=" + ((!missing && (state & win::MF_GRAYED)) ? "1" : "0") +

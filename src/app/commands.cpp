@@ -2,13 +2,13 @@
 // first and fills and shows it again afterwards, so that it works on the stored record and the
 // form shows what it did.
 #include "app/commands.h"
-#include "app/table_access.h"
 
 #include "app/pending_routines.h"
 #include "app/shell.h"
-#include "app/support/support.h"
 #include "app/shell_state.h"
 #include "app/sort_menu.h"
+#include "app/support/support.h"
+#include "app/table_access.h"
 #include "form/record_views.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
@@ -45,10 +45,18 @@ win::BOOL TableCommand(win::HWND, int id, win::LPARAM) {
     ClearSortTicks();
   }
   switch (id) {
-    case ids::kNewAddressBook: pending::DONEWABX(); break;
-    case ids::kNewGeneric: pending::DONEWGEN(); break;
-    case ids::kOpenAddressBook: pending::DOUSEABX(); break;
-    default: pending::DOUSEGEN(); break;
+    case ids::kNewAddressBook:
+      pending::DONEWABX();
+      break;
+    case ids::kNewGeneric:
+      pending::DONEWGEN();
+      break;
+    case ids::kOpenAddressBook:
+      pending::DOUSEABX();
+      break;
+    default:
+      pending::DOUSEGEN();
+      break;
   }
   if (win::IsWindow(RecordView)) {
     DOCKNDX(SortOrdersUnavailable, TableKind, win::GetMenu(RecordView));
@@ -59,12 +67,21 @@ win::BOOL TableCommand(win::HWND, int id, win::LPARAM) {
 
 Transfer TransferOf(int id) {
   switch (id) {
-    case ids::kImportDbase: case ids::kExportDbase: return Transfer::kDbase;
-    case ids::kImportDosList: return Transfer::kDosList;
-    case ids::kImportDelimited: case ids::kExportDelimited: return Transfer::kDelimited;
-    case ids::kImportFixed: case ids::kExportFixed: return Transfer::kFixed;
-    case ids::kImportCardfile: return Transfer::kCardfile;
-    default: return Transfer::kOwnKind;
+    case ids::kImportDbase:
+    case ids::kExportDbase:
+      return Transfer::kDbase;
+    case ids::kImportDosList:
+      return Transfer::kDosList;
+    case ids::kImportDelimited:
+    case ids::kExportDelimited:
+      return Transfer::kDelimited;
+    case ids::kImportFixed:
+    case ids::kExportFixed:
+      return Transfer::kFixed;
+    case ids::kImportCardfile:
+      return Transfer::kCardfile;
+    default:
+      return Transfer::kOwnKind;
   }
 }
 
@@ -95,10 +112,22 @@ win::BOOL Exit(win::HWND, int, win::LPARAM) {
   return 1;
 }
 
-win::BOOL UndoField(win::HWND, int, win::LPARAM) { pending::EDITUNDO(); return 1; }
-win::BOOL Cut(win::HWND, int, win::LPARAM) { pending::DOCUT(); return 1; }
-win::BOOL Copy(win::HWND, int, win::LPARAM) { pending::DOCOPY(RecordView, TableKind); return 1; }
-win::BOOL Paste(win::HWND, int, win::LPARAM) { pending::DOPASTE(); return 1; }
+win::BOOL UndoField(win::HWND, int, win::LPARAM) {
+  pending::EDITUNDO();
+  return 1;
+}
+win::BOOL Cut(win::HWND, int, win::LPARAM) {
+  pending::DOCUT();
+  return 1;
+}
+win::BOOL Copy(win::HWND, int, win::LPARAM) {
+  pending::DOCOPY(RecordView, TableKind);
+  return 1;
+}
+win::BOOL Paste(win::HWND, int, win::LPARAM) {
+  pending::DOPASTE();
+  return 1;
+}
 
 win::BOOL CopyToNew(win::HWND, int, win::LPARAM) {
   Save();
@@ -116,8 +145,8 @@ win::BOOL NewBlankRecord(win::HWND, int, win::LPARAM) {
   Save();
   long long free = win::GetDiskFreeSpace(CurrentTablePath.c_str());
   if (free >= 0 && free <= kNewRecordSpace) {
-    std::string text = res::String(res::kIdsNoSpaceForNewTable) + " " +
-                       CurrentTablePath.substr(0, 1);
+    std::string text =
+        res::String(res::kIdsNoSpaceForNewTable) + " " + CurrentTablePath.substr(0, 1);
     win::MessageBox(nullptr, text.c_str(), res::String(res::kIdsNewGenericTitle).c_str(),
                     win::MB_ICONEXCLAMATION);
     return 1;
@@ -138,8 +167,10 @@ win::BOOL DeleteRecord(win::HWND, int, win::LPARAM) {
   Save();
   Table& table = Tables().slot(1);
   if (table.is_open() && table.RecordCount() > 0 && !table.at_end() && table.LockRecord()) {
-    if (table.Deleted()) table.Recall();
-    else table.Delete();
+    if (table.Deleted())
+      table.Recall();
+    else
+      table.Delete();
   }
   Reload();
   return 1;
@@ -179,8 +210,10 @@ win::BOOL Preferences(win::HWND, int, win::LPARAM) {
 
 win::BOOL TableView(win::HWND, int, win::LPARAM) {
   Save();
-  if (TableViewOpen) DOBROWFOCU(RecordView);
-  else pending::DOTABLE(MainWindow);
+  if (TableViewOpen)
+    DOBROWFOCU(RecordView);
+  else
+    pending::DOTABLE(MainWindow);
   return 1;
 }
 
@@ -233,9 +266,15 @@ win::BOOL Sort(win::HWND, int id, win::LPARAM) {
 win::BOOL Tools(win::HWND, int id, win::LPARAM) {
   Save();
   switch (id) {
-    case ids::kCount: pending::DOCOUNT(RecordView, HideDeleted); break;
-    case ids::kDeleteSelected: pending::DOMDELETE(); break;
-    case ids::kRestoreSelected: pending::DOMRECALL(); break;
+    case ids::kCount:
+      pending::DOCOUNT(RecordView, HideDeleted);
+      break;
+    case ids::kDeleteSelected:
+      pending::DOMDELETE();
+      break;
+    case ids::kRestoreSelected:
+      pending::DOMRECALL();
+      break;
     default:
       Tables().slot(1).SetFilter(nullptr);
       pending::DOPACK(TableKind, RecordView, CurrentTablePath);
@@ -247,7 +286,9 @@ win::BOOL Tools(win::HWND, int id, win::LPARAM) {
 }
 
 win::BOOL Help(win::HWND, int id, win::LPARAM) {
-  const char* topic = id == ids::kHelpSearch ? "Search" : id == ids::kHelpHowTo ? "How" : "Contents";
+  const char* topic = id == ids::kHelpSearch  ? "Search"
+                      : id == ids::kHelpHowTo ? "How"
+                                              : "Contents";
   XHELP(topic, RecordView, ProgramDir);
   return 1;
 }
@@ -279,54 +320,97 @@ win::BOOL EditNotification(win::HWND, int id, win::LPARAM lParam) {
 }
 
 constexpr CommandEntry kMenuCommands[] = {
-    {ids::kNewAddressBook, TableCommand},   {ids::kNewGeneric, TableCommand},
-    {ids::kOpenAddressBook, TableCommand},  {ids::kOpenGeneric, TableCommand},
-    {ids::kImportOwnKind, Import},          {ids::kImportDbase, Import},
-    {ids::kImportDosList, Import},          {ids::kImportDelimited, Import},
-    {ids::kImportFixed, Import},            {ids::kImportCardfile, Import},
-    {ids::kExportOwnKind, Export},          {ids::kExportDbase, Export},
-    {ids::kExportDelimited, Export},        {ids::kExportFixed, Export},
-    {ids::kPrint, Print},                   {ids::kExit, Exit},
-    {ids::kUndoField, UndoField},           {ids::kCut, Cut},
-    {ids::kCopy, Copy},                     {ids::kPaste, Paste},
-    {ids::kCopyToNewRecord, CopyToNew},     {ids::kCopyFieldFromLast, CopyField},
-    {ids::kNewRecord, NewBlankRecord},      {ids::kDeleteRecord, DeleteRecord},
-    {ids::kUndoRecord, UndoRecord},         {ids::kFind, Find},
-    {ids::kFindNext, FindNext},             {ids::kPreferences, Preferences},
-    {ids::kTableView, TableView},           {ids::kZoom, Zoom},
-    {ids::kSelectRecords, SelectRecords},   {ids::kShowAllRecords, ShowAll},
+    {ids::kNewAddressBook, TableCommand},
+    {ids::kNewGeneric, TableCommand},
+    {ids::kOpenAddressBook, TableCommand},
+    {ids::kOpenGeneric, TableCommand},
+    {ids::kImportOwnKind, Import},
+    {ids::kImportDbase, Import},
+    {ids::kImportDosList, Import},
+    {ids::kImportDelimited, Import},
+    {ids::kImportFixed, Import},
+    {ids::kImportCardfile, Import},
+    {ids::kExportOwnKind, Export},
+    {ids::kExportDbase, Export},
+    {ids::kExportDelimited, Export},
+    {ids::kExportFixed, Export},
+    {ids::kPrint, Print},
+    {ids::kExit, Exit},
+    {ids::kUndoField, UndoField},
+    {ids::kCut, Cut},
+    {ids::kCopy, Copy},
+    {ids::kPaste, Paste},
+    {ids::kCopyToNewRecord, CopyToNew},
+    {ids::kCopyFieldFromLast, CopyField},
+    {ids::kNewRecord, NewBlankRecord},
+    {ids::kDeleteRecord, DeleteRecord},
+    {ids::kUndoRecord, UndoRecord},
+    {ids::kFind, Find},
+    {ids::kFindNext, FindNext},
+    {ids::kPreferences, Preferences},
+    {ids::kTableView, TableView},
+    {ids::kZoom, Zoom},
+    {ids::kSelectRecords, SelectRecords},
+    {ids::kShowAllRecords, ShowAll},
     {ids::kHideDeleted, HideDeletedRecords},
-    {ids::kSortRecordOrder, Sort},          {ids::kSortFirstName, Sort},
-    {ids::kSortLastName, Sort},             {ids::kSortCompany, Sort},
-    {ids::kSortPostCode, Sort},             {ids::kSortUser1, Sort},
-    {ids::kSortDate, Sort},                 {ids::kSortLine1, Sort},
-    {ids::kCount, Tools},                   {ids::kDeleteSelected, Tools},
-    {ids::kRestoreSelected, Tools},         {ids::kRemoveDeleted, Tools},
-    {ids::kHelpContents, Help},             {ids::kHelpSearch, Help},
-    {ids::kHelpHowTo, Help},                {ids::kAbout, About},
+    {ids::kSortRecordOrder, Sort},
+    {ids::kSortFirstName, Sort},
+    {ids::kSortLastName, Sort},
+    {ids::kSortCompany, Sort},
+    {ids::kSortPostCode, Sort},
+    {ids::kSortUser1, Sort},
+    {ids::kSortDate, Sort},
+    {ids::kSortLine1, Sort},
+    {ids::kCount, Tools},
+    {ids::kDeleteSelected, Tools},
+    {ids::kRestoreSelected, Tools},
+    {ids::kRemoveDeleted, Tools},
+    {ids::kHelpContents, Help},
+    {ids::kHelpSearch, Help},
+    {ids::kHelpHowTo, Help},
+    {ids::kAbout, About},
 };
 
 constexpr CommandEntry kControlCommands[] = {
-    {ids::kFirstRecord, Navigate},     {ids::kPreviousRecord, Navigate},
-    {ids::kNextRecord, Navigate},      {ids::kLastRecord, Navigate},
-    {ids::kSaveButton, Navigate},      {ids::kNewButton, NewBlankRecord},
-    {ids::kDeleteButton, DeleteRecord}, {ids::kFindButton, Find},
-    {ids::kFindNextButton, FindNext},  {ids::kZoomButton, Zoom},
+    {ids::kFirstRecord, Navigate},
+    {ids::kPreviousRecord, Navigate},
+    {ids::kNextRecord, Navigate},
+    {ids::kLastRecord, Navigate},
+    {ids::kSaveButton, Navigate},
+    {ids::kNewButton, NewBlankRecord},
+    {ids::kDeleteButton, DeleteRecord},
+    {ids::kFindButton, Find},
+    {ids::kFindNextButton, FindNext},
+    {ids::kZoomButton, Zoom},
     {ids::kHelpKey, Help},
-    {ids::kPhoneHome, EditNotification}, {ids::kPhoneFax, EditNotification},
-    {ids::kPhoneWork, EditNotification}, {ids::kPhoneCar, EditNotification},
-    {ids::kTitle, EditNotification},     {ids::kCompany, EditNotification},
-    {ids::kMrMs, EditNotification},      {ids::kFirst, EditNotification},
-    {ids::kMi, EditNotification},        {ids::kLast, EditNotification},
-    {ids::kHonors, EditNotification},    {ids::kMailName, EditNotification},
-    {ids::kAddress1, EditNotification},  {ids::kAddress2, EditNotification},
-    {ids::kTown, EditNotification},      {ids::kCounty, EditNotification},
-    {ids::kPostCode, EditNotification},  {ids::kUser1, EditNotification},
-    {ids::kUser2, EditNotification},     {ids::kUser3, EditNotification},
-    {ids::kCountry, EditNotification},   {ids::kDate, EditNotification},
-    {ids::kLine1, EditNotification},     {ids::kLine1 + 1, EditNotification},
-    {ids::kLine1 + 2, EditNotification}, {ids::kLine1 + 3, EditNotification},
-    {ids::kLine1 + 4, EditNotification}, {ids::kLine1 + 5, EditNotification},
+    {ids::kPhoneHome, EditNotification},
+    {ids::kPhoneFax, EditNotification},
+    {ids::kPhoneWork, EditNotification},
+    {ids::kPhoneCar, EditNotification},
+    {ids::kTitle, EditNotification},
+    {ids::kCompany, EditNotification},
+    {ids::kMrMs, EditNotification},
+    {ids::kFirst, EditNotification},
+    {ids::kMi, EditNotification},
+    {ids::kLast, EditNotification},
+    {ids::kHonors, EditNotification},
+    {ids::kMailName, EditNotification},
+    {ids::kAddress1, EditNotification},
+    {ids::kAddress2, EditNotification},
+    {ids::kTown, EditNotification},
+    {ids::kCounty, EditNotification},
+    {ids::kPostCode, EditNotification},
+    {ids::kUser1, EditNotification},
+    {ids::kUser2, EditNotification},
+    {ids::kUser3, EditNotification},
+    {ids::kCountry, EditNotification},
+    {ids::kDate, EditNotification},
+    {ids::kLine1, EditNotification},
+    {ids::kLine1 + 1, EditNotification},
+    {ids::kLine1 + 2, EditNotification},
+    {ids::kLine1 + 3, EditNotification},
+    {ids::kLine1 + 4, EditNotification},
+    {ids::kLine1 + 5, EditNotification},
     {ids::kMemo, EditNotification},
 };
 

@@ -34,10 +34,10 @@ const win::MenuTemplate& Menu() {
       Popup("&File", {Item(ids::kPrint, "&Print"), Item(ids::kExit, "E&xit"),
                       Item(ids::kExportOwnKind, "Export"), Item(ids::kExportDbase, "dBASE"),
                       Item(ids::kExportDelimited, "Comma"), Item(ids::kExportFixed, "Fixed")}),
-      Popup("&Edit", {Item(ids::kUndoField, "&Undo Field"), Item(ids::kCut, "Cu&t"),
-                      Item(ids::kPaste, "&Paste"), Item(ids::kDeleteRecord, "&Delete Record"),
-                      Item(ids::kFindNext, "Find &Next"),
-                      Item(ids::kCopyFieldFromLast, "Copy &Field")}),
+      Popup("&Edit",
+            {Item(ids::kUndoField, "&Undo Field"), Item(ids::kCut, "Cu&t"),
+             Item(ids::kPaste, "&Paste"), Item(ids::kDeleteRecord, "&Delete Record"),
+             Item(ids::kFindNext, "Find &Next"), Item(ids::kCopyFieldFromLast, "Copy &Field")}),
       Popup("&View", {Item(ids::kTableView, "&Table View"), Item(ids::kZoom, "&Zoom"),
                       Item(ids::kShowAllRecords, "Show &All", win::MF_CHECKED),
                       Item(ids::kHideDeleted, "&Hide Deleted")}),
@@ -59,9 +59,11 @@ const win::DialogTemplate& Template() {
     t.style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::WS_VISIBLE;
     t.menu = &Menu();
     t.items = {
-        {"EDIT", ids::kLast, "", 4, 4, 80, 12, win::WS_BORDER | win::ES_AUTOHSCROLL | win::WS_TABSTOP},
+        {"EDIT", ids::kLast, "", 4, 4, 80, 12,
+         win::WS_BORDER | win::ES_AUTOHSCROLL | win::WS_TABSTOP},
         {"EDIT", ids::kMemo, "", 4, 20, 120, 40,
-         win::WS_BORDER | win::ES_MULTILINE | win::ES_AUTOVSCROLL | win::WS_VSCROLL | win::WS_TABSTOP},
+         win::WS_BORDER | win::ES_MULTILINE | win::ES_AUTOVSCROLL | win::WS_VSCROLL |
+             win::WS_TABSTOP},
         {"BUTTON", ids::kNewButton, "New", 130, 4, 40, 14, win::BS_PUSHBUTTON | win::WS_TABSTOP},
         {"BUTTON", ids::kList1, "List 1", 130, 22, 50, 12, win::BS_AUTOCHECKBOX | win::WS_TABSTOP},
         {"BUTTON", ids::kFindNextButton, "Find Next", 180, 4, 50, 14,
@@ -93,9 +95,18 @@ win::HWND MakeView() {
 
 }  // namespace fake
 
-win::HWND OPEN1MODEL() { fake::Calls().push_back("OPEN1MODEL"); return fake::MakeView(); }
-win::HWND OPEN2MODEL() { fake::Calls().push_back("OPEN2MODEL"); return fake::MakeView(); }
-win::HWND OPEN3MODEL() { fake::Calls().push_back("OPEN3MODEL"); return fake::MakeView(); }
+win::HWND OPEN1MODEL() {
+  fake::Calls().push_back("OPEN1MODEL");
+  return fake::MakeView();
+}
+win::HWND OPEN2MODEL() {
+  fake::Calls().push_back("OPEN2MODEL");
+  return fake::MakeView();
+}
+win::HWND OPEN3MODEL() {
+  fake::Calls().push_back("OPEN3MODEL");
+  return fake::MakeView();
+}
 
 void DOINITVIEW(win::HWND dialog) {
   RecordView = dialog;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell.h"
 #include "app/errors/default_handler.h"
+#include "app/shell.h"
 
 int main() {
   rostelle::ERRORSYS();

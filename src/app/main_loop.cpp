@@ -2,24 +2,26 @@
 // its own procedure runs, so it only sets ViewRequest or ExitRequested and destroys itself; the
 // loop acts on those once the procedure has returned.
 #include "app/main_loop.h"
-#include "app/table_access.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/command_channel.h"
 #include "app/shell.h"
-#include "app/support/support.h"
 #include "app/shell_state.h"
 #include "app/startup.h"
+#include "app/support/support.h"
+#include "app/table_access.h"
 #include "form/record_views.h"
 #include "platform/profile.h"
 
 namespace rostelle {
 
 void RestoreFocus() {
-  if (TableViewOpen && win::IsWindow(TableViewWindow)) win::SetFocus(TableViewWindow);
-  else if (win::IsWindow(RecordView)) win::SetFocus(RecordView);
+  if (TableViewOpen && win::IsWindow(TableViewWindow))
+    win::SetFocus(TableViewWindow);
+  else if (win::IsWindow(RecordView))
+    win::SetFocus(RecordView);
 }
 
 void DOVIEWREQ() {

@@ -1,10 +1,10 @@
 // The record view's menu state: the items greyed or ticked after every display of the form,
 // and the Edit menu's items set as it opens.
 #include "app/menu_state.h"
-#include "app/table_access.h"
 
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "app/table_access.h"
 #include "resources/command_ids.h"
 #include "tables/layouts.h"
 
@@ -34,8 +34,7 @@ void Check(win::HMENU menu, int id, bool checked) {
 
 }  // namespace
 
-void DOMENUCHEC(bool new_record, int table_kind, bool sort_orders_unavailable,
-                win::HWND dialog) {
+void DOMENUCHEC(bool new_record, int table_kind, bool sort_orders_unavailable, win::HWND dialog) {
   win::HMENU menu = win::GetMenu(dialog);
   if (!menu) return;
   if (table_kind == kAddressBook) {
@@ -70,8 +69,7 @@ void SetEditMenu(win::HMENU edit_menu) {
     Check(edit_menu, ids::kDeleteRecord, table.is_open() && !table.at_end() && table.Deleted());
   }
   Enable(edit_menu, ids::kFindNext, FindActive);
-  Enable(edit_menu, ids::kUndoField,
-         focus && win::SendMessage(focus, win::EM_CANUNDO, 0, 0) != 0);
+  Enable(edit_menu, ids::kUndoField, focus && win::SendMessage(focus, win::EM_CANUNDO, 0, 0) != 0);
 }
 
 }  // namespace rostelle

@@ -1,9 +1,9 @@
 // Placeholders for the commands later subsystems carry out. Hide Deleted keeps its switch so the
 // menu's tick stays true to the state; everything else leaves the table and the form alone.
 #include "app/pending_routines.h"
-#include "app/table_access.h"
 
 #include "app/shell_state.h"
+#include "app/table_access.h"
 
 namespace rostelle::pending {
 

@@ -4,8 +4,8 @@
 #include "app/commands.h"
 #include "app/menu_state.h"
 #include "app/shell.h"
-#include "app/support/support.h"
 #include "app/shell_state.h"
+#include "app/support/support.h"
 #include "form/record_views.h"
 
 namespace rostelle {
@@ -35,8 +35,7 @@ win::BOOL OnCommand(win::HWND dialog, win::WPARAM wParam, win::LPARAM lParam) {
 
 }  // namespace
 
-win::BOOL OPENDLGMOD(win::HWND dialog, win::UINT message, win::WPARAM wParam,
-                     win::LPARAM lParam) {
+win::BOOL OPENDLGMOD(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
   switch (message) {
     case win::WM_INITDIALOG:
       DOINITVIEW(dialog);

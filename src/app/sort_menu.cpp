@@ -3,16 +3,16 @@
 // the remembered order) belongs to the table layer's sort orders; AttachOrders, ActivateOrder
 // and CurrentOrder are the only places that reach into it.
 #include "app/sort_menu.h"
-#include "app/table_access.h"
 
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "app/table_access.h"
 #include "form/record_views.h"
 #include "platform/profile.h"
 #include "resources/command_ids.h"
-#include "tables/layouts.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "tables/layouts.h"
 
 namespace rostelle {
 namespace {

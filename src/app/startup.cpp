@@ -2,14 +2,14 @@
 // window, the settings, the table) and then the main loop. The main window is never what the
 // user sees: it owns the record view, and its icon is the program while minimised.
 #include "app/startup.h"
-#include "app/table_access.h"
 
 #include <cstdlib>
 
 #include "app/main_loop.h"
 #include "app/shell.h"
-#include "app/support/support.h"
 #include "app/shell_state.h"
+#include "app/support/support.h"
+#include "app/table_access.h"
 #include "platform/profile.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
@@ -68,8 +68,7 @@ std::string ExecutableDirectory() {
 
 std::string ReadSetting(const char* section, const char* key, const char* default_value) {
   char buffer[kProfileValueBuffer];
-  win::GetPrivateProfileString(section, key, default_value, buffer, sizeof buffer,
-                               IniFile.c_str());
+  win::GetPrivateProfileString(section, key, default_value, buffer, sizeof buffer, IniFile.c_str());
   return buffer;
 }
 

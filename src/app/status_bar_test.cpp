@@ -21,7 +21,8 @@ TEST(RecordPositionText, Cases) {
       {"record 5 of 20", false, 5, 20, false, "Record         5 of        20"},
       {"empty table", true, 0, 0, false, "Record         1 of         1  is a new record"},
       {"new record after 7", true, 3, 7, false, "Record         8 of         8  is a new record"},
-      {"deleted record", false, 2, 9, true, "Record         2 of         9  is marked for deletion"},
+      {"deleted record", false, 2, 9, true,
+       "Record         2 of         9  is marked for deletion"},
       {"new on a deleted one", true, 2, 9, true, "Record        10 of        10  is a new record"},
       {"ten digits", false, 1234567890u, 1234567890u, false, "Record1234567890 of1234567890"},
   };

@@ -6,9 +6,9 @@
 #define ROSTELLE_APP_TABLE_ACCESS_H_
 
 #define HideDeleted TableLayerHidesDeleted
+#include "tables/sort_orders.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
-#include "tables/sort_orders.h"
 #undef HideDeleted
 
 #endif  // ROSTELLE_APP_TABLE_ACCESS_H_

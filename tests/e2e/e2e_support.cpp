@@ -46,7 +46,8 @@ void ProgramTest::SetUp() {
   home_ = root_ / "home";
   windir_ = root_ / "windows";
   cwd_ = root_ / "work";
-  for (const auto& dir : {home_, windir_, cwd_, root_ / "run"}) std::filesystem::create_directories(dir);
+  for (const auto& dir : {home_, windir_, cwd_, root_ / "run"})
+    std::filesystem::create_directories(dir);
 }
 
 void ProgramTest::TearDown() {
@@ -152,9 +153,12 @@ void MakeTable(const std::string& path, int kind, const std::vector<Record>& rec
     for (const auto& [name, value] : record) {
       int position = table.FieldPosition(name);
       ASSERT_GT(position, 0) << name;
-      if (name == "MEMO") table.PutMemo(position, value);
-      else if (name == "DATE") table.PutDate(position, DateFromStored(value));
-      else table.PutText(position, value);
+      if (name == "MEMO")
+        table.PutMemo(position, value);
+      else if (name == "DATE")
+        table.PutDate(position, DateFromStored(value));
+      else
+        table.PutText(position, value);
     }
   }
   table.Close();
@@ -170,9 +174,12 @@ Record ReadRecord(const std::string& path, int n) {
   for (int i = 1; i <= table.FieldCount(); ++i) {
     std::string name = table.FieldName(i);
     const FieldDescriptor& field = table.format().fields()[i - 1].desc;
-    if (field.type == FieldType::kMemo) record[name] = table.FieldMemo(i);
-    else if (field.type == FieldType::kDate) record[name] = Trimmed(DateToStored(table.FieldDate(i)));
-    else record[name] = Trimmed(table.FieldBytes(i));
+    if (field.type == FieldType::kMemo)
+      record[name] = table.FieldMemo(i);
+    else if (field.type == FieldType::kDate)
+      record[name] = Trimmed(DateToStored(table.FieldDate(i)));
+    else
+      record[name] = Trimmed(table.FieldBytes(i));
   }
   return record;
 }

@@ -14,9 +14,9 @@
 namespace rostelle::e2e {
 
 struct RunResult {
-  int status = -1;            // exit status, -1 when killed after the time limit
-  std::vector<std::string> log;       // the scripted log (MessageBox and the like), one request a line
-  std::vector<std::string> channel;   // the command channel's log
+  int status = -1;               // exit status, -1 when killed after the time limit
+  std::vector<std::string> log;  // the scripted log (MessageBox and the like), one request a line
+  std::vector<std::string> channel;  // the command channel's log
 };
 
 class ProgramTest : public ::testing::Test {

@@ -72,7 +72,8 @@ TEST_F(StartUp, HomeThatCannotBeWrittenPutsTheTableInTheWindowsDirectory) {
 TEST_F(StartUp, NowhereToPutATableEndsWithAMessage) {
   fs::path blocked = root_ / "blocked";
   std::ofstream(blocked) << "a file where directories are expected";
-  RunResult r = Run({"view"}, {}, {{"HOME", blocked.string()}, {"ROSTELLE_WINDIR", blocked.string()}});
+  RunResult r =
+      Run({"view"}, {}, {{"HOME", blocked.string()}, {"ROSTELLE_WINDIR", blocked.string()}});
   EXPECT_EQ(r.status, 1);
   std::vector<std::string> boxes = OtherBoxes(r);
   ASSERT_EQ(boxes.size(), 2u);
@@ -87,7 +88,8 @@ TEST_F(StartUp, GenericTableOpensInTheGenericViewWithItsLineNames) {
   fs::path table = root_ / "lists" / "notes.dbf";
   fs::create_directories(table.parent_path());
   MakeTable(table.string(), kGeneric, {{{"LINE1", "Alpha"}}, {{"LINE1", "Beta"}}});
-  WriteSettings("[ZUD]\nLastDbfName=" + table.string() + "\nLastDbfType=         1\n"
+  WriteSettings("[ZUD]\nLastDbfName=" + table.string() +
+                "\nLastDbfType=         1\n"
                 "[GEN LIST NAMES NOTES]\nLine1Name=Street\nLine4Name=Phone\n");
   RunResult r = Run({"view", "text 7001", "text 7004", "text 7002", "text 5201", "status"});
   EXPECT_EQ(r.status, 0);
@@ -156,14 +158,16 @@ TEST_F(StartUp, FallbackChainBesideATableWithoutMemoFile) {
   struct Case {
     const char* what;
     std::vector<std::pair<const char*, bool>> present;  // name, has its memo file
-    const char* opened;                                  // nullptr: recovery
+    const char* opened;                                 // nullptr: recovery
   } cases[] = {
       {"velradd.dbf usable", {{"velradd.dbf", true}}, "velradd.dbf"},
       {"velradd.dbf without memo", {{"velradd.dbf", false}}, "velradd1.dbf"},
       {"first two without memo, third missing",
-       {{"velradd.dbf", false}, {"velradd1.dbf", false}}, "velradd2.dbf"},
+       {{"velradd.dbf", false}, {"velradd1.dbf", false}},
+       "velradd2.dbf"},
       {"first two without memo, third taken",
-       {{"velradd.dbf", false}, {"velradd1.dbf", false}, {"velradd2.dbf", true}}, nullptr},
+       {{"velradd.dbf", false}, {"velradd1.dbf", false}, {"velradd2.dbf", true}},
+       nullptr},
   };
   for (const Case& c : cases) {
     fs::path dir = root_ / "books";
@@ -187,13 +191,17 @@ TEST_F(StartUp, FallbackChainBesideATableWithoutMemoFile) {
     std::vector<std::string> boxes = OtherBoxes(r);
     if (c.opened) {
       EXPECT_EQ(Field(views[0], "caption"),
-                "Rostelle (Address Book) - " + Upper((dir / c.opened).string())) << c.what;
+                "Rostelle (Address Book) - " + Upper((dir / c.opened).string()))
+          << c.what;
       EXPECT_TRUE(boxes.empty()) << c.what;
     } else {
       ASSERT_EQ(boxes.size(), 1u) << c.what;
-      EXPECT_EQ(Field(boxes[0], "text").rfind("An error occurred trying to open " +
-                                                  (dir / "velradd2.dbf").string() + " ", 0),
-                0u) << c.what;
+      EXPECT_EQ(
+          Field(boxes[0], "text")
+              .rfind("An error occurred trying to open " + (dir / "velradd2.dbf").string() + " ",
+                     0),
+          0u)
+          << c.what;
       EXPECT_NE(Field(views[0], "caption").find("/T$"), std::string::npos) << c.what;
     }
   }
@@ -246,7 +254,8 @@ TEST_F(Commands, InvalidDateIsReplacedByTodayWithAMessage) {
   EXPECT_EQ(Field(boxes[0], "caption"), "Error: Date");
   EXPECT_EQ(ReadRecord(table_, 1)["DATE"], DateToStored(Today()));
   ASSERT_EQ(Lines(r.channel, "text").size(), 1u);
-  EXPECT_EQ(Field(Lines(r.channel, "text")[0], "value"), FormatDate(Today(), DateFormat::kAmerican));
+  EXPECT_EQ(Field(Lines(r.channel, "text")[0], "value"),
+            FormatDate(Today(), DateFormat::kAmerican));
 }
 
 TEST_F(Commands, EmptyNewRecordIsAbandoned) {
@@ -327,12 +336,12 @@ TEST_F(Commands, ChosenOrderIsRememberedForTheNextStart) {
 TEST_F(Commands, KeysOfTheSubclassedControls) {
   Make({{{"LAST", "Adams"}, {"MEMO", "note"}}, {{"LAST", "Brown"}}, {{"LAST", "Clark"}}});
   RunResult r = Run({
-      "key 5207 PgDn", "status",          // PgDn in the memo moves on
-      "key 5010 Ctrl+End", "status",      // Ctrl+End to the last record
-      "key 5010 Ctrl+Comma", "status",    // Ctrl+comma back one
-      "key 8115 Ctrl+D", "status",        // Ctrl+D on the New button marks the record
-      "key 5010 PgUp", "key 5010 Ctrl+PgUp", "status",
-      "key 5010 F1", "status",            // help: the record stays
+      "key 5207 PgDn", "status",        // PgDn in the memo moves on
+      "key 5010 Ctrl+End", "status",    // Ctrl+End to the last record
+      "key 5010 Ctrl+Comma", "status",  // Ctrl+comma back one
+      "key 8115 Ctrl+D", "status",      // Ctrl+D on the New button marks the record
+      "key 5010 PgUp", "key 5010 Ctrl+PgUp", "status", "key 5010 F1",
+      "status",  // help: the record stays
   });
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Status(r, 0), "Record         2 of         3");
@@ -347,7 +356,8 @@ TEST_F(Commands, KeysOfTheSubclassedControls) {
   std::vector<std::string> help = Lines(r.log, "WinHelp");
   ASSERT_FALSE(help.empty());
   EXPECT_EQ(Field(help[0], "command"), "3") << "F1 opens the help contents";
-  EXPECT_EQ(Field(help[0], "file"), (fs::path(ROSTELLE_PROGRAM_PATH).parent_path() / "DOZAR.HLP").string());
+  EXPECT_EQ(Field(help[0], "file"),
+            (fs::path(ROSTELLE_PROGRAM_PATH).parent_path() / "DOZAR.HLP").string());
   EXPECT_EQ(Field(help.back(), "command"), "2") << "the help window is closed at the end";
 }
 
@@ -393,8 +403,8 @@ TEST_F(Commands, StartedMinimisedTheRestoredProgramHasTheFocusInTheRecordView) {
 
 TEST_F(Commands, CloseOnTheIconDoesNothing) {
   Make({{{"LAST", "Adams"}}});
-  RunResult r = Run({"iconclose", "view", "restore", "iconclose", "status"}, {},
-                    {{"ROSTELLE_SHOW", "7"}});
+  RunResult r =
+      Run({"iconclose", "view", "restore", "iconclose", "status"}, {}, {{"ROSTELLE_SHOW", "7"}});
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> views = Lines(r.channel, "view");
   ASSERT_EQ(views.size(), 1u) << "still running after Close on the icon";
