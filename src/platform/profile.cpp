@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace rostelle {
 namespace {
 
@@ -49,17 +51,6 @@ std::string_view Trim(std::string_view s) {
   if (begin == std::string_view::npos) return s.substr(s.size());
   size_t end = s.find_last_not_of(kBlanks);
   return s.substr(begin, end - begin + 1);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // One line of the file, terminator included, and what it means.
@@ -130,8 +121,8 @@ class ProfileLines {
     for (size_t i = 0; i < lines_.size(); ++i) {
       const Line& line = lines_[i];
       if (line.kind == Line::Kind::kSection) {
-        in_section = SameName(line.name(), section);
-      } else if (in_section && line.kind == Line::Kind::kKey && SameName(line.name(), key)) {
+        in_section = EqualsIgnoringCase(line.name(), section);
+      } else if (in_section && line.kind == Line::Kind::kKey && EqualsIgnoringCase(line.name(), key)) {
         return i;
       }
     }
@@ -161,7 +152,7 @@ class ProfileLines {
       const Line& line = lines_[i];
       if (line.kind == Line::Kind::kSection) {
         if (header) break;
-        if (SameName(line.name(), section)) header = insert_after = i;
+        if (EqualsIgnoringCase(line.name(), section)) header = insert_after = i;
       } else if (header && line.kind == Line::Kind::kKey) {
         insert_after = i;
       }
@@ -195,7 +186,7 @@ class ProfileLines {
     bool in_section = false;
     std::vector<Line> kept;
     for (Line& line : lines_) {
-      if (line.kind == Line::Kind::kSection) in_section = SameName(line.name(), section);
+      if (line.kind == Line::Kind::kSection) in_section = EqualsIgnoringCase(line.name(), section);
       if (in_section) {
         erased = true;
       } else {

@@ -1,7 +1,7 @@
 // Record layout from field descriptors.
 #include "tables/field.h"
 
-#include <cctype>
+#include "platform/ascii.h"
 
 namespace rostelle {
 
@@ -15,14 +15,7 @@ RecordFormat::RecordFormat(const FieldList& fields) {
 
 int RecordFormat::Position(std::string_view name) const {
   for (size_t i = 0; i < fields_.size(); ++i) {
-    const std::string& have = fields_[i].desc.name;
-    if (have.size() != name.size()) continue;
-    bool same = true;
-    for (size_t k = 0; k < name.size() && same; ++k) {
-      same = std::toupper(static_cast<unsigned char>(have[k])) ==
-             std::toupper(static_cast<unsigned char>(name[k]));
-    }
-    if (same) return static_cast<int>(i) + 1;
+    if (EqualsIgnoringCase(fields_[i].desc.name, name)) return static_cast<int>(i) + 1;
   }
   return 0;
 }

@@ -14,19 +14,10 @@
 #include <thread>
 #include <utility>
 
+#include "platform/ascii.h"
+
 namespace rostelle {
 namespace {
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -168,7 +159,7 @@ std::string FindCompanion(const std::string& table_path, std::string_view extens
   std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.c_str()));
   if (!handle) return {};
   while (struct dirent* entry = ::readdir(handle.get())) {
-    if (EqualIgnoringCase(entry->d_name, name) && Exists(prefix + entry->d_name)) {
+    if (EqualsIgnoringCase(entry->d_name, name) && Exists(prefix + entry->d_name)) {
       return prefix + entry->d_name;
     }
   }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/ascii.h"
 #include "select/expr/expr_text.h"
 
 namespace rostelle::expr {
@@ -18,17 +19,6 @@ const char* TypeName(Type type) {
     case Type::kNumber: return "number";
   }
   return "?";
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // The value of one compiled subtree.
@@ -175,15 +165,15 @@ class Compiler {
 
   bool LowerCall(const Node& node, Value* out) {
     const std::string_view name = node.text;
-    if (SameName(name, "deleted")) {
+    if (EqualsIgnoringCase(name, "deleted")) {
       if (!CheckArity(node, 0)) return false;
       Instr instr;
       instr.op = Op::kDeleted;
       *out = Value{Emit(instr), Type::kLogical, false, 0};
       return true;
     }
-    const bool known = SameName(name, "upper") || SameName(name, "empty") ||
-                       SameName(name, "ctod") || SameName(name, "chr");
+    const bool known = EqualsIgnoringCase(name, "upper") || EqualsIgnoringCase(name, "empty") ||
+                       EqualsIgnoringCase(name, "ctod") || EqualsIgnoringCase(name, "chr");
     if (!known) {
       return Fail(ExprErrorKind::kUnknownFunction, node.offset,
                   "unknown function " + std::string(name));
@@ -196,7 +186,7 @@ class Compiler {
       return Fail(ExprErrorKind::kTypeMismatch, arg_node.offset,
                   std::string(name) + "() needs a " + wanted + ", not a " + TypeName(arg.type));
     };
-    if (SameName(name, "upper")) {
+    if (EqualsIgnoringCase(name, "upper")) {
       if (arg.type != Type::kText) return wrong_type("text");
       if (arg.constant) {
         *out = ConstText(UpperText(ConstBytes(arg)));
@@ -208,7 +198,7 @@ class Compiler {
       *out = Value{Emit(instr), Type::kText, false, 0};
       return true;
     }
-    if (SameName(name, "empty")) {
+    if (EqualsIgnoringCase(name, "empty")) {
       Instr instr;
       instr.first = arg.index;
       switch (arg.type) {
@@ -220,7 +210,7 @@ class Compiler {
       *out = Value{Emit(instr), Type::kLogical, false, 0};
       return true;
     }
-    if (SameName(name, "ctod")) {
+    if (EqualsIgnoringCase(name, "ctod")) {
       if (arg.type != Type::kText) return wrong_type("text");
       if (!arg.constant) {
         return Fail(ExprErrorKind::kBadArgument, arg_node.offset,
