@@ -1,0 +1,201 @@
+// The File and Edit menus' commands and the record buttons that stand for them: the table
+// commands, import, export and print, Exit, the clipboard, and New, Delete and Undo Record.
+#include "app/command_routines.h"
+#include "app/commands.h"
+#include "app/pending_routines.h"
+#include "app/shell.h"
+#include "app/shell_state.h"
+#include "app/sort_menu.h"
+#include "app/support/support.h"
+#include "app/table_access.h"
+#include "form/record_views.h"
+#include "resources/command_ids.h"
+#include "resources/string_ids.h"
+#include "resources/strings.h"
+#include "tables/layouts.h"
+
+namespace rostelle::cmd {
+namespace {
+
+using pending::Transfer;
+
+// Free space a new record needs.
+constexpr long long kNewRecordSpace = 1500;
+
+Transfer TransferOf(int id) {
+  switch (id) {
+    case ids::kImportDbase:
+    case ids::kExportDbase:
+      return Transfer::kDbase;
+    case ids::kImportDosList:
+      return Transfer::kDosList;
+    case ids::kImportDelimited:
+    case ids::kExportDelimited:
+      return Transfer::kDelimited;
+    case ids::kImportFixed:
+    case ids::kExportFixed:
+      return Transfer::kFixed;
+    case ids::kImportCardfile:
+      return Transfer::kCardfile;
+    default:
+      return Transfer::kOwnKind;
+  }
+}
+
+}  // namespace
+
+// The table commands: New and Open of either kind.
+win::BOOL TableCommand(win::HWND, int id, win::LPARAM) {
+  Save();
+  if (id == ids::kNewAddressBook || id == ids::kNewGeneric) {
+    ClearSortTicks();
+    XCLOSETV();
+  } else {
+    XCLOSETV();
+    ClearSortTicks();
+  }
+  switch (id) {
+    case ids::kNewAddressBook:
+      pending::DONEWABX();
+      break;
+    case ids::kNewGeneric:
+      pending::DONEWGEN();
+      break;
+    case ids::kOpenAddressBook:
+      pending::DOUSEABX();
+      break;
+    default:
+      pending::DOUSEGEN();
+      break;
+  }
+  if (win::IsWindow(RecordView)) {
+    DOCKNDX(SortOrdersUnavailable, TableKind, win::GetMenu(RecordView));
+    Reload();
+  }
+  return 1;
+}
+
+win::BOOL Import(win::HWND, int id, win::LPARAM) {
+  Save();
+  pending::DOIMPABX(TransferOf(id));
+  Reload();
+  return 1;
+}
+
+win::BOOL Export(win::HWND, int id, win::LPARAM) {
+  Save();
+  pending::DOEXPABX(TransferOf(id));
+  Reload();
+  return 1;
+}
+
+win::BOOL Print(win::HWND, int, win::LPARAM) {
+  Save();
+  pending::DOPRINTABX(RecordView, ProgramDir, CurrentTablePath, DefaultLabelFile, TableKind,
+                      DefaultBitmapFile);
+  Reload();
+  return 1;
+}
+
+win::BOOL Exit(win::HWND, int, win::LPARAM) {
+  RequestExit();
+  return 1;
+}
+
+win::BOOL UndoField(win::HWND, int, win::LPARAM) {
+  pending::EDITUNDO();
+  return 1;
+}
+win::BOOL Cut(win::HWND, int, win::LPARAM) {
+  pending::DOCUT();
+  return 1;
+}
+win::BOOL Copy(win::HWND, int, win::LPARAM) {
+  pending::DOCOPY(RecordView, TableKind);
+  return 1;
+}
+win::BOOL Paste(win::HWND, int, win::LPARAM) {
+  pending::DOPASTE();
+  return 1;
+}
+
+win::BOOL CopyToNew(win::HWND, int, win::LPARAM) {
+  Save();
+  Reload();
+  pending::DOCOPYNEW();
+  return 1;
+}
+
+win::BOOL CopyField(win::HWND, int, win::LPARAM) {
+  pending::XFLDCOPY(RecordView);
+  return 1;
+}
+
+win::BOOL NewBlankRecord(win::HWND, int, win::LPARAM) {
+  Save();
+  long long free = win::GetDiskFreeSpace(CurrentTablePath.c_str());
+  if (free >= 0 && free <= kNewRecordSpace) {
+    std::string text =
+        res::String(res::kIdsNoSpaceForNewTable) + " " + CurrentTablePath.substr(0, 1);
+    win::MessageBox(nullptr, text.c_str(), res::String(res::kIdsNewGenericTitle).c_str(),
+                    win::MB_ICONEXCLAMATION);
+    return 1;
+  }
+  if (TableKind == kAddressBook && !FullView) {
+    NewRecord = true;
+    ViewRequest = 2;
+    win::DestroyWindow(RecordView);
+    return 1;
+  }
+  DOGATHER(false);
+  NewRecord = true;
+  DODISPLAY();
+  return 1;
+}
+
+win::BOOL DeleteRecord(win::HWND, int, win::LPARAM) {
+  Save();
+  Table& table = Tables().slot(1);
+  if (table.is_open() && table.RecordCount() > 0 && !table.at_end() && table.LockRecord()) {
+    if (table.Deleted())
+      table.Recall();
+    else
+      table.Delete();
+  }
+  Reload();
+  return 1;
+}
+
+win::BOOL UndoRecord(win::HWND, int, win::LPARAM) {
+  XMESSAGE(RecordView, res::String(res::kIdsUndoRecord));
+  NewRecord = false;
+  Reload();
+  return 1;
+}
+
+win::BOOL Find(win::HWND, int, win::LPARAM) {
+  Save();
+  XCLOSETV();
+  FindActive = pending::XLOCATE(RecordView, TableKind, ProgramDir);
+  Reload();
+  return 1;
+}
+
+win::BOOL FindNext(win::HWND, int, win::LPARAM) {
+  if (!FindActive) return 1;
+  Save();
+  XCLOSETV();
+  pending::XCONT(RecordView, TableKind);
+  Reload();
+  return 1;
+}
+
+win::BOOL Preferences(win::HWND, int, win::LPARAM) {
+  Save();
+  pending::DOPREF(RecordView, TableKind);
+  Reload();
+  DOBROWFOCU(RecordView);
+  return 1;
+}
+
+}  // namespace rostelle::cmd

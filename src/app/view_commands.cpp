@@ -1,0 +1,129 @@
+// The View, Sort, Tools and Help menus' commands, record navigation and the edit controls'
+// notifications.
+#include "app/command_routines.h"
+#include "app/pending_routines.h"
+#include "app/shell.h"
+#include "app/shell_state.h"
+#include "app/sort_menu.h"
+#include "app/support/support.h"
+#include "app/table_access.h"
+#include "form/record_views.h"
+#include "resources/command_ids.h"
+#include "resources/string_ids.h"
+#include "resources/strings.h"
+#include "tables/layouts.h"
+
+namespace rostelle::cmd {
+
+win::BOOL TableView(win::HWND, int, win::LPARAM) {
+  Save();
+  if (TableViewOpen)
+    DOBROWFOCU(RecordView);
+  else
+    pending::DOTABLE(MainWindow);
+  return 1;
+}
+
+win::BOOL Zoom(win::HWND, int, win::LPARAM) {
+  XCLOSETV();
+  DOZOOM();
+  return 1;
+}
+
+win::BOOL SelectRecords(win::HWND, int, win::LPARAM) {
+  Save();
+  if (pending::DOFILTER()) {
+    CheckItem(ids::kShowAllRecords, false);
+    DOBROWFOCU(RecordView);
+  } else {
+    CheckItem(ids::kShowAllRecords, true);
+  }
+  Reload();
+  return 1;
+}
+
+win::BOOL ShowAll(win::HWND, int, win::LPARAM) {
+  Save();
+  Tables().slot(1).SetFilter(nullptr);
+  CheckItem(ids::kShowAllRecords, true);
+  Reload();
+  DOBROWFOCU(RecordView);
+  return 1;
+}
+
+win::BOOL HideDeletedRecords(win::HWND, int, win::LPARAM) {
+  Save();
+  if (HideDeleted) {
+    pending::DODELOFF();
+    CheckItem(ids::kHideDeleted, false);
+  } else {
+    pending::DODELON();
+    CheckItem(ids::kHideDeleted, true);
+  }
+  Reload();
+  DOBROWFOCU(RecordView);
+  return 1;
+}
+
+win::BOOL Sort(win::HWND, int id, win::LPARAM) {
+  DOSORTCMD(id);
+  return 1;
+}
+
+win::BOOL Tools(win::HWND, int id, win::LPARAM) {
+  Save();
+  switch (id) {
+    case ids::kCount:
+      pending::DOCOUNT(RecordView, HideDeleted);
+      break;
+    case ids::kDeleteSelected:
+      pending::DOMDELETE();
+      break;
+    case ids::kRestoreSelected:
+      pending::DOMRECALL();
+      break;
+    default:
+      Tables().slot(1).SetFilter(nullptr);
+      pending::DOPACK(TableKind, RecordView, CurrentTablePath);
+      CheckItem(ids::kShowAllRecords, true);
+      break;
+  }
+  Reload();
+  return 1;
+}
+
+win::BOOL Help(win::HWND, int id, win::LPARAM) {
+  const char* topic = id == ids::kHelpSearch  ? "Search"
+                      : id == ids::kHelpHowTo ? "How"
+                                              : "Contents";
+  XHELP(topic, RecordView, ProgramDir);
+  return 1;
+}
+
+win::BOOL About(win::HWND, int, win::LPARAM) {
+  Save();
+  DOABOUT(RecordView);
+  Reload();
+  return 1;
+}
+
+win::BOOL Navigate(win::HWND, int id, win::LPARAM) {
+  if (id == ids::kFirstRecord || id == ids::kLastRecord) XCLOSETV();
+  DONAVIGATE(id);
+  return 1;
+}
+
+// The edit controls: the field-width warning, and the mailing name built as a name field of a
+// new record loses the focus.
+win::BOOL EditNotification(win::HWND, int id, win::LPARAM lParam) {
+  win::UINT code = win::CommandCode(lParam);
+  if (code == win::EN_MAXTEXT) {
+    pending::XMAXHIT(win::CommandWindow(lParam));
+    return 1;
+  }
+  bool name_field = id >= ids::kMrMs && id <= ids::kHonors;
+  if (code == win::EN_KILLFOCUS && name_field && NewRecord) pending::DOGETMAILN();
+  return 0;
+}
+
+}  // namespace rostelle::cmd
