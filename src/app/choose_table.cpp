@@ -1,6 +1,8 @@
 // The choice of table at start-up: the last table used, its fall-backs beside it or in the
 // Windows directory, and, when all of that fails or raises an error, a new recovery table
 // "T$hhmmss.dbf" in the Windows directory with a message saying so.
+#include "app/table_access.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include "app/shell_state.h"
 #include "app/startup.h"
 #include "app/support/support.h"
-#include "app/table_access.h"
 #include "form/record_views.h"
 #include "platform/profile.h"
 #include "resources/string_ids.h"

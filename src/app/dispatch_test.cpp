@@ -1,6 +1,8 @@
 // The record view's dialog procedure over a real table: which commands run which routines and
 // from which source, the menu state after a display and as the Edit menu opens, the Sort
 // commands' remembered order, the system menu, and the loop's view requests.
+#include "app/table_access.h"
+
 #include <algorithm>
 
 #include "app/fake_record_views.h"
@@ -9,7 +11,6 @@
 #include "app/shell_state.h"
 #include "app/sort_menu.h"
 #include "app/status_bar.h"
-#include "app/table_access.h"
 #include "platform/profile.h"
 #include "platform/qt/test_support.h"
 #include "resources/command_ids.h"

@@ -1,5 +1,7 @@
 // The File and Edit menus' commands and the record buttons that stand for them: the table
 // commands, import, export and print, Exit, the clipboard, and New, Delete and Undo Record.
+#include "app/table_access.h"
+
 #include "app/command_routines.h"
 #include "app/commands.h"
 #include "app/pending_routines.h"
@@ -7,7 +9,6 @@
 #include "app/shell_state.h"
 #include "app/sort_menu.h"
 #include "app/support/support.h"
-#include "app/table_access.h"
 #include "form/record_views.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"

@@ -3,6 +3,8 @@
 // loop acts on those once the procedure has returned.
 #include "app/main_loop.h"
 
+#include "app/table_access.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,7 +13,6 @@
 #include "app/shell_state.h"
 #include "app/startup.h"
 #include "app/support/support.h"
-#include "app/table_access.h"
 #include "form/record_views.h"
 #include "platform/profile.h"
 

@@ -2,9 +2,10 @@
 // and the Edit menu's items set as it opens.
 #include "app/menu_state.h"
 
+#include "app/table_access.h"
+
 #include "app/shell.h"
 #include "app/shell_state.h"
-#include "app/table_access.h"
 #include "resources/command_ids.h"
 #include "tables/layouts.h"
 

@@ -2,8 +2,9 @@
 // menu's tick stays true to the state; everything else leaves the table and the form alone.
 #include "app/pending_routines.h"
 
-#include "app/shell_state.h"
 #include "app/table_access.h"
+
+#include "app/shell_state.h"
 
 namespace rostelle::pending {
 

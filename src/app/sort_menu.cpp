@@ -4,9 +4,10 @@
 // and CurrentOrder are the only places that reach into it.
 #include "app/sort_menu.h"
 
+#include "app/table_access.h"
+
 #include "app/shell.h"
 #include "app/shell_state.h"
-#include "app/table_access.h"
 #include "form/record_views.h"
 #include "platform/profile.h"
 #include "resources/command_ids.h"

@@ -3,13 +3,14 @@
 // user sees: it owns the record view, and its icon is the program while minimised.
 #include "app/startup.h"
 
+#include "app/table_access.h"
+
 #include <cstdlib>
 
 #include "app/main_loop.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/support/support.h"
-#include "app/table_access.h"
 #include "platform/profile.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"

@@ -3,9 +3,10 @@
 // no state of its own; every call paints it from scratch.
 #include "app/status_bar.h"
 
+#include "app/table_access.h"
+
 #include "app/shell.h"
 #include "app/shell_state.h"
-#include "app/table_access.h"
 #include "platform/profile.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"

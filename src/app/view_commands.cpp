@@ -1,12 +1,13 @@
 // The View, Sort, Tools and Help menus' commands, record navigation and the edit controls'
 // notifications.
+#include "app/table_access.h"
+
 #include "app/command_routines.h"
 #include "app/pending_routines.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/sort_menu.h"
 #include "app/support/support.h"
-#include "app/table_access.h"
 #include "form/record_views.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
