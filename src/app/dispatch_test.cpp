@@ -1,8 +1,6 @@
 // The record view's dialog procedure over a real table: which commands run which routines and
 // from which source, the menu state after a display and as the Edit menu opens, the Sort
 // commands' remembered order, the system menu, and the loop's view requests.
-#include "app/table_access.h"
-
 #include <algorithm>
 
 #include "app/fake_record_views.h"
@@ -11,6 +9,7 @@
 #include "app/shell_state.h"
 #include "app/sort_menu.h"
 #include "app/status_bar.h"
+#include "app/table_access.h"
 #include "platform/profile.h"
 #include "platform/qt/test_support.h"
 #include "resources/command_ids.h"
@@ -208,6 +207,42 @@ TEST_F(DispatchTest, EditMenuAsItOpens) {
   EXPECT_FALSE(Grayed(ids::kDeleteRecord));
   EXPECT_TRUE(Checked(ids::kDeleteRecord)) << "the current record is marked";
   EXPECT_FALSE(Grayed(ids::kFindNext));
+}
+
+TEST_F(DispatchTest, CutFollowsTheSelectionOfTheFocusedControl) {
+  Open(kAddressBook, 1);
+  win::HWND last = win::GetDlgItem(RecordView, ids::kLast);
+  win::SetWindowText(last, "Smith");
+  win::SetFocus(last);
+  struct Case {
+    int start, end;
+    bool grayed;
+  } cases[] = {{0, 3, false}, {2, 2, true}, {0, 5, false}};
+  for (const Case& c : cases) {
+    win::SendMessage(last, win::EM_SETSEL, 0, win::MAKELPARAM(c.start, c.end));
+    ASSERT_TRUE(win::OpenMenuPopup(RecordView, 1));
+    EXPECT_EQ(Grayed(ids::kCut), c.grayed) << c.start << ".." << c.end;
+  }
+}
+
+TEST_F(DispatchTest, MinimiseSavesAndHidesTheProgramAsTheIcon) {
+  win::WNDCLASS main_class;
+  main_class.lpfnWndProc = &win::DefWindowProc;
+  main_class.lpszClassName = "DispatchTestMain";
+  win::RegisterClass(&main_class);
+  MainWindow = win::CreateWindow("DispatchTestMain", "Main", win::WS_OVERLAPPEDWINDOW, -150, -150,
+                                 50, 50, nullptr, nullptr, nullptr, nullptr);
+  win::ShowWindow(MainWindow, win::SW_SHOWNA);
+  Open(kAddressBook, 1);
+  EXPECT_EQ(OPENDLGMOD(RecordView, win::WM_SYSCOMMAND, win::SC_MINIMIZE, 0), 1);
+  EXPECT_EQ(fake::Calls(), Calls{"DOSCATTER"});
+  EXPECT_TRUE(win::IsIconic(MainWindow));
+  EXPECT_FALSE(win::IsWindowVisible(RecordView)) << "hidden with its owner";
+  EXPECT_FALSE(ExitRequested);
+  win::DestroyWindow(RecordView);
+  win::DestroyWindow(MainWindow);
+  MainWindow = nullptr;
+  win::UnregisterClass("DispatchTestMain", nullptr);
 }
 
 TEST_F(DispatchTest, PaintShowsTheRecordPosition) {
