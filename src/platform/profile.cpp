@@ -345,7 +345,7 @@ std::optional<std::string> EditProfileContent(std::string_view content, std::str
     return lines.Text();
   }
   std::string_view text(*value);
-  text = Trim(text.substr(0, text.find_first_of("\r\n")));
+  text = text.substr(0, text.find_first_of("\r\n"));
   auto found = lines.FindKey(section, key);
   if (!found || lines.Value(*found) != text) lines.Set(section, key, text);
   return lines.Text();

@@ -150,6 +150,8 @@ TEST_F(ProfileTest, EditsKeepEveryOtherLine) {
       {"delete duplicate keys", "[ZUD]\nA=1\nA=2\n[GEN]\nA=3\n", "ZUD", "A", std::nullopt,
        "[ZUD]\n[GEN]\nA=3\n"},
       {"delete missing key", "[ZUD]\nA=1\n", "ZUD", "Z", std::nullopt, "[ZUD]\nA=1\n"},
+      {"padded number kept as written", "[ZUD]\nLastWinSize=1\n", "ZUD", "LastWinSize",
+       PaddedNumber(0), "[ZUD]\nLastWinSize=         0\n"},
       {"same value leaves file", "[ZUD]\nA = 1  \n", "ZUD", "A", "1", "[ZUD]\nA = 1  \n"},
   };
   for (const Case& c : cases) {
