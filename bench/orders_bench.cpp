@@ -154,7 +154,7 @@ OrdersBench& Bench() {
 // The table open with its six orders attached (built on first use).
 struct Attached {
   Attached() {
-    SetHideDeleted(false);
+    SetHidingDeleted(false);
     table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
     AttachSortOrders(kAddressBook, Rebuild::kMissingOnly, Bench().path(), table, indexes);
   }

@@ -1,6 +1,8 @@
 // The File and Edit menus' commands and the record buttons that stand for them: the table
 // commands, import, export and print, Exit, the clipboard, and New, Delete and Undo Record.
-#include "app/table_access.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 #include "app/command_routines.h"
 #include "app/commands.h"

@@ -3,7 +3,9 @@
 // loop acts on those once the procedure has returned.
 #include "app/main_loop.h"
 
-#include "app/table_access.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,9 @@
 // and the Edit menu's items set as it opens.
 #include "app/menu_state.h"
 
-#include "app/table_access.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 #include "app/shell.h"
 #include "app/shell_state.h"

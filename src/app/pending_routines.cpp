@@ -2,7 +2,9 @@
 // menu's tick stays true to the state; everything else leaves the table and the form alone.
 #include "app/pending_routines.h"
 
-#include "app/table_access.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 #include "app/shell_state.h"
 
@@ -30,12 +32,12 @@ bool DOFILTER() { return false; }
 
 void DODELON() {
   HideDeleted = true;
-  SetHideDeleted(true);
+  SetHidingDeleted(true);
 }
 
 void DODELOFF() {
   HideDeleted = false;
-  SetHideDeleted(false);
+  SetHidingDeleted(false);
 }
 
 void DOCOUNT(win::HWND, bool) {}

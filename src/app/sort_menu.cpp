@@ -4,7 +4,9 @@
 // and CurrentOrder are the only places that reach into it.
 #include "app/sort_menu.h"
 
-#include "app/table_access.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 #include "app/shell.h"
 #include "app/shell_state.h"

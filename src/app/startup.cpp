@@ -3,7 +3,9 @@
 // user sees: it owns the record view, and its icon is the program while minimised.
 #include "app/startup.h"
 
-#include "app/table_access.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,9 @@
 // no state of its own; every call paints it from scratch.
 #include "app/status_bar.h"
 
-#include "app/table_access.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 #include "app/shell.h"
 #include "app/shell_state.h"

@@ -1,6 +1,8 @@
 // The View, Sort, Tools and Help menus' commands, record navigation and the edit controls'
 // notifications.
-#include "app/table_access.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 #include "app/command_routines.h"
 #include "app/pending_routines.h"

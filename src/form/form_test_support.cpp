@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "form/record_views.h"
-#include "form/shell_state_access.h"
+#include "app/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table_layer.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "form/form_support.h"
-#include "form/shell_state_access.h"
+#include "app/shell_state.h"
 #include "form/view_controls.h"
 #include "app/shell.h"
 #include "platform/codepage.h"

@@ -4,7 +4,7 @@
 
 #include "app/shell.h"
 #include "form/form_support.h"
-#include "form/shell_state_access.h"
+#include "app/shell_state.h"
 #include "form/view_controls.h"
 #include "resources/command_ids.h"
 #include "tables/layouts.h"

@@ -2,7 +2,7 @@
 // record saved in place by ">>", and Zoom between the Address Book views.
 #include "form/record_views.h"
 
-#include "form/shell_state_access.h"
+#include "app/shell_state.h"
 #include "tables/table.h"
 #include "form/form_support.h"
 #include "form/form_test_support.h"
@@ -88,11 +88,11 @@ TEST_F(RecordNavigateTest, HiddenDeletedRecordsAreSteppedOver) {
   FormTable().GoTo(2);
   ASSERT_TRUE(FormTable().LockRecord());
   ASSERT_TRUE(FormTable().Delete());
-  SetHideDeleted(true);
+  SetHidingDeleted(true);
   FormTable().GoTop();
   ASSERT_NE(OPEN3MODEL(), nullptr);
   DONAVIGATE(8113);
-  SetHideDeleted(false);
+  SetHidingDeleted(false);
   EXPECT_EQ(FormTable().RecordNumber(), 3u);
   EXPECT_EQ(Calls().beeps, 0);
 }

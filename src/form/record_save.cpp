@@ -5,7 +5,7 @@
 
 #include "app/shell.h"
 #include "form/form_support.h"
-#include "form/shell_state_access.h"
+#include "app/shell_state.h"
 #include "form/view_controls.h"
 #include "platform/codepage.h"
 #include "resources/command_ids.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "form/shell_state_access.h"
+#include "app/shell_state.h"
 #include "tables/table.h"
 #include "form/form_support.h"
 #include "form/form_test_support.h"

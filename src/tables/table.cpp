@@ -29,8 +29,8 @@ class OrderSteps {
 
 }  // namespace
 
-void SetHideDeleted(bool hide) { g_hide_deleted = hide; }
-bool HideDeleted() { return g_hide_deleted; }
+void SetHidingDeleted(bool hide) { g_hide_deleted = hide; }
+bool HidingDeleted() { return g_hide_deleted; }
 
 Table::Table() = default;
 Table::~Table() { Close(); }

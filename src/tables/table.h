@@ -22,8 +22,8 @@
 namespace rostelle {
 
 // The process-wide switch that hides records marked for deletion from positioning.
-void SetHideDeleted(bool hide);
-bool HideDeleted();
+void SetHidingDeleted(bool hide);
+bool HidingDeleted();
 
 // A visibility condition over the stored record bytes (deleted flag first).
 using RecordFilter = std::function<bool(std::string_view record)>;

@@ -163,12 +163,12 @@ TEST_F(TableBulkTest, CopyToTableAndAppendBackRoundTrip) {
     EXPECT_EQ(t.FieldDate(26), (Date{2020, 2, 29}));
   }
   // Hidden deleted records are neither copied nor appended.
-  SetHideDeleted(true);
+  SetHidingDeleted(true);
   ASSERT_TRUE(CopyToTable(table_, dir_.File("live.dbf")));
   uint64_t appended = 0;
   ASSERT_TRUE(AppendFromTable(table_, copy, &appended));
   EXPECT_EQ(appended, 2u);
-  SetHideDeleted(false);
+  SetHidingDeleted(false);
   ASSERT_TRUE(AppendFromTable(table_, copy, &appended));
   EXPECT_EQ(appended, 3u);
   ASSERT_TRUE(indexes.SetOrder(0));

@@ -66,13 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rostelle::Table table;
   if (!table.Open(table_path, rostelle::OpenMode::kShared, rostelle::Access::kReadOnly)) return 0;
   Walk(table, 1);
-  rostelle::SetHideDeleted(true);
+  rostelle::SetHidingDeleted(true);
   {
     rostelle::Table::SequentialScope scope(table);
     Walk(table, 1);
   }
   Walk(table, -1);
-  rostelle::SetHideDeleted(false);
+  rostelle::SetHidingDeleted(false);
   table.GoTo(table.RecordCount());
   table.GoTo(0xFFFFFFFFu);
   return 0;

@@ -68,9 +68,9 @@ TEST_F(TableIndexTest, FollowsAppendChangeAndDelete) {
   table_.GoTo(2);
   ASSERT_TRUE(table_.LockRecord());
   ASSERT_TRUE(table_.Delete());
-  SetHideDeleted(true);
+  SetHidingDeleted(true);
   EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{3, 4, 1}));
-  SetHideDeleted(false);
+  SetHidingDeleted(false);
   EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{3, 2, 4, 1}));
 
   // The file itself matches the table after reopening.
@@ -93,7 +93,7 @@ TEST_F(TableIndexTest, OrdinalPositions) {
   table_.GoTo(order[10]);
   ASSERT_TRUE(table_.LockRecord());
   ASSERT_TRUE(table_.Delete());
-  SetHideDeleted(true);
+  SetHidingDeleted(true);
   for (uint64_t k : {1u, 11u, 25u, 50u}) {
     indexes_.GoToOrdinal(k);
     EXPECT_EQ(table_.RecordNumber(), order[k - 1]) << "ordinal " << k;

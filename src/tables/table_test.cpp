@@ -31,7 +31,7 @@ class TableTest : public ::testing::Test {
     ASSERT_TRUE(table_.Open(path_, OpenMode::kShared, Access::kReadWrite));
   }
   void TearDown() override {
-    SetHideDeleted(false);
+    SetHidingDeleted(false);
   }
   // Appends records named "R1".."Rn"; those whose number is in `deleted` get the flag.
   void Fill(int n, std::initializer_list<int> deleted = {}) {
@@ -98,7 +98,7 @@ TEST_F(TableTest, SkipSetsTheFlagsAtBothEnds) {
 
 TEST_F(TableTest, HiddenDeletedRecordsAreSkippedButCounted) {
   Fill(10, {1, 5, 10});
-  SetHideDeleted(true);
+  SetHidingDeleted(true);
   EXPECT_EQ(table_.RecordCount(), 10u);
   EXPECT_EQ(Walk(), (std::vector<uint32_t>{2, 3, 4, 6, 7, 8, 9}));
   table_.GoBottom();
@@ -118,7 +118,7 @@ TEST_F(TableTest, HiddenDeletedRecordsAreSkippedButCounted) {
   table_.Close();
   ASSERT_TRUE(table_.Open(path_, OpenMode::kShared, Access::kReadOnly));
   EXPECT_EQ(table_.RecordNumber(), 2u) << "opening goes to the first visible record";
-  SetHideDeleted(false);
+  SetHidingDeleted(false);
   EXPECT_EQ(Walk().size(), 10u);
 }
 
@@ -157,7 +157,7 @@ TEST_F(TableTest, PositioningFollowsAnActiveOrder) {
   Fill(5, {4});
   ReverseOrder order(&table_);
   table_.SetOrder(&order);
-  SetHideDeleted(true);
+  SetHidingDeleted(true);
   EXPECT_EQ(Walk(), (std::vector<uint32_t>{5, 3, 2, 1}));
   table_.GoBottom();
   EXPECT_EQ(table_.RecordNumber(), 1u);
@@ -307,7 +307,7 @@ TEST_F(TableTest, TypeAndPositionErrorsAreRaised) {
 
 TEST_F(TableTest, SequentialScopeSeesTheSameRecords) {
   Fill(300, {7, 150});
-  SetHideDeleted(true);
+  SetHidingDeleted(true);
   std::vector<uint32_t> plain = Walk();
   {
     Table::SequentialScope scope(table_);

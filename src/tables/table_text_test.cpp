@@ -19,7 +19,7 @@ TEST_F(TableTextTest, RoundTripsBothFormatsInTheActiveOrder) {
       {{"Zoe", "Quote\"d", "", {1999, 12, 31}}, {"Al", "Comma, Inc", "", {}}, {"Hid", "", "", {}}});
   ASSERT_TRUE(table_.PutMemo(25, "never exported"));
   ASSERT_TRUE(table_.Delete());
-  SetHideDeleted(true);
+  SetHidingDeleted(true);
   TableIndexes indexes;
   ASSERT_TRUE(indexes.CreateIndex(table_, dir_.File("book.x01"),
                                   KeyOfOrder(OrdersOfKind(kAddressBook)[0], table_.format())));

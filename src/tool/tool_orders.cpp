@@ -56,7 +56,7 @@ int KindWithOrders(const Table& table) {
 }
 
 void ApplyWalkOptions(Table& table, const WalkOptions& options, TableCondition* condition) {
-  SetHideDeleted(options.hide_deleted);
+  SetHidingDeleted(options.hide_deleted);
   if (options.order != 0) {
     int kind = KindWithOrders(table);
     if (options.order > static_cast<int>(OrdersOfKind(kind).size())) {

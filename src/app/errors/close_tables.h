@@ -1,5 +1,4 @@
-// Closes both table slots for the error handling. Kept apart from the shell state because the
-// table layer's HideDeleted() and the shell's HideDeleted flag cannot share a translation unit.
+// Closes both table slots for the error handling.
 #ifndef ROSTELLE_APP_ERRORS_CLOSE_TABLES_H_
 #define ROSTELLE_APP_ERRORS_CLOSE_TABLES_H_
 

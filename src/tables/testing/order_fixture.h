@@ -25,13 +25,13 @@ struct Person {
 class OrderFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetHideDeleted(false);
+    SetHidingDeleted(false);
     ::setenv("ROSTELLE_WINDIR", dir_.path().c_str(), 1);  // settings read by attaching orders
     ASSERT_TRUE(Table::Create(path_, AddressBookLayout()));
     ASSERT_TRUE(table_.Open(path_, OpenMode::kShared, Access::kReadWrite));
   }
   void TearDown() override {
-    SetHideDeleted(false);
+    SetHidingDeleted(false);
     ::unsetenv("ROSTELLE_WINDIR");
   }
 
