@@ -1,14 +1,9 @@
 // The choice of table at start-up: the last table used, its fall-backs beside it or in the
 // Windows directory, and, when all of that fails or raises an error, a new recovery table
 // "T$hhmmss.dbf" in the Windows directory with a message saying so.
-#include "tables/sort_orders.h"
-#include "tables/table.h"
-#include "tables/table_layer.h"
-
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <ctime>
+#include <sys/stat.h>
 
 #include "app/shell.h"
 #include "app/shell_state.h"
@@ -21,6 +16,9 @@
 #include "tables/error.h"
 #include "tables/file_io.h"
 #include "tables/layouts.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 namespace rostelle {
 namespace {

@@ -9,13 +9,13 @@
 #include "app/shell_state.h"
 #include "app/sort_menu.h"
 #include "app/status_bar.h"
-#include "tables/sort_orders.h"
-#include "tables/table.h"
-#include "tables/table_layer.h"
 #include "platform/profile.h"
 #include "platform/qt/test_support.h"
 #include "resources/command_ids.h"
 #include "tables/layouts.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 namespace rostelle {
 namespace {

@@ -1,9 +1,5 @@
 // The File and Edit menus' commands and the record buttons that stand for them: the table
 // commands, import, export and print, Exit, the clipboard, and New, Delete and Undo Record.
-#include "tables/sort_orders.h"
-#include "tables/table.h"
-#include "tables/table_layer.h"
-
 #include "app/command_routines.h"
 #include "app/commands.h"
 #include "app/pending_routines.h"
@@ -12,10 +8,14 @@
 #include "app/sort_menu.h"
 #include "app/support/support.h"
 #include "form/record_views.h"
+#include "prefs/preferences.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "tables/layouts.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 namespace rostelle::cmd {
 namespace {
@@ -195,7 +195,7 @@ win::BOOL FindNext(win::HWND, int, win::LPARAM) {
 
 win::BOOL Preferences(win::HWND, int, win::LPARAM) {
   Save();
-  pending::DOPREF(RecordView, TableKind);
+  DOPREF(RecordView, TableKind);
   Reload();
   DOBROWFOCU(RecordView);
   return 1;

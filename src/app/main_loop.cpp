@@ -3,10 +3,6 @@
 // loop acts on those once the procedure has returned.
 #include "app/main_loop.h"
 
-#include "tables/sort_orders.h"
-#include "tables/table.h"
-#include "tables/table_layer.h"
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,6 +13,9 @@
 #include "app/support/support.h"
 #include "form/record_views.h"
 #include "platform/profile.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 namespace rostelle {
 

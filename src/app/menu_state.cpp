@@ -2,14 +2,13 @@
 // and the Edit menu's items set as it opens.
 #include "app/menu_state.h"
 
-#include "tables/sort_orders.h"
-#include "tables/table.h"
-#include "tables/table_layer.h"
-
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "resources/command_ids.h"
 #include "tables/layouts.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 namespace rostelle {
 namespace {

@@ -2,11 +2,10 @@
 // menu's tick stays true to the state; everything else leaves the table and the form alone.
 #include "app/pending_routines.h"
 
+#include "app/shell_state.h"
 #include "tables/sort_orders.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
-
-#include "app/shell_state.h"
 
 namespace rostelle::pending {
 
@@ -26,7 +25,6 @@ void DOCOPYNEW() {}
 void XFLDCOPY(win::HWND) {}
 bool XLOCATE(win::HWND, int, const std::string&) { return false; }
 void XCONT(win::HWND, int) {}
-void DOPREF(win::HWND, int) {}
 void DOTABLE(win::HWND) {}
 bool DOFILTER() { return false; }
 

@@ -29,7 +29,6 @@ void DOCOPYNEW();
 void XFLDCOPY(win::HWND window);
 bool XLOCATE(win::HWND window, int kind, const std::string& program_dir);
 void XCONT(win::HWND window, int kind);
-void DOPREF(win::HWND window, int kind);
 void DOTABLE(win::HWND main_window);
 bool DOFILTER();  // true when a selection is in force afterwards
 void DODELON();

@@ -4,10 +4,6 @@
 // and CurrentOrder are the only places that reach into it.
 #include "app/sort_menu.h"
 
-#include "tables/sort_orders.h"
-#include "tables/table.h"
-#include "tables/table_layer.h"
-
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "form/record_views.h"
@@ -16,6 +12,9 @@
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "tables/layouts.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 namespace rostelle {
 namespace {

@@ -3,10 +3,6 @@
 // user sees: it owns the record view, and its icon is the program while minimised.
 #include "app/startup.h"
 
-#include "tables/sort_orders.h"
-#include "tables/table.h"
-#include "tables/table_layer.h"
-
 #include <cstdlib>
 
 #include "app/main_loop.h"
@@ -16,6 +12,9 @@
 #include "platform/profile.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 namespace rostelle {
 namespace {

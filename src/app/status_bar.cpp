@@ -3,15 +3,14 @@
 // no state of its own; every call paints it from scratch.
 #include "app/status_bar.h"
 
-#include "tables/sort_orders.h"
-#include "tables/table.h"
-#include "tables/table_layer.h"
-
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "platform/profile.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 namespace rostelle {
 namespace {

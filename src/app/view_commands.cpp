@@ -1,9 +1,5 @@
 // The View, Sort, Tools and Help menus' commands, record navigation and the edit controls'
 // notifications.
-#include "tables/sort_orders.h"
-#include "tables/table.h"
-#include "tables/table_layer.h"
-
 #include "app/command_routines.h"
 #include "app/pending_routines.h"
 #include "app/shell.h"
@@ -15,6 +11,9 @@
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "tables/layouts.h"
+#include "tables/sort_orders.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
 
 namespace rostelle::cmd {
 

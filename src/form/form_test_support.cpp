@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "form/record_views.h"
 #include "app/shell_state.h"
+#include "form/record_views.h"
 #include "tables/layouts.h"
 #include "tables/table_layer.h"
 

@@ -1,13 +1,12 @@
 // Filling the record buffer from the current record (DOGATHER) and showing it in the record
 // view (DODISPLAY), which also moves the record lock to the record shown.
-#include "form/record_views.h"
-
 #include <cstdlib>
 
-#include "form/form_support.h"
-#include "app/shell_state.h"
-#include "form/view_controls.h"
 #include "app/shell.h"
+#include "app/shell_state.h"
+#include "form/form_support.h"
+#include "form/record_views.h"
+#include "form/view_controls.h"
 #include "platform/codepage.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"

@@ -1,10 +1,9 @@
 // The navigation buttons and Zoom of the record views. Each saves the form first; moving uses
 // the table's active order, selection and hidden deleted records, as positioning does.
-#include "form/record_views.h"
-
 #include "app/shell.h"
-#include "form/form_support.h"
 #include "app/shell_state.h"
+#include "form/form_support.h"
+#include "form/record_views.h"
 #include "form/view_controls.h"
 #include "resources/command_ids.h"
 #include "tables/layouts.h"

@@ -1,11 +1,10 @@
 // Writing the record view back (DOSCATTER): a new record is appended or abandoned, an existing
 // one is written under its record lock, field by field and only where it changed; the date rule
 // and the empty-record rule (DOBLANKCHE).
-#include "form/record_views.h"
-
 #include "app/shell.h"
-#include "form/form_support.h"
 #include "app/shell_state.h"
+#include "form/form_support.h"
+#include "form/record_views.h"
 #include "form/view_controls.h"
 #include "platform/codepage.h"
 #include "resources/command_ids.h"

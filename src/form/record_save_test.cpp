@@ -1,16 +1,15 @@
 // Saving the form: only changed fields are written to an existing record, the date and
 // century rules, new records appended or abandoned, the lock-failure message, and text outside
 // ASCII stored in the tables' set.
-#include "form/record_views.h"
-
 #include <set>
 
 #include "app/shell_state.h"
-#include "tables/table.h"
 #include "form/form_support.h"
 #include "form/form_test_support.h"
+#include "form/record_views.h"
 #include "form/view_controls.h"
 #include "tables/layouts.h"
+#include "tables/table.h"
 #include "tables/table_layer.h"
 
 namespace rostelle::testing {

@@ -1,18 +1,17 @@
 // The record views as created: each view's controls and their limits, the subclassed controls,
 // the caption, the menu marks, and what the display shows (names, Delete/Restore, enabling).
-#include "form/record_views.h"
-
 #include <cstdlib>
 #include <map>
 #include <set>
 
 #include "app/shell_state.h"
-#include "tables/table.h"
 #include "form/form_support.h"
 #include "form/form_test_support.h"
+#include "form/record_views.h"
 #include "form/view_controls.h"
 #include "resources/command_ids.h"
 #include "tables/layouts.h"
+#include "tables/table.h"
 #include "tables/table_layer.h"
 
 namespace rostelle::testing {
