@@ -193,8 +193,8 @@ void BM_ReadAndSortSameKeys(benchmark::State& state) {
   Table table;
   table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
   std::vector<IndexKey> keys;
-  for (const OrderSpec& spec : OrdersOfKind(kAddressBook))
-    keys.push_back(KeyOfOrder(spec, table.format()));
+  for (const OrderSpec& order_spec : OrdersOfKind(kAddressBook))
+    keys.push_back(KeyOfOrder(order_spec, table.format()));
   for (auto _ : state) {
     std::vector<std::vector<IndexEntry>> entries(keys.size());
     for (auto& e : entries) e.reserve(kRecords);

@@ -58,25 +58,25 @@ bool IsButton(int id) {
          (id >= ids::kList1 && id <= ids::kList3);
 }
 
-void SendKey(int id, std::string spec) {
+void SendKey(int id, std::string key_name) {
   win::HWND control = win::GetDlgItem(RecordView, id);
   if (!control) return ChannelLog("key | id=" + std::to_string(id) + " | result=no control");
   win::SetFocus(control);
-  bool ctrl = spec.rfind("Ctrl+", 0) == 0;
-  if (ctrl) spec = spec.substr(5);
+  bool ctrl = key_name.rfind("Ctrl+", 0) == 0;
+  if (ctrl) key_name = key_name.substr(5);
   ForceControlHeld(ctrl);
-  if (spec == "Enter") {
+  if (key_name == "Enter") {
     win::SendMessage(control, win::WM_CHAR, ctrl ? 10 : 13, win::MAKELONG(1, 28));
-  } else if (spec.size() == 1 && spec[0] >= 'A' && spec[0] <= 'Z') {
+  } else if (key_name.size() == 1 && key_name[0] >= 'A' && key_name[0] <= 'Z') {
     if (ctrl && !IsButton(id))
-      win::SendMessage(control, win::WM_CHAR, spec[0] - 'A' + 1, 1);
+      win::SendMessage(control, win::WM_CHAR, key_name[0] - 'A' + 1, 1);
     else if (ctrl)
-      win::SendMessage(control, win::WM_KEYDOWN, spec[0], 1);
+      win::SendMessage(control, win::WM_KEYDOWN, key_name[0], 1);
     else
-      win::SendMessage(control, win::WM_CHAR, spec[0], 1);
+      win::SendMessage(control, win::WM_CHAR, key_name[0], 1);
   } else {
     for (const NamedKey& key : kKeys) {
-      if (spec == key.name) win::SendMessage(control, win::WM_KEYDOWN, key.virtual_key, 1);
+      if (key_name == key.name) win::SendMessage(control, win::WM_KEYDOWN, key.virtual_key, 1);
     }
   }
   ForceControlHeld(false);
@@ -110,9 +110,9 @@ void Run(const std::string& line) {
     in >> id >> state;
     win::CheckDlgButton(RecordView, id, state ? win::BST_CHECKED : win::BST_UNCHECKED);
   } else if (verb == "key") {
-    std::string spec;
-    in >> id >> spec;
-    SendKey(id, spec);
+    std::string key_name;
+    in >> id >> key_name;
+    SendKey(id, key_name);
   } else if (verb == "popup") {
     int position = 0;
     in >> position;

@@ -20,10 +20,10 @@ const std::vector<OrderSpec>& OrdersOfKind(int kind) {
   return kind == 0 ? address_book : generic;
 }
 
-OrderKeyBuilder::OrderKeyBuilder(const OrderSpec& spec, const RecordFormat& format)
-    : kind_(spec.key) {
+OrderKeyBuilder::OrderKeyBuilder(const OrderSpec& order_spec, const RecordFormat& format)
+    : kind_(order_spec.key) {
   std::string names;
-  for (int position : spec.positions) {
+  for (int position : order_spec.positions) {
     const FieldSlot& slot = format.field(position);
     fields_.push_back(slot);
     key_length_ += slot.desc.width;
@@ -60,9 +60,9 @@ void OrderKeyBuilder::Build(std::string_view record, std::string* key) const {
   }
 }
 
-std::string IndexPath(std::string_view table_path, const OrderSpec& spec) {
+std::string IndexPath(std::string_view table_path, const OrderSpec& order_spec) {
   std::string base(table_path.substr(0, table_path.size() >= 4 ? table_path.size() - 4 : 0));
-  return base + spec.extension;
+  return base + order_spec.extension;
 }
 
 }  // namespace rostelle

@@ -33,7 +33,7 @@ const std::vector<OrderSpec>& OrdersOfKind(int kind);
 // table's own field names and widths.
 class OrderKeyBuilder {
  public:
-  OrderKeyBuilder(const OrderSpec& spec, const RecordFormat& format);
+  OrderKeyBuilder(const OrderSpec& order_spec, const RecordFormat& format);
 
   int key_length() const { return key_length_; }
   // The expression text stored in the index file.
@@ -49,7 +49,7 @@ class OrderKeyBuilder {
 };
 
 // The index file path of an order: the table path without its last four characters + extension.
-std::string IndexPath(std::string_view table_path, const OrderSpec& spec);
+std::string IndexPath(std::string_view table_path, const OrderSpec& order_spec);
 
 }  // namespace rostelle
 

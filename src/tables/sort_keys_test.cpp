@@ -39,11 +39,11 @@ TEST(SortKeysTest, ExpressionTextsAndLengths) {
       {1, 1, "upper(LINE1)", 36, "/d/velradd.g01"},
   };
   for (const Case& c : cases) {
-    const OrderSpec& spec = OrdersOfKind(c.kind)[c.order - 1];
-    OrderKeyBuilder b(spec, c.kind == 0 ? ab : gen);
+    const OrderSpec& order_spec = OrdersOfKind(c.kind)[c.order - 1];
+    OrderKeyBuilder b(order_spec, c.kind == 0 ? ab : gen);
     EXPECT_EQ(b.expression(), c.text) << c.kind << "/" << c.order;
     EXPECT_EQ(b.key_length(), c.length) << c.kind << "/" << c.order;
-    EXPECT_EQ(IndexPath("/d/velradd.dbf", spec), c.path) << c.kind << "/" << c.order;
+    EXPECT_EQ(IndexPath("/d/velradd.dbf", order_spec), c.path) << c.kind << "/" << c.order;
   }
 }
 

@@ -29,9 +29,9 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-std::string SortOrderFile(const std::string& table_path, const OrderSpec& spec) {
-  std::string found = FindCompanion(table_path, spec.extension);
-  return found.empty() ? IndexPath(table_path, spec) : found;
+std::string SortOrderFile(const std::string& table_path, const OrderSpec& order_spec) {
+  std::string found = FindCompanion(table_path, order_spec.extension);
+  return found.empty() ? IndexPath(table_path, order_spec) : found;
 }
 
 uint64_t FreeSpace(const std::string& directory) {
@@ -54,14 +54,14 @@ bool AttachSortOrders(int kind, Rebuild rebuild, const std::string& table_path, 
   bool unavailable = false;
   bool built = true;
   if (rebuild == Rebuild::kAll) Tell(callbacks.status, res::String(res::kIdsCreatingIndexes));
-  for (const OrderSpec& spec : specs) {
-    if (spec.positions.back() > table.FieldCount()) {
+  for (const OrderSpec& order_spec : specs) {
+    if (order_spec.positions.back() > table.FieldCount()) {
       RaiseError(TableErrorRecord(kEgCorruption, "Table lacks the fields of its sort orders",
                                   table_path, 0, "DOUSENDX"));
       built = false;
       break;
     }
-    std::string path = SortOrderFile(table_path, spec);
+    std::string path = SortOrderFile(table_path, order_spec);
     if (rebuild == Rebuild::kMissingOnly) {
       struct stat st;
       if (::stat(path.c_str(), &st) == 0) continue;
@@ -69,14 +69,14 @@ bool AttachSortOrders(int kind, Rebuild rebuild, const std::string& table_path, 
       std::string dir = DirectoryOf(table_path);
       uint64_t free = callbacks.free_space ? callbacks.free_space(dir) : FreeSpace(dir);
       uint64_t needed =
-          static_cast<uint64_t>(spec.bytes_per_record) * table.RecordCount() + kIndexSpaceMargin;
+          static_cast<uint64_t>(order_spec.bytes_per_record) * table.RecordCount() + kIndexSpaceMargin;
       if (free <= needed) {
         Tell(callbacks.no_space, res::String(res::kIdsNoSpaceForIndex) + " " + dir);
         unavailable = true;
         continue;
       }
     }
-    if (!TableIndexes::BuildFile(table, path, KeyOfOrder(spec, table.format()))) {
+    if (!TableIndexes::BuildFile(table, path, KeyOfOrder(order_spec, table.format()))) {
       built = false;
       break;
     }
@@ -84,8 +84,8 @@ bool AttachSortOrders(int kind, Rebuild rebuild, const std::string& table_path, 
   int order = 0;
   if (!unavailable && built) {
     std::vector<std::string> paths;
-    for (const OrderSpec& spec : specs) {
-      paths.push_back(SortOrderFile(table_path, spec));
+    for (const OrderSpec& order_spec : specs) {
+      paths.push_back(SortOrderFile(table_path, order_spec));
       Tell(callbacks.status, res::String(res::kIdsOpeningIndex) + " " + paths.back() + "...");
     }
     if (indexes.OpenIndexes(table, paths)) order = LastIndexOfKind(kind);

@@ -25,9 +25,9 @@ struct SortOrderCallbacks {
   std::function<uint64_t(const std::string& directory)> free_space;
 };
 
-// The index file of order `spec` for `table_path`: an existing companion whose name differs
+// The index file of order `order_spec` for `table_path`: an existing companion whose name differs
 // only in case counts; otherwise the name to create (lower-case extension).
-std::string SortOrderFile(const std::string& table_path, const OrderSpec& spec);
+std::string SortOrderFile(const std::string& table_path, const OrderSpec& order_spec);
 
 // Free bytes available to this user on the file system holding `directory` (0 when unknown).
 uint64_t FreeSpace(const std::string& directory);

@@ -237,8 +237,8 @@ bool CopyToTable(Table& source, const std::string& path) {
   // The old table's memo and index files would not match the new table.
   const std::string old_memo = FindCompanion(path, ".DBT");
   for (int kind : {kAddressBook, kGeneric}) {
-    for (const OrderSpec& spec : OrdersOfKind(kind)) {
-      std::string index = FindCompanion(path, spec.extension);
+    for (const OrderSpec& order_spec : OrdersOfKind(kind)) {
+      std::string index = FindCompanion(path, order_spec.extension);
       if (!index.empty()) ::unlink(index.c_str());
     }
   }

@@ -23,8 +23,8 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool FormatHasFields(const OrderSpec& spec, const RecordFormat& format) {
-  for (int position : spec.positions) {
+bool FormatHasFields(const OrderSpec& order_spec, const RecordFormat& format) {
+  for (int position : order_spec.positions) {
     if (position < 1 || position > format.field_count()) return false;
   }
   return true;
@@ -32,21 +32,21 @@ bool FormatHasFields(const OrderSpec& spec, const RecordFormat& format) {
 
 }  // namespace
 
-IndexKey KeyOfOrder(const OrderSpec& spec, const RecordFormat& format) {
-  auto builder = std::make_shared<OrderKeyBuilder>(spec, format);
+IndexKey KeyOfOrder(const OrderSpec& order_spec, const RecordFormat& format) {
+  auto builder = std::make_shared<OrderKeyBuilder>(order_spec, format);
   IndexKey key;
   key.text = builder->expression();
   key.length = builder->key_length();
-  key.type = spec.key == OrderKey::kDate ? KeyType::kDate : KeyType::kText;
+  key.type = order_spec.key == OrderKey::kDate ? KeyType::kDate : KeyType::kText;
   key.build = [builder](std::string_view record, std::string* out) { builder->Build(record, out); };
   return key;
 }
 
 std::optional<IndexKey> KeyForExpression(std::string_view text, const RecordFormat& format) {
   for (int kind : {0, 1}) {
-    for (const OrderSpec& spec : OrdersOfKind(kind)) {
-      if (!FormatHasFields(spec, format)) continue;
-      IndexKey key = KeyOfOrder(spec, format);
+    for (const OrderSpec& order_spec : OrdersOfKind(kind)) {
+      if (!FormatHasFields(order_spec, format)) continue;
+      IndexKey key = KeyOfOrder(order_spec, format);
       if (SameTextIgnoringCase(key.text, text)) return key;
     }
   }

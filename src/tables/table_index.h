@@ -29,7 +29,7 @@ struct IndexKey {
 };
 
 // The key of a sort order (sort_keys.h) for records of `format`.
-IndexKey KeyOfOrder(const OrderSpec& spec, const RecordFormat& format);
+IndexKey KeyOfOrder(const OrderSpec& order_spec, const RecordFormat& format);
 // The sort order whose expression text (compared without regard to case) is `text`, for records
 // of `format`; nullopt when no order of either table kind has it (or `format` lacks its fields).
 std::optional<IndexKey> KeyForExpression(std::string_view text, const RecordFormat& format);

@@ -18,8 +18,8 @@ class TableIndexTest : public testing::OrderFixture {
  protected:
   // Builds the index of Address Book order n for the table and makes it active.
   void UseOrder(Table& t, TableIndexes& indexes, int n, const std::string& name) {
-    const OrderSpec& spec = OrdersOfKind(kAddressBook)[n - 1];
-    ASSERT_TRUE(indexes.CreateIndex(t, dir_.File(name), KeyOfOrder(spec, t.format())));
+    const OrderSpec& order_spec = OrdersOfKind(kAddressBook)[n - 1];
+    ASSERT_TRUE(indexes.CreateIndex(t, dir_.File(name), KeyOfOrder(order_spec, t.format())));
   }
   TableIndexes indexes_;
 };

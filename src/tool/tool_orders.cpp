@@ -80,8 +80,8 @@ void AttachExistingOrders(Table& table) {
   int kind = StructureKind(table.Structure());
   if (kind != kAddressBook && kind != kGeneric) return;
   std::vector<std::string> paths;
-  for (const OrderSpec& spec : OrdersOfKind(kind)) {
-    std::string path = SortOrderFile(table.path(), spec);
+  for (const OrderSpec& order_spec : OrdersOfKind(kind)) {
+    std::string path = SortOrderFile(table.path(), order_spec);
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) paths.push_back(path);
   }
