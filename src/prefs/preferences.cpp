@@ -7,6 +7,7 @@
 #include "app/shell_state.h"
 #include "platform/profile.h"
 #include "prefs/pref_templates.h"
+#include "tables/table.h"
 
 namespace rostelle {
 namespace {
@@ -128,18 +129,6 @@ win::BOOL PrefsProc(win::HWND dialog, win::UINT message, win::WPARAM wParam,
 }
 
 }  // namespace
-
-std::string TableAlias(const std::string& table_path) {
-  std::string name = table_path;
-  size_t slash = name.rfind('/');
-  if (slash != std::string::npos) name.erase(0, slash + 1);
-  size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return name;
-}
 
 win::BOOL ABXPREFDLG(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM) {
   return PrefsProc(dialog, message, wParam, AddressBookBoxes());

@@ -21,10 +21,6 @@ void DOPREF(win::HWND window, int kind);
 win::BOOL ABXPREFDLG(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 win::BOOL GENPREFDLG(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 
-// The alias of the table at `table_path`, which names its settings sections: the file name
-// without directory and extension, in upper case ("/home/ann/friends.dbf" -> "FRIENDS").
-std::string TableAlias(const std::string& table_path);
-
 }  // namespace rostelle
 
 #endif  // ROSTELLE_PREFS_PREFERENCES_H_

@@ -8,6 +8,7 @@
 #include "app/shell_state.h"
 #include "platform/profile.h"
 #include "prefs/pref_templates.h"
+#include "tables/table.h"
 #include "prefs/prefs_test_support.h"
 
 namespace rostelle::testing {

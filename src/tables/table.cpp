@@ -79,8 +79,8 @@ void Table::Close() {
   window_count_ = 0;
 }
 
-std::string Table::alias() const {
-  std::string name = path();
+std::string TableAlias(std::string_view table_path) {
+  std::string name(table_path);
   size_t slash = name.rfind('/');
   if (slash != std::string::npos) name.erase(0, slash + 1);
   size_t dot = name.rfind('.');
@@ -90,6 +90,8 @@ std::string Table::alias() const {
   }
   return name;
 }
+
+std::string Table::alias() const { return TableAlias(path()); }
 
 bool Table::RequireOpen(const char* operation) const {
   if (is_open()) return true;

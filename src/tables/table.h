@@ -21,6 +21,10 @@
 
 namespace rostelle {
 
+// The alias of a table file: its name without directory and extension, upper case. It names
+// the table's sections in the settings file.
+std::string TableAlias(std::string_view table_path);
+
 // The process-wide switch that hides records marked for deletion from positioning.
 void SetHidingDeleted(bool hide);
 bool HidingDeleted();
