@@ -12,6 +12,7 @@
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "tables/commands/table_commands.h"
 #include "tables/layouts.h"
 #include "tables/sort_orders.h"
 #include "tables/table.h"
@@ -47,34 +48,58 @@ Transfer TransferOf(int id) {
 
 }  // namespace
 
-// The table commands: New and Open of either kind.
+// The table commands: New and Open of either kind, and what follows them: the sort orders of
+// the new table, and the view of its kind (through the main loop when the view changes).
 win::BOOL TableCommand(win::HWND, int id, win::LPARAM) {
   Save();
-  if (id == ids::kNewAddressBook || id == ids::kNewGeneric) {
-    ClearSortTicks();
-    XCLOSETV();
-  } else {
-    XCLOSETV();
-    ClearSortTicks();
-  }
+  XCLOSETV();
+  ClearSortTicks();
+  bool is_new = id == ids::kNewAddressBook || id == ids::kNewGeneric;
+  int kind = id == ids::kNewGeneric || id == ids::kOpenGeneric ? kGeneric : kAddressBook;
+  bool done = false;
   switch (id) {
     case ids::kNewAddressBook:
-      pending::DONEWABX();
+      done = DONEWABX();
       break;
     case ids::kNewGeneric:
-      pending::DONEWGEN();
+      done = DONEWGEN();
       break;
     case ids::kOpenAddressBook:
-      pending::DOUSEABX();
+      done = DOUSEABX();
       break;
     default:
-      pending::DOUSEGEN();
+      done = DOUSEGEN();
       break;
   }
-  if (win::IsWindow(RecordView)) {
+  Table& table = Tables().slot(1);
+  bool empty = !table.is_open() || table.RecordCount() == 0;
+  if (!done) {
+    if (!is_new) NewRecord = empty;
     DOCKNDX(SortOrdersUnavailable, TableKind, win::GetMenu(RecordView));
-    Reload();
+    DOGATHER(!NewRecord);
+    DODISPLAY();
+    return 1;
   }
+  bool other_view = kind != TableKind || (id == ids::kNewAddressBook && !FullView);
+  TableKind = kind;
+  SortOrdersUnavailable = DOUSENDX(kind, RecordView, is_new, CurrentTablePath);
+  NewRecord = is_new || empty;
+  if (other_view) {
+    if (kind == kGeneric) {
+      ViewRequest = 3;
+    } else if (is_new) {
+      FullView = true;
+      ViewRequest = 2;
+    } else {
+      ViewRequest = FullView ? 2 : 1;
+    }
+    win::DestroyWindow(RecordView);
+    return 1;
+  }
+  CheckItem(ids::kShowAllRecords, true);
+  DOCKNDX(SortOrdersUnavailable, TableKind, win::GetMenu(RecordView));
+  DOGATHER(!NewRecord);
+  DODISPLAY();
   return 1;
 }
 

@@ -9,10 +9,6 @@
 
 namespace rostelle::pending {
 
-void DONEWABX() {}
-void DONEWGEN() {}
-void DOUSEABX() {}
-void DOUSEGEN() {}
 void DOIMPABX(Transfer) {}
 void DOEXPABX(Transfer) {}
 void DOPRINTABX(win::HWND, const std::string&, const std::string&, const std::string&, int,

@@ -13,10 +13,6 @@ namespace rostelle::pending {
 // The import sources and export targets the File menu offers.
 enum class Transfer { kOwnKind, kDbase, kDosList, kDelimited, kFixed, kCardfile };
 
-void DONEWABX();
-void DONEWGEN();
-void DOUSEABX();
-void DOUSEGEN();
 void DOIMPABX(Transfer source);
 void DOEXPABX(Transfer target);
 void DOPRINTABX(win::HWND window, const std::string& program_dir, const std::string& table_path,
