@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 constexpr int kNewAddressBook = 4001;
 constexpr int kOpenAddressBook = 4002;
 constexpr int kOpenGeneric = 4003;
+constexpr int kNewGeneric = 4004;
 
 std::string Command(int id) { return "command " + std::to_string(id); }
 
@@ -127,6 +128,49 @@ TEST_F(TableCommands, NewOverTheOpenTablesOwnFileReplacesItAndRebuildsItsOrders)
   EXPECT_EQ(StatusOf(r, 0), "Record         1 of         1  is a new record");
   EXPECT_TRUE(OtherBoxes(r).empty());
   EXPECT_EQ(SettingsText(), before) << "a new table is not remembered";
+}
+
+TEST_F(TableCommands, NewTableTakesTheViewOfItsKind) {
+  struct Case {
+    const char* what;
+    int command;
+    const char* settings_extra;  // appended to section ZUD
+    const char* name;            // the answer, in the home directory; "" cancels
+    const char* caption;         // of the view afterwards
+    const char* kind;
+    const char* full;
+  };
+  const Case cases[] = {
+      {"New Generic from an Address Book", kNewGeneric, "", "notes.dbf", "Rostelle (Generic) - ",
+       "1", "1"},
+      {"New Address Book from the short view", kNewAddressBook, "LastWinSize=         0\n",
+       "fresh.dbf", "Rostelle (Address Book) - ", "0", "1"},
+      {"cancelled", kNewGeneric, "", "", "Rostelle (Address Book) - ", "0", "1"},
+  };
+  for (const Case& c : cases) {
+    WriteSettings("[ZUD]\nLastDbfName=" + table_ + "\nLastDbfType=         0\n" +
+                  c.settings_extra);
+    std::string made = (home_ / c.name).string();
+    bool cancel = std::string(c.name).empty();
+    RunResult r = Run({Command(c.command), "view", "status"}, {cancel ? "CANCEL" : made});
+    EXPECT_EQ(r.status, 0) << c.what;
+    std::vector<std::string> views = Lines(r.channel, "view");
+    ASSERT_EQ(views.size(), 1u) << c.what;
+    EXPECT_EQ(Field(views[0], "caption"), c.caption + Upper(cancel ? table_ : made)) << c.what;
+    EXPECT_EQ(Field(views[0], "kind"), c.kind) << c.what;
+    EXPECT_EQ(Field(views[0], "full"), c.full) << c.what;
+    EXPECT_TRUE(OtherBoxes(r).empty()) << c.what;
+    EXPECT_EQ(Setting("ZUD", "LastDbfName"), table_) << c.what << ": a new table is not remembered";
+    if (cancel) {
+      EXPECT_EQ(StatusOf(r, 0), "Record         1 of         2") << c.what;
+      continue;
+    }
+    EXPECT_EQ(RecordCount(made), 0) << c.what;
+    EXPECT_EQ(StatusOf(r, 0), "Record         1 of         1  is a new record") << c.what;
+    std::string first_order = c.command == kNewGeneric ? ".g01" : ".x01";
+    fs::path order = made.substr(0, made.size() - 4) + first_order;
+    EXPECT_TRUE(fs::exists(order)) << c.what << ": " << order;
+  }
 }
 
 TEST_F(TableCommands, OpenOfATableWithoutItsMemoFileKeepsTheCurrentTable) {
