@@ -58,7 +58,8 @@ class TableCommands : public ProgramTest {
     ProgramTest::SetUp();
     table_ = (home_ / "velradd.dbf").string();
     WriteSettings("[ZUD]\nLastDbfName=" + table_ + "\nLastDbfType=         0\n");
-    MakeTable(table_, kAddressBook, {{{"LAST", "Adams"}, {"DATE", kDate}}, {{"LAST", "Brown"}, {"DATE", kDate}}});
+    MakeTable(table_, kAddressBook,
+              {{{"LAST", "Adams"}, {"DATE", kDate}}, {{"LAST", "Brown"}, {"DATE", kDate}}});
   }
 
   // A table of `kind` at root_/`relative`, its directory made first.
@@ -81,8 +82,7 @@ class TableCommands : public ProgramTest {
   void ExpectStartTableKept(const RunResult& r, const std::string& what) {
     std::vector<std::string> views = Lines(r.channel, "view");
     ASSERT_FALSE(views.empty()) << what;
-    EXPECT_EQ(Field(views.back(), "caption"), "Rostelle (Address Book) - " + Upper(table_))
-        << what;
+    EXPECT_EQ(Field(views.back(), "caption"), "Rostelle (Address Book) - " + Upper(table_)) << what;
     EXPECT_EQ(Field(views.back(), "kind"), "0") << what;
     EXPECT_EQ(Setting("ZUD", "LastDbfName"), table_) << what << ": not remembered";
     EXPECT_EQ(RecordCount(table_), 2) << what;
@@ -148,8 +148,7 @@ TEST_F(TableCommands, NewTableTakesTheViewOfItsKind) {
       {"cancelled", kNewGeneric, "", "", "Rostelle (Address Book) - ", "0", "1"},
   };
   for (const Case& c : cases) {
-    WriteSettings("[ZUD]\nLastDbfName=" + table_ + "\nLastDbfType=         0\n" +
-                  c.settings_extra);
+    WriteSettings("[ZUD]\nLastDbfName=" + table_ + "\nLastDbfType=         0\n" + c.settings_extra);
     std::string made = (home_ / c.name).string();
     bool cancel = std::string(c.name).empty();
     RunResult r = Run({Command(c.command), "view", "status"}, {cancel ? "CANCEL" : made});
@@ -173,8 +172,30 @@ TEST_F(TableCommands, NewTableTakesTheViewOfItsKind) {
   }
 }
 
+TEST_F(TableCommands, OpeningTheOpenTableAgainKeepsTheViewAndRemembersIt) {
+  // Nothing remembered yet: start-up finds the table in the home directory by its default name.
+  WriteSettings("");
+  RunResult r = Run({"control 8114", Command(kOpenAddressBook), "view", "text 5010", "status",
+                     "menu 4203", "menu 4300"},
+                    {table_});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(OtherBoxes(r).empty());
+  std::vector<std::string> views = Lines(r.channel, "view");
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + Upper(table_));
+  EXPECT_EQ(TextOf(r, 0), "Adams") << "back on the first record";
+  EXPECT_EQ(StatusOf(r, 0), "Record         1 of         2");
+  std::vector<std::string> menu = Lines(r.channel, "menu");
+  ASSERT_EQ(menu.size(), 2u);
+  EXPECT_EQ(Field(menu[0], "checked"), "1") << "Show All Records ticked";
+  EXPECT_EQ(Field(menu[1], "checked"), "1") << "the active order ticked again";
+  EXPECT_EQ(Setting("ZUD", "LastDbfName"), table_);
+  EXPECT_NE(SettingsText().find("LastDbfType=         0\n"), std::string::npos) << SettingsText();
+}
+
 TEST_F(TableCommands, OpenOfATableWithoutItsMemoFileKeepsTheCurrentTable) {
-  std::string other = Place("books/clients.dbf", kAddressBook, {{{"LAST", "Young"}, {"DATE", kDate}}});
+  std::string other =
+      Place("books/clients.dbf", kAddressBook, {{{"LAST", "Young"}, {"DATE", kDate}}});
   fs::remove(root_ / "books" / "clients.DBT");
   RunResult r = Run({Command(kOpenAddressBook), "view", "text 5010"}, {other});
   EXPECT_EQ(r.status, 0);
@@ -202,8 +223,9 @@ TEST_F(TableCommands, OpenOfTheWrongKindSaysSoAndKeepsTheCurrentTable) {
       {kOpenGeneric, kAddressBook, "Open Generic", "is not a Generic", "Error: Open Generic"},
   };
   for (const Case& c : cases) {
-    std::string other = Place("wrong" + std::to_string(c.command) + "/other.dbf", c.kind_on_disk,
-                              {{{c.kind_on_disk == kGeneric ? "LINE1" : "LAST", "Zed"}, {"DATE", kDate}}});
+    std::string other =
+        Place("wrong" + std::to_string(c.command) + "/other.dbf", c.kind_on_disk,
+              {{{c.kind_on_disk == kGeneric ? "LINE1" : "LAST", "Zed"}, {"DATE", kDate}}});
     RunResult r = Run({Command(c.command), "view"}, {other});
     EXPECT_EQ(r.status, 0) << c.text;
     std::vector<std::string> asked = Lines(r.log, "GetOpenFileName");
@@ -264,8 +286,10 @@ TEST_F(TableCommands, OpenThatFailsIsTrappedAndKeepsTheCurrentTable) {
 }
 
 TEST_F(TableCommands, TablesOfOneNameShareTheirDisplayNames) {
-  std::string first = Place("east/clients.dbf", kAddressBook, {{{"LAST", "East"}, {"DATE", kDate}}});
-  std::string second = Place("west/clients.dbf", kAddressBook, {{{"LAST", "West"}, {"DATE", kDate}}});
+  std::string first =
+      Place("east/clients.dbf", kAddressBook, {{{"LAST", "East"}, {"DATE", kDate}}});
+  std::string second =
+      Place("west/clients.dbf", kAddressBook, {{{"LAST", "West"}, {"DATE", kDate}}});
   WriteSettings("[ZUD]\nLastDbfName=" + table_ +
                 "\nLastDbfType=         0\n"
                 "[ZUD USER NAMES CLIENTS]\nUser1Name=Birthday\n"
@@ -297,9 +321,11 @@ TEST_F(TableCommands, TablesOfOneNameShareTheirDisplayNames) {
 TEST_F(TableCommands, OpenGenericFromAnAddressBookSwitchesToTheGenericView) {
   // Only the table is named, so the kind is written afresh.
   WriteSettings("[ZUD]\nLastDbfName=" + table_ + "\n");
-  std::string notes = Place("lists/notes.dbf", kGeneric, {{{"LINE1", "Alpha"}, {"DATE", kDate}}, {{"LINE1", "Beta"}, {"DATE", kDate}}});
-  RunResult r = Run({"view", Command(kOpenGeneric), "view", "text 5201", "status", "menu 4203"},
-                    {notes});
+  std::string notes =
+      Place("lists/notes.dbf", kGeneric,
+            {{{"LINE1", "Alpha"}, {"DATE", kDate}}, {{"LINE1", "Beta"}, {"DATE", kDate}}});
+  RunResult r =
+      Run({"view", Command(kOpenGeneric), "view", "text 5201", "status", "menu 4203"}, {notes});
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> asked = Lines(r.log, "GetOpenFileName");
   ASSERT_EQ(asked.size(), 1u);

@@ -37,13 +37,13 @@ struct KindTexts {
 
 const KindTexts& TextsOf(int kind) {
   static const KindTexts kAddressBookTexts = {
-      res::kIdsAddressBooksFilter, res::kIdsNewAddressBookTitle, res::kIdsOpenAddressBookTitle,
+      res::kIdsAddressBooksFilter,  res::kIdsNewAddressBookTitle,  res::kIdsOpenAddressBookTitle,
       res::kIdsErrorNewAddressBook, res::kIdsErrorOpenAddressBook, res::kIdsIsNotAnAddressBook,
       res::kIdsAddressBookCaption};
-  static const KindTexts kGenericTexts = {
-      res::kIdsGenericFilter, res::kIdsNewGenericTitle, res::kIdsOpenGenericTitle,
-      res::kIdsErrorNewGeneric, res::kIdsErrorOpenGeneric, res::kIdsIsNotAGeneric,
-      res::kIdsGenericCaption};
+  static const KindTexts kGenericTexts = {res::kIdsGenericFilter,    res::kIdsNewGenericTitle,
+                                          res::kIdsOpenGenericTitle, res::kIdsErrorNewGeneric,
+                                          res::kIdsErrorOpenGeneric, res::kIdsIsNotAGeneric,
+                                          res::kIdsGenericCaption};
   return kind == kGeneric ? kGenericTexts : kAddressBookTexts;
 }
 
@@ -189,7 +189,9 @@ bool OpenTable(int kind) {
 
 }  // namespace
 
-std::string DOSAVEABX(int kind) { return AskForTable(kind == kGeneric ? kGeneric : kAddressBook, true); }
+std::string DOSAVEABX(int kind) {
+  return AskForTable(kind == kGeneric ? kGeneric : kAddressBook, true);
+}
 
 bool DONEWABX() { return NewTable(kAddressBook); }
 bool DONEWGEN() { return NewTable(kGeneric); }
