@@ -137,7 +137,13 @@ class ProfileLines {
   void ReplaceValue(size_t i, std::string_view value) {
     Line& line = lines_[i];
     std::string terminator = line.text.substr(Body(line.text).size());
-    SetText(i, line.text.substr(0, line.value_begin) + std::string(value) + terminator);
+    // The blanks after "=" are kept for a plain value; a value that brings its own leading
+    // blanks (a padded number) replaces them, so rewriting it never adds more.
+    size_t begin = line.value_begin;
+    if (!value.empty() && value.front() == ' ') {
+      begin = line.text.find('=', line.name_begin + line.name_size) + 1;
+    }
+    SetText(i, line.text.substr(0, begin) + std::string(value) + terminator);
   }
 
   void Set(std::string_view section, std::string_view key, std::string_view value) {
