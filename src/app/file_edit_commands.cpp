@@ -7,6 +7,7 @@
 #include "app/shell_state.h"
 #include "app/sort_menu.h"
 #include "app/support/support.h"
+#include "form/record_editing.h"
 #include "form/record_views.h"
 #include "prefs/preferences.h"
 #include "resources/command_ids.h"
@@ -22,9 +23,6 @@ namespace rostelle::cmd {
 namespace {
 
 using pending::Transfer;
-
-// Free space a new record needs.
-constexpr long long kNewRecordSpace = 1500;
 
 Transfer TransferOf(int id) {
   switch (id) {
@@ -131,7 +129,7 @@ win::BOOL Exit(win::HWND, int, win::LPARAM) {
 }
 
 win::BOOL UndoField(win::HWND, int, win::LPARAM) {
-  pending::EDITUNDO();
+  EDITUNDO(win::GetFocus());
   return 1;
 }
 win::BOOL Cut(win::HWND, int, win::LPARAM) {
@@ -148,56 +146,26 @@ win::BOOL Paste(win::HWND, int, win::LPARAM) {
 }
 
 win::BOOL CopyToNew(win::HWND, int, win::LPARAM) {
-  Save();
-  Reload();
-  pending::DOCOPYNEW();
+  DOCOPYNEW();
   return 1;
 }
 
 win::BOOL CopyField(win::HWND, int, win::LPARAM) {
-  pending::XFLDCOPY(RecordView);
-  return 1;
+  return XFLDCOPY(RecordView);
 }
 
 win::BOOL NewBlankRecord(win::HWND, int, win::LPARAM) {
-  Save();
-  long long free = win::GetDiskFreeSpace(CurrentTablePath.c_str());
-  if (free >= 0 && free <= kNewRecordSpace) {
-    std::string text =
-        res::String(res::kIdsNoSpaceForNewTable) + " " + CurrentTablePath.substr(0, 1);
-    win::MessageBox(nullptr, text.c_str(), res::String(res::kIdsNewGenericTitle).c_str(),
-                    win::MB_ICONEXCLAMATION);
-    return 1;
-  }
-  if (TableKind == kAddressBook && !FullView) {
-    NewRecord = true;
-    ViewRequest = 2;
-    win::DestroyWindow(RecordView);
-    return 1;
-  }
-  DOGATHER(false);
-  NewRecord = true;
-  DODISPLAY();
+  DONEWREC();
   return 1;
 }
 
 win::BOOL DeleteRecord(win::HWND, int, win::LPARAM) {
-  Save();
-  Table& table = Tables().slot(1);
-  if (table.is_open() && table.RecordCount() > 0 && !table.at_end() && table.LockRecord()) {
-    if (table.Deleted())
-      table.Recall();
-    else
-      table.Delete();
-  }
-  Reload();
+  DODELREC();
   return 1;
 }
 
 win::BOOL UndoRecord(win::HWND, int, win::LPARAM) {
-  XMESSAGE(RecordView, res::String(res::kIdsUndoRecord));
-  NewRecord = false;
-  Reload();
+  DOUNDOREC();
   return 1;
 }
 

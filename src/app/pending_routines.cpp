@@ -13,12 +13,9 @@ void DOIMPABX(Transfer) {}
 void DOEXPABX(Transfer) {}
 void DOPRINTABX(win::HWND, const std::string&, const std::string&, const std::string&, int,
                 const std::string&) {}
-void EDITUNDO() {}
 void DOCUT() {}
 void DOCOPY(win::HWND, int) {}
 void DOPASTE() {}
-void DOCOPYNEW() {}
-void XFLDCOPY(win::HWND) {}
 bool XLOCATE(win::HWND, int, const std::string&) { return false; }
 void XCONT(win::HWND, int) {}
 void DOTABLE(win::HWND) {}
@@ -38,7 +35,6 @@ void DOCOUNT(win::HWND, bool) {}
 void DOMDELETE() {}
 void DOMRECALL() {}
 void DOPACK(int, win::HWND, const std::string&) {}
-void XMAXHIT(win::HWND) {}
 void DOGETMAILN() {}
 
 }  // namespace rostelle::pending

@@ -17,12 +17,9 @@ void DOIMPABX(Transfer source);
 void DOEXPABX(Transfer target);
 void DOPRINTABX(win::HWND window, const std::string& program_dir, const std::string& table_path,
                 const std::string& label_file, int kind, const std::string& bitmap_file);
-void EDITUNDO();
 void DOCUT();
 void DOCOPY(win::HWND window, int kind);
 void DOPASTE();
-void DOCOPYNEW();
-void XFLDCOPY(win::HWND window);
 bool XLOCATE(win::HWND window, int kind, const std::string& program_dir);
 void XCONT(win::HWND window, int kind);
 void DOTABLE(win::HWND main_window);
@@ -33,7 +30,6 @@ void DOCOUNT(win::HWND window, bool hide_deleted);
 void DOMDELETE();
 void DOMRECALL();
 void DOPACK(int kind, win::HWND window, const std::string& table_path);
-void XMAXHIT(win::HWND control);
 void DOGETMAILN();
 
 }  // namespace rostelle::pending

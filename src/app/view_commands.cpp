@@ -6,6 +6,7 @@
 #include "app/shell_state.h"
 #include "app/sort_menu.h"
 #include "app/support/support.h"
+#include "form/record_editing.h"
 #include "form/record_views.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
@@ -120,7 +121,7 @@ win::BOOL Navigate(win::HWND, int id, win::LPARAM) {
 win::BOOL EditNotification(win::HWND, int id, win::LPARAM lParam) {
   win::UINT code = win::CommandCode(lParam);
   if (code == win::EN_MAXTEXT) {
-    pending::XMAXHIT(win::CommandWindow(lParam));
+    XMAXHIT(RecordView);
     return 1;
   }
   bool name_field = id >= ids::kMrMs && id <= ids::kHonors;

@@ -1,0 +1,133 @@
+// The record editing commands in the real program: New Record from the short view, Delete and
+// Restore, Undo Record, Copy to New Record, Copy Field from Last Record, and typing past a
+// field's width once the warning has been switched off in VELR.INI.
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "tables/date.h"
+#include "tables/layouts.h"
+
+namespace rostelle::e2e {
+namespace {
+
+std::string Logged(const RunResult& r, const std::string& kind, std::size_t n,
+                   const std::string& key) {
+  std::vector<std::string> lines = Lines(r.channel, kind);
+  return n < lines.size() ? Field(lines[n], key) : "<no " + kind + " " + std::to_string(n) + ">";
+}
+
+class Editing : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    table_ = (home_ / "velradd.dbf").string();
+    Settings("");
+  }
+  void Settings(const std::string& more) {
+    WriteSettings("[ZUD]\nLastDbfName=" + table_ + "\nLastDbfType=         0\n" + more);
+  }
+  void Make(const std::vector<Record>& records) { MakeTable(table_, kAddressBook, records); }
+  std::string table_;
+};
+
+TEST_F(Editing, NewRecordInTheShortViewOpensTheFullViewBlank) {
+  Settings("LastWinSize=         0\n");
+  Make({{{"LAST", "Adams"}}});
+  RunResult r = Run({"view", "command 4105", "wait-idle", "view", "status", "text 5010",
+                     "text 5023"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Logged(r, "view", 0, "full"), "0");
+  EXPECT_EQ(Logged(r, "view", 1, "full"), "1");
+  EXPECT_EQ(Logged(r, "status", 0, "text"), "Record         2 of         2  is a new record");
+  EXPECT_EQ(Logged(r, "text", 0, "value"), "");
+  EXPECT_EQ(Logged(r, "text", 1, "value"), FormatDate(Today(), DateFormat::kAmerican));
+  EXPECT_EQ(RecordCount(table_), 1) << "an empty new record is not appended";
+  RunResult next = Run({"view"});
+  EXPECT_EQ(Logged(next, "view", 0, "full"), "1") << "the next start opens the full view";
+}
+
+TEST_F(Editing, DeleteMarksAndRestoreUnmarksTheRecordInTheFile) {
+  struct Case {
+    const char* name;
+    int presses;
+    const char* flag;     // "_deleted" afterwards
+    const char* caption;  // the button's caption afterwards
+  } cases[] = {{"Delete", 1, "*", "Restore"}, {"Delete, Restore", 2, " ", "Delete"}};
+  for (const Case& c : cases) {
+    Make({{{"LAST", "Adams"}}, {{"LAST", "Brown"}}});
+    std::vector<std::string> commands = {"control 8114"};
+    for (int i = 0; i < c.presses; ++i) commands.push_back(i % 2 ? "control 8116" : "command 4106");
+    commands.push_back("text 8116");
+    commands.push_back("status");
+    RunResult r = Run(commands);
+    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(ReadRecord(table_, 2)["_deleted"], c.flag) << c.name;
+    EXPECT_EQ(ReadRecord(table_, 1)["_deleted"], " ") << c.name;
+    EXPECT_EQ(Logged(r, "text", 0, "value"), c.caption) << c.name;
+    bool marked = Logged(r, "status", 0, "text").find("is marked for deletion") !=
+                  std::string::npos;
+    EXPECT_EQ(marked, c.presses == 1) << c.name;
+  }
+}
+
+TEST_F(Editing, UndoRecordDiscardsTheEditsAndAnUnsavedNewRecord) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;  // commands ahead of the edit
+  } cases[] = {{"edited record", {}}, {"new record", {"command 4105"}}};
+  for (const Case& c : cases) {
+    Make({{{"LAST", "Adams"}, {"FIRST", "Ann"}}});
+    std::vector<std::string> commands = c.before;
+    for (const char* line : {"type 5010 Changed", "command 4110", "status", "text 5010",
+                             "control 8119"}) {
+      commands.push_back(line);
+    }
+    RunResult r = Run(commands);
+    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(Logged(r, "status", 0, "text"), "Record         1 of         1") << c.name;
+    EXPECT_EQ(Logged(r, "text", 0, "value"), "Adams") << c.name;
+    EXPECT_EQ(RecordCount(table_), 1) << c.name;
+    EXPECT_EQ(ReadRecord(table_, 1)["LAST"], "Adams") << c.name;
+  }
+}
+
+TEST_F(Editing, CopyToNewRecordAppendsACopyOnSave) {
+  Make({{{"LAST", "Adams"}, {"FIRST", "Ann"}, {"COMPANY", "Acme"}, {"DATE", "19930704"}}});
+  RunResult r = Run({"type 5022 Widgetland", "command 4111", "status", "control 8119"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Logged(r, "status", 0, "text"), "Record         2 of         2  is a new record");
+  ASSERT_EQ(RecordCount(table_), 2);
+  Record first = ReadRecord(table_, 1);
+  Record copy = ReadRecord(table_, 2);
+  EXPECT_EQ(first["COUNTRY"], "Widgetland") << "the form is saved first";
+  for (const char* field : {"LAST", "FIRST", "COMPANY", "COUNTRY", "LIST2", "DATE"}) {
+    EXPECT_EQ(copy[field], first[field]) << field;
+  }
+  EXPECT_EQ(copy["DATE"], "19930704");
+}
+
+TEST_F(Editing, CopyFieldFromLastRecordFillsOnlyTheFocusedField) {
+  Make({{{"LAST", "Adams"}, {"COMPANY", "First Co"}},
+        {{"LAST", "Brown"}, {"COMPANY", "Second Co"}}});
+  RunResult r = Run({"control 8111", "command 4105", "type 5010 ", "command 4112", "text 5010",
+                     "text 5006", "control 8119"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Logged(r, "text", 0, "value"), "Brown") << "from the last record, not the first";
+  EXPECT_EQ(Logged(r, "text", 1, "value"), "") << "other fields untouched";
+  ASSERT_EQ(RecordCount(table_), 3);
+  EXPECT_EQ(ReadRecord(table_, 3)["LAST"], "Brown");
+  EXPECT_EQ(ReadRecord(table_, 3)["COMPANY"], "");
+}
+
+TEST_F(Editing, TypingPastTheWidthWithTheWarningOffShowsNoBox) {
+  Settings("Max Reached=0\n");
+  Make({{{"LAST", "Adams"}}});
+  RunResult r = Run({"type 5008 ABCDEFGHIJKLM", "key 5008 X", "text 5008"});
+  EXPECT_EQ(r.status, 0) << "no dialog waits for an answer";
+  EXPECT_EQ(Logged(r, "text", 0, "value"), "ABCDEFGHIJKLM") << "the 14th character is refused";
+  EXPECT_EQ(Setting("ZUD", "Max Reached"), "0");
+}
+
+}  // namespace
+}  // namespace rostelle::e2e
