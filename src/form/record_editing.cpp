@@ -135,6 +135,11 @@ bool EDITCANUND(win::HWND control) {
   return control && win::SendMessage(control, win::EM_CANUNDO, 0, 0) != 0;
 }
 
+void EDITSETSEL(win::HWND control, int start, int end, SelScroll scroll) {
+  win::SendMessage(control, win::EM_SETSEL, scroll == SelScroll::kScroll ? 0 : 1,
+                   win::MAKELONG(static_cast<win::WORD>(start), static_cast<win::WORD>(end)));
+}
+
 int XFLDCOPY(win::HWND dialog) {
   int id = FocusedId(dialog);
   Table& table = CurrentTable();

@@ -28,6 +28,10 @@ void DOCOPYNEW();
 bool EDITUNDO(win::HWND control);
 // True when `control` has an edit it can undo.
 bool EDITCANUND(win::HWND control);
+// Selects characters [start, end) of `control`; the dozar is scrolled into view unless `scroll`
+// is kNoScroll.
+enum class SelScroll { kScroll, kNoScroll };
+void EDITSETSEL(win::HWND control, int start, int end, SelScroll scroll = SelScroll::kScroll);
 
 // Copy Field from Last Record: on a new record, the focused record control of `dialog` takes
 // the value of its field in the last record in record order. Returns 1.

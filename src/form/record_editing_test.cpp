@@ -183,6 +183,56 @@ TEST_F(RecordEditingTest, CopyToNewKeepsTheValuesAndSavingAppendsThem) {
   EXPECT_EQ(DateToStored(StoredDate(3, 26)), "19900102") << "the copied date";
 }
 
+TEST_F(RecordEditingTest, UndoFieldTakesBackTheLastEditOfTheControl) {
+  struct Case {
+    const char* name;
+    int id;
+    const char* inserted;  // typed at the end, "" for nothing
+    bool undone;
+    const char* after;
+  } cases[] = {
+      {"line edit", kLastBox, "son", true, "Adams"},
+      {"memo", kMemoBox, " more", true, "first memo"},
+      {"nothing typed", kLastBox, "", false, "Adams"},
+  };
+  for (const Case& c : cases) {
+    OpenTwo();
+    FormTable().GoTop();
+    ASSERT_NE(OPEN3MODEL(), nullptr) << c.name;
+    win::HWND control = win::GetDlgItem(RecordView, c.id);
+    if (*c.inserted) {
+      win::SendMessage(control, win::EM_SETSEL, 0, win::MAKELONG(0xFFFF, 0xFFFF));
+      win::SendMessage(control, win::EM_REPLACESEL, win::TRUE,
+                       reinterpret_cast<win::LPARAM>(c.inserted));
+      EXPECT_EQ(Text(c.id), std::string(c.after) + c.inserted) << c.name;
+    }
+    EXPECT_EQ(EDITCANUND(control), c.undone) << c.name;
+    EXPECT_EQ(EDITUNDO(control), c.undone) << c.name;
+    EXPECT_EQ(Text(c.id), c.after) << c.name;
+    win::DestroyWindow(RecordView);
+    RecordView = nullptr;
+    Tables().CloseAll();
+  }
+  EXPECT_FALSE(EDITUNDO(nullptr)) << "no focused control";
+}
+
+TEST_F(RecordEditingTest, SetSelSelectsTheRange) {
+  OpenTwo();
+  FormTable().GoTo(2);
+  ASSERT_NE(OPEN3MODEL(), nullptr);
+  win::HWND control = win::GetDlgItem(RecordView, kLastBox);
+  struct Case {
+    int start, end;
+    SelScroll scroll;
+  } cases[] = {{1, 3, SelScroll::kScroll}, {0, 5, SelScroll::kNoScroll}, {2, 2, SelScroll::kScroll}};
+  for (const Case& c : cases) {
+    EDITSETSEL(control, c.start, c.end, c.scroll);
+    win::LRESULT sel = win::SendMessage(control, win::EM_GETSEL, 0, 0);
+    EXPECT_EQ(win::LOWORD(sel), c.start) << c.start << "-" << c.end;
+    EXPECT_EQ(win::HIWORD(sel), c.end) << c.start << "-" << c.end;
+  }
+}
+
 // Runs `steps` against the MAXREACHED dialog once it is up, from inside its own loop.
 void WhenBoxIsUp(std::function<void(win::HWND)> steps) {
   QTimer::singleShot(0, [steps] {
