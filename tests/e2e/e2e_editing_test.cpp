@@ -92,6 +92,16 @@ TEST_F(Editing, UndoRecordDiscardsTheEditsAndAnUnsavedNewRecord) {
   }
 }
 
+TEST_F(Editing, UndoRecordOnAnEmptyTableKeepsABlankNewRecord) {
+  Make({});
+  RunResult r = Run({"type 5010 Typed", "command 4110", "status", "text 5010", "control 8119"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(Logged(r, "status", 0, "text").find("is a new record"), std::string::npos)
+      << Logged(r, "status", 0, "text");
+  EXPECT_EQ(Logged(r, "text", 0, "value"), "");
+  EXPECT_EQ(RecordCount(table_), 0);
+}
+
 TEST_F(Editing, CopyToNewRecordAppendsACopyOnSave) {
   Make({{{"LAST", "Adams"}, {"FIRST", "Ann"}, {"COMPANY", "Acme"}, {"DATE", "19930704"}}});
   RunResult r = Run({"type 5022 Widgetland", "command 4111", "status", "control 8119"});
