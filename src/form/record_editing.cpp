@@ -37,8 +37,7 @@ Table& CurrentTable() { return Tables().slot(1); }
 
 void TellNoRoom(int text_id, int caption_id) {
   std::string text = res::String(text_id) + " " + CurrentTablePath.substr(0, 1);
-  win::MessageBox(nullptr, text.c_str(), res::String(caption_id).c_str(),
-                  win::MB_ICONEXCLAMATION);
+  win::MessageBox(nullptr, text.c_str(), res::String(caption_id).c_str(), win::MB_ICONEXCLAMATION);
 }
 
 void Reload() {
@@ -171,8 +170,7 @@ win::BOOL MAXRDLGMOD(win::HWND dialog, win::UINT message, win::WPARAM wParam, wi
         case win::IDOK:
           // Only "off" is ever written: switching the warning back on is the settings file's.
           if (!MaxReachedWarning) {
-            win::WritePrivateProfileString(kSettingsSection, kMaxReachedKey, "0",
-                                           IniFile.c_str());
+            win::WritePrivateProfileString(kSettingsSection, kMaxReachedKey, "0", IniFile.c_str());
           }
           win::EndDialog(dialog, win::IDOK);
           return 1;
@@ -188,18 +186,20 @@ win::BOOL MAXRDLGMOD(win::HWND dialog, win::UINT message, win::WPARAM wParam, wi
   }
 }
 
+// clang-format off
 const win::DialogTemplate MAXREACHED = {
-    "Width of field Reached", 40, 40, 180, 76, "helv", 8,
+    "Width of field Reached", 40, 40, 210, 76, "helv", 8,
     win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME,
     {
-        {"STATIC", -1, "You have reached the Maximum width", 10, 8, 160, 8, win::SS_CENTER},
-        {"STATIC", -1, "allowed for this field", 10, 18, 160, 8, win::SS_CENTER},
-        {"BUTTON", win::IDOK, "OK", 66, 32, 48, 14,
+        {"STATIC", -1, "You have reached the Maximum width", 8, 8, 194, 8, win::SS_CENTER},
+        {"STATIC", -1, "allowed for this field", 8, 18, 194, 8, win::SS_CENTER},
+        {"BUTTON", win::IDOK, "OK", 81, 32, 48, 14,
          win::BS_DEFPUSHBUTTON | win::WS_TABSTOP | win::WS_GROUP},
-        {"BUTTON", kMaxReachedOffBox, "Don't waste my time with this message again", 10, 54,
-         166, 12, win::BS_CHECKBOX | win::WS_TABSTOP | win::WS_GROUP},
+        {"BUTTON", kMaxReachedOffBox, "Don't waste my time with this message again", 8, 54,
+         194, 12, win::BS_CHECKBOX | win::WS_TABSTOP | win::WS_GROUP},
     },
     nullptr,
 };
+// clang-format on
 
 }  // namespace rostelle

@@ -52,8 +52,8 @@ TEST_F(RecordEditingTest, CopyFieldTakesTheFocusedFieldOfTheLastRecordOnANewReco
     const char* name;
     bool new_record;
     int focus;
-    int id;               // the control looked at afterwards
-    std::string text;     // its text, or "checked"/"clear" for the list box
+    int id;            // the control looked at afterwards
+    std::string text;  // its text, or "checked"/"clear" for the list box
   } cases[] = {
       {"LAST", true, kLastBox, kLastBox, "Brown"},
       {"LIST2", true, kList2Box, kList2Box, "checked"},
@@ -224,7 +224,8 @@ TEST_F(RecordEditingTest, SetSelSelectsTheRange) {
   struct Case {
     int start, end;
     SelScroll scroll;
-  } cases[] = {{1, 3, SelScroll::kScroll}, {0, 5, SelScroll::kNoScroll}, {2, 2, SelScroll::kScroll}};
+  } cases[] = {
+      {1, 3, SelScroll::kScroll}, {0, 5, SelScroll::kNoScroll}, {2, 2, SelScroll::kScroll}};
   for (const Case& c : cases) {
     EDITSETSEL(control, c.start, c.end, c.scroll);
     win::LRESULT sel = win::SendMessage(control, win::EM_GETSEL, 0, 0);
@@ -249,8 +250,8 @@ void Send(win::HWND box, win::UINT message, win::WPARAM wParam) {
 TEST_F(RecordEditingTest, MaxReachedBoxSwitchesTheWarningOff) {
   struct Case {
     const char* name;
-    int ticks;            // clicks on the check box
-    bool close_box;       // ended with the close box instead of OK
+    int ticks;       // clicks on the check box
+    bool close_box;  // ended with the close box instead of OK
     bool warning_after;
     std::string setting;  // Max Reached afterwards
   } cases[] = {

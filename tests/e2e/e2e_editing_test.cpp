@@ -34,8 +34,8 @@ class Editing : public ProgramTest {
 TEST_F(Editing, NewRecordInTheShortViewOpensTheFullViewBlank) {
   Settings("LastWinSize=         0\n");
   Make({{{"LAST", "Adams"}}});
-  RunResult r = Run({"view", "command 4105", "wait-idle", "view", "status", "text 5010",
-                     "text 5023"});
+  RunResult r =
+      Run({"view", "command 4105", "wait-idle", "view", "status", "text 5010", "text 5023"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Logged(r, "view", 0, "full"), "0");
   EXPECT_EQ(Logged(r, "view", 1, "full"), "1");
@@ -65,8 +65,8 @@ TEST_F(Editing, DeleteMarksAndRestoreUnmarksTheRecordInTheFile) {
     EXPECT_EQ(ReadRecord(table_, 2)["_deleted"], c.flag) << c.name;
     EXPECT_EQ(ReadRecord(table_, 1)["_deleted"], " ") << c.name;
     EXPECT_EQ(Logged(r, "text", 0, "value"), c.caption) << c.name;
-    bool marked = Logged(r, "status", 0, "text").find("is marked for deletion") !=
-                  std::string::npos;
+    bool marked =
+        Logged(r, "status", 0, "text").find("is marked for deletion") != std::string::npos;
     EXPECT_EQ(marked, c.presses == 1) << c.name;
   }
 }
@@ -79,8 +79,8 @@ TEST_F(Editing, UndoRecordDiscardsTheEditsAndAnUnsavedNewRecord) {
   for (const Case& c : cases) {
     Make({{{"LAST", "Adams"}, {"FIRST", "Ann"}}});
     std::vector<std::string> commands = c.before;
-    for (const char* line : {"type 5010 Changed", "command 4110", "status", "text 5010",
-                             "control 8119"}) {
+    for (const char* line :
+         {"type 5010 Changed", "command 4110", "status", "text 5010", "control 8119"}) {
       commands.push_back(line);
     }
     RunResult r = Run(commands);
