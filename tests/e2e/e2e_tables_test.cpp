@@ -1,6 +1,8 @@
 // The File menu's table commands in the real program: New and Open of both kinds, driven by
 // scripted file dialog answers, checked by what they leave in VELR.INI, in the table files and
 // in the scripted log (the dialogs asked for, the messages shown, the record view afterwards).
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -253,6 +255,7 @@ TEST_F(TableCommands, OpenThatFailsIsTrappedAndKeepsTheCurrentTable) {
          fs::permissions(table, fs::perms::owner_read | fs::perms::group_read);
          fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
        }},
+      {"held for exclusive use by another program", nullptr},
       {"damaged header",
        [](const fs::path&, const fs::path& table) {
          std::fstream file(table, std::ios::in | std::ios::out | std::ios::binary);
@@ -265,13 +268,21 @@ TEST_F(TableCommands, OpenThatFailsIsTrappedAndKeepsTheCurrentTable) {
     fs::path dir = root_ / ("place" + std::to_string(++n));
     std::string other = Place(dir.filename().string() + "/clients.dbf", kAddressBook,
                               {{{"LAST", "Young"}, {"DATE", kDate}}});
-    c.spoil(dir, other);
+    int holder = -1;  // another program's exclusive use of the table, for the run
+    if (c.spoil != nullptr) {
+      c.spoil(dir, other);
+    } else {
+      holder = ::open(other.c_str(), O_RDWR);
+      ASSERT_GE(holder, 0) << c.what;
+      ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0) << c.what;
+    }
     if (std::string(c.what) == "read-only directory" && ::access(other.c_str(), W_OK) == 0) {
       // Whoever may write anywhere cannot be shown a read-only place.
       fs::permissions(dir, fs::perms::owner_all);
       continue;
     }
     RunResult r = Run({Command(kOpenAddressBook), "view", "text 5010"}, {other});
+    if (holder >= 0) ::close(holder);
     fs::permissions(dir, fs::perms::owner_all);
     EXPECT_EQ(r.status, 0) << c.what;
     std::vector<std::string> boxes = OtherBoxes(r);
