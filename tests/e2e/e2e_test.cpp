@@ -244,6 +244,32 @@ TEST_F(Commands, SaveWritesOnlyTheChangedFieldAndTheDate) {
   EXPECT_EQ(Status(r, 0), "Record         1 of         1");
 }
 
+TEST_F(Commands, DatesAreShownAndReadInTheStoredDateFormat) {
+  struct Case {
+    const char* code;
+    const char* shown;
+    const char* typed;
+    const char* stored;
+  } cases[] = {
+      {"1", "07/04/93", "12/25/94", "19941225"},
+      {"2", "04/07/93", "25/12/94", "19941225"},
+      {"3", "04.07.93", "25.12.94", "19941225"},
+      {"4", "04-07-93", "25-12-94", "19941225"},
+      {"7", "07/04/93", "12/25/94", "19941225"},
+  };
+  for (const Case& c : cases) {
+    Make({{{"LAST", "Smith"}, {"DATE", "19930704"}}});
+    WriteSettings("[ZUD]\nDate Format=" + std::string(c.code) + "\nLastDbfName=" + table_ +
+                  "\nLastDbfType=         0\n");
+    RunResult r = Run({"text 5023", "type 5023 " + std::string(c.typed), "control 8119"});
+    EXPECT_EQ(r.status, 0) << c.code;
+    ASSERT_EQ(Lines(r.channel, "text").size(), 1u) << c.code;
+    EXPECT_EQ(Field(Lines(r.channel, "text")[0], "value"), c.shown) << c.code;
+    EXPECT_TRUE(OtherBoxes(r).empty()) << c.code << ": the typed date is valid in its format";
+    EXPECT_EQ(ReadRecord(table_, 1)["DATE"], c.stored) << c.code;
+  }
+}
+
 TEST_F(Commands, InvalidDateIsReplacedByTodayWithAMessage) {
   Make({{{"LAST", "Smith"}, {"DATE", "19930704"}}});
   RunResult r = Run({"type 5023 13/45/93", "control 8119", "text 5023"});
