@@ -222,7 +222,10 @@ class ProfileLines {
 
   // Gives line i a terminator if it lacks one (the last line of a file without a final newline).
   void Terminate(size_t i) {
-    if (!lines_[i].text.ends_with('\n')) SetText(i, lines_[i].text + eol_);
+    const std::string& text = lines_[i].text;
+    if (text.ends_with('\n')) return;
+    // A lone CR already ends the line's body; completing it keeps the body as it was read.
+    SetText(i, text.ends_with('\r') ? text + "\n" : text + eol_);
   }
 
   std::vector<Line> lines_;

@@ -152,6 +152,7 @@ TEST_F(ProfileTest, EditsKeepEveryOtherLine) {
       {"delete missing key", "[ZUD]\nA=1\n", "ZUD", "Z", std::nullopt, "[ZUD]\nA=1\n"},
       {"padded number kept as written", "[ZUD]\nLastWinSize=1\n", "ZUD", "LastWinSize",
        PaddedNumber(0), "[ZUD]\nLastWinSize=         0\n"},
+      {"last line ending in a lone CR", "[ZUD]\r", "ZUD", "K", "v", "[ZUD]\r\nK=v\n"},
       {"padded number rewritten", "[ZUD]\nLastWinSize=         1\n", "ZUD", "LastWinSize",
        PaddedNumber(0), "[ZUD]\nLastWinSize=         0\n"},
       {"same value leaves file", "[ZUD]\nA = 1  \n", "ZUD", "A", "1", "[ZUD]\nA = 1  \n"},
