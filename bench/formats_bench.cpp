@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tables/field.h"
+#include "tables/layouts.h"
 #include "transfer/formats/text_reader.h"
 #include "transfer/formats/text_writer.h"
 
@@ -19,40 +20,8 @@ namespace {
 constexpr int kRecords = 1000000;
 constexpr int kDistinctRecords = 8192;
 
-FieldList AddressBookFields() {
-  auto c = [](const char* name, int width) {
-    return FieldDescriptor{name, FieldType::kCharacter, width, 0};
-  };
-  return {c("MR_MS", 10),
-          c("FIRST", 13),
-          c("MI", 2),
-          c("LAST", 18),
-          c("HONORS", 12),
-          c("MAIL_NAME", 36),
-          c("TITLE", 36),
-          c("COMPANY", 36),
-          c("ADDRESS1", 36),
-          c("ADDRESS2", 36),
-          c("TOWN", 21),
-          c("COUNTY", 15),
-          c("POSTCODE", 10),
-          c("COUNTRY", 36),
-          c("PHONE_HOME", 36),
-          c("PHONE_WORK", 36),
-          c("PHONE_FAX", 36),
-          c("PHONE_CAR", 36),
-          c("USER1", 36),
-          c("USER2", 36),
-          c("USER3", 36),
-          {"LIST1", FieldType::kLogical, 1, 0},
-          {"LIST2", FieldType::kLogical, 1, 0},
-          {"LIST3", FieldType::kLogical, 1, 0},
-          {"MEMO", FieldType::kMemo, 10, 0},
-          {"DATE", FieldType::kDate, 8, 0}};
-}
-
 const RecordFormat& Format() {
-  static const RecordFormat format(AddressBookFields());
+  static const RecordFormat format(AddressBookLayout());
   return format;
 }
 

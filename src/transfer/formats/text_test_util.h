@@ -14,50 +14,13 @@
 
 #include "tables/error.h"
 #include "tables/field.h"
+#include "tables/layouts.h"
 
 namespace rostelle::text_test {
 
-inline FieldList AddressBookFields() {
-  auto c = [](const char* name, int width) {
-    return FieldDescriptor{name, FieldType::kCharacter, width, 0};
-  };
-  return {c("MR_MS", 10),
-          c("FIRST", 13),
-          c("MI", 2),
-          c("LAST", 18),
-          c("HONORS", 12),
-          c("MAIL_NAME", 36),
-          c("TITLE", 36),
-          c("COMPANY", 36),
-          c("ADDRESS1", 36),
-          c("ADDRESS2", 36),
-          c("TOWN", 21),
-          c("COUNTY", 15),
-          c("POSTCODE", 10),
-          c("COUNTRY", 36),
-          c("PHONE_HOME", 36),
-          c("PHONE_WORK", 36),
-          c("PHONE_FAX", 36),
-          c("PHONE_CAR", 36),
-          c("USER1", 36),
-          c("USER2", 36),
-          c("USER3", 36),
-          {"LIST1", FieldType::kLogical, 1, 0},
-          {"LIST2", FieldType::kLogical, 1, 0},
-          {"LIST3", FieldType::kLogical, 1, 0},
-          {"MEMO", FieldType::kMemo, 10, 0},
-          {"DATE", FieldType::kDate, 8, 0}};
-}
+inline FieldList AddressBookFields() { return AddressBookLayout(); }
 
-inline FieldList GenericFields() {
-  FieldList fields;
-  for (int i = 1; i <= 6; ++i) {
-    fields.push_back({"LINE" + std::to_string(i), FieldType::kCharacter, 36, 0});
-  }
-  fields.push_back({"MEMO", FieldType::kMemo, 10, 0});
-  fields.push_back({"DATE", FieldType::kDate, 8, 0});
-  return fields;
-}
+inline FieldList GenericFields() { return GenericLayout(); }
 
 // A record of `format` with the given stored field values (padded with blanks or cut to each
 // width); missing values are blank.
