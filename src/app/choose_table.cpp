@@ -7,6 +7,7 @@
 
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "app/errors/protected_step.h"
 #include "app/startup.h"
 #include "app/support/support.h"
 #include "form/record_views.h"
@@ -22,9 +23,6 @@
 
 namespace rostelle {
 namespace {
-
-// Thrown by the start-up trap to abandon the choice of table.
-struct ChoiceAbandoned {};
 
 bool Exists(const std::string& path) {
   struct stat info;
@@ -154,15 +152,15 @@ void Recover(const std::string& last_name) {
                      res::String(res::kIdsRecoveringWithNewTable) + " " + CurrentTablePath;
   win::MessageBox(win::IsWindow(RecordView) ? RecordView : nullptr, text.c_str(),
                   res::String(res::kIdsErrorOpenAddressBook).c_str(), win::MB_ICONINFORMATION);
-  ScopedErrorHandler quiet([](const ErrorRecord&) -> ErrorAction { throw ChoiceAbandoned{}; });
-  try {
-    XMKABX(CurrentTablePath);
-    TableKind = kAddressBook;
-    if (!OpenShared(CurrentTablePath)) return;
-    ShowAddressBook();
-  } catch (const ChoiceAbandoned&) {
-    Tables().Close();
-  }
+  ErrorRecord error;
+  bool made = RunProtected(
+      [] {
+        XMKABX(CurrentTablePath);
+        TableKind = kAddressBook;
+        if (OpenShared(CurrentTablePath)) ShowAddressBook();
+      },
+      &error);
+  if (!made) Tables().Close();
   if (!Tables().slot(1).is_open()) {
     // Not even the recovery table could be made: say so; MAIN then ends the program.
     std::string failed = res::String(res::kIdsErrorTryingToOpen) + " " + CurrentTablePath;
@@ -180,23 +178,18 @@ void CHOOSETABL() {
   // A kind only a hand-edited file can hold is taken as Generic.
   if (TableKind != kAddressBook) TableKind = kGeneric;
   std::string named = last_name;
-  bool failed = false;
-  {
-    ScopedErrorHandler trap([](const ErrorRecord&) -> ErrorAction { throw ChoiceAbandoned{}; });
-    try {
-      if (!Exists(last_name)) {
-        UseDefaultTable(last_name);
-      } else {
-        UseLastTable(last_name);
-        named = CurrentTablePath;
-      }
-    } catch (const ChoiceAbandoned&) {
-      failed = true;
-    } catch (const TableError&) {
-      failed = true;
-    }
-  }
-  if (failed) {
+  ErrorRecord error;
+  bool chosen = RunProtected(
+      [&] {
+        if (!Exists(last_name)) {
+          UseDefaultTable(last_name);
+        } else {
+          UseLastTable(last_name);
+          named = CurrentTablePath;
+        }
+      },
+      &error);
+  if (!chosen) {
     Tables().Select("1");
     Tables().Close();
     if (win::IsWindow(RecordView)) win::DestroyWindow(RecordView);
