@@ -17,6 +17,7 @@ void FormTest::SetUp() {
   Calls() = ShellCalls();
   RecordView = nullptr;
   DateFormatCode = "1";
+  IniFile = "VELR.INI";
   NewRecord = RecordLocked = FindActive = SortOrdersUnavailable = false;
   SetShellHideDeleted(false);
   TableViewOpen = false;

@@ -1,4 +1,4 @@
-// Test doubles of the shell: the shell state and the routines the record form calls. Each
+// Test doubles of the shell routines the record form calls. Each
 // routine records its call and does no more than the form needs of it.
 #include "app/shell.h"
 #include "app/shell_state.h"
@@ -6,33 +6,6 @@
 #include "form/record_views.h"
 
 namespace rostelle {
-
-win::HINSTANCE Instance = nullptr;
-win::HWND MainWindow = nullptr;
-win::HWND RecordView = nullptr;
-std::string ProgramDir;
-std::string IniFile = "VELR.INI";
-std::string DateFormatCode = "1";
-bool MaxReachedWarning = true;
-std::string CurrentTablePath;
-int TableKind = 0;
-bool FullView = true;
-bool NewRecord = false;
-bool RecordLocked = false;
-bool FindActive = false;
-bool HideDeleted = false;
-bool SortOrdersUnavailable = false;
-bool TableViewOpen = false;
-win::HWND TableViewWindow = nullptr;
-bool ExitRequested = false;
-int ViewRequest = 0;
-bool StartMinimized = false;
-bool NetworkError = false;
-std::string ListNames[3];
-std::string UserNames[3];
-std::string LineNames[6];
-std::string DefaultLabelFile;
-std::string DefaultBitmapFile;
 
 win::BOOL OPENDLGMOD(win::HWND dialog, win::UINT message, win::WPARAM, win::LPARAM) {
   if (message != win::WM_INITDIALOG) return 0;
