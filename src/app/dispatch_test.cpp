@@ -307,6 +307,24 @@ TEST_F(DispatchTest, SortCommandsRememberTheOrderPerKind) {
   }
 }
 
+TEST_F(DispatchTest, LastIndexPerKindAndOutOfRange) {
+  auto set = [](const char* section, const std::string& value) {
+    ASSERT_TRUE(WriteProfileText(ResolveProfilePath("VELR.INI"), section, "LastIndex", &value));
+  };
+  struct Case {
+    const char* zud;
+    int expected;
+  } cases[] = {{"3", 3}, {"0", 0}, {"  6", 6}, {"7", 0}, {"x", 0}, {"", 0}};
+  set("GEN", "1");
+  for (const Case& c : cases) {
+    set("ZUD", c.zud);
+    EXPECT_EQ(LastIndexOfKind(kAddressBook), c.expected) << "'" << c.zud << "'";
+  }
+  EXPECT_EQ(LastIndexOfKind(kGeneric), 1);
+  set("GEN", "2");
+  EXPECT_EQ(LastIndexOfKind(kGeneric), 0);
+}
+
 TEST_F(DispatchTest, SortCommandOfTheOtherKindIsIgnored) {
   Open(kGeneric, 1);
   EXPECT_EQ(Command(ids::kSortLastName, 0), 1);

@@ -1,7 +1,7 @@
 // Sort orders as the record view uses them: attaching them with the wait cursor and the status
-// texts, the Sort menu's ticks and the Sort commands. The storage side (index files, free space,
-// the remembered order) belongs to the table layer's sort orders; AttachOrders, ActivateOrder
-// and CurrentOrder are the only places that reach into it.
+// texts, the remembered order (LastIndex), the Sort menu's ticks and the Sort commands. The
+// storage side (index files, free space) belongs to the table layer's sort orders; AttachOrders,
+// ActivateOrder and CurrentOrder are the only places that reach into it.
 #include "app/sort_menu.h"
 
 #include "app/shell.h"
@@ -12,6 +12,7 @@
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "tables/layouts.h"
+#include "tables/sort_keys.h"
 #include "tables/sort_orders.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
@@ -35,17 +36,37 @@ constexpr SortItem kSortItems[] = {
 
 const char* SectionOfKind(int kind) { return kind == kGeneric ? "GEN" : "ZUD"; }
 
+// The status-bar text of a step of the index files.
+std::string StepText(IndexStep step, const std::string& path) {
+  switch (step) {
+    case IndexStep::kCreatingIndex: return res::String(res::kIdsCreatingIndex);
+    case IndexStep::kCreatingIndexes: return res::String(res::kIdsCreatingIndexes);
+    case IndexStep::kOpeningIndex: return res::String(res::kIdsOpeningIndex) + " " + path + "...";
+  }
+  return {};
+}
+
 // Attaches the orders of the table in slot 1 and makes the remembered one active. Returns true
 // when the orders are unavailable for lack of disk space.
 bool AttachOrders(int kind, win::HWND window, bool rebuild, const std::string& table_path) {
   SortOrderCallbacks callbacks;
-  callbacks.status = [window](const std::string& text) { XMESSAGE(window, text); };
-  callbacks.no_space = [](const std::string& text) {
+  callbacks.progress = [window](IndexStep step, const std::string& path) {
+    XMESSAGE(window, StepText(step, path));
+  };
+  callbacks.no_space = [](const std::string& directory) {
+    std::string text = res::String(res::kIdsNoSpaceForIndex) + " " + directory;
     win::MessageBox(nullptr, text.c_str(), res::String(res::kIdsCreatingIndex).c_str(),
                     win::MB_ICONEXCLAMATION);
   };
-  return AttachSortOrders(kind, rebuild ? Rebuild::kAll : Rebuild::kMissingOnly, table_path,
-                          Tables().slot(1), IndexesOfSlot(1), callbacks);
+  bool unavailable =
+      AttachSortOrders(kind, rebuild ? Rebuild::kAll : Rebuild::kMissingOnly, table_path,
+                       Tables().slot(1), IndexesOfSlot(1), LastIndexOfKind(kind), callbacks);
+  // A file rebuilt later, because another program changed the table behind it, says so in
+  // whichever record view is showing then.
+  IndexesOfSlot(1).SetProgress([](IndexStep step, const std::string& path) {
+    if (RecordView) XMESSAGE(RecordView, StepText(step, path));
+  });
+  return unavailable;
 }
 
 // Makes order `order` of the table in slot 1 active without moving off the current record.
@@ -58,6 +79,13 @@ int ActivateOrder(int order) {
 int CurrentOrder() { return IndexesOfSlot(1).active_order(); }
 
 }  // namespace
+
+int LastIndexOfKind(int kind) {
+  std::string ini = ResolveProfilePath("VELR.INI");
+  int n = ProfileNumber(GetProfileText(ini, SectionOfKind(kind), "LastIndex", "0"));
+  int orders = static_cast<int>(OrdersOfKind(kind).size());
+  return n >= 0 && n <= orders ? n : 0;
+}
 
 int SortOrderOfCommand(int command, int kind) {
   for (const SortItem& item : kSortItems) {

@@ -10,6 +10,10 @@ int SortOrderOfCommand(int command, int kind);
 // The Sort menu command of order `order` of `kind` (0 when there is none).
 int SortCommandOfOrder(int order, int kind);
 
+// The remembered active order of `kind` (LastIndex in section ZUD or GEN of VELR.INI); a value
+// outside the kind's orders gives 0.
+int LastIndexOfKind(int kind);
+
 // The active order of the table in slot 1: 0 record order, else the order number.
 int ActiveSortOrder();
 

@@ -6,9 +6,6 @@
 
 #include <vector>
 
-#include "platform/profile.h"
-#include "resources/string_ids.h"
-#include "resources/strings.h"
 #include "tables/file_io.h"
 #include "tables/layouts.h"
 
@@ -16,10 +13,6 @@ namespace rostelle {
 namespace {
 
 constexpr uint64_t kIndexSpaceMargin = 2048;
-
-void Tell(const std::function<void(const std::string&)>& to, const std::string& text) {
-  if (to) to(text);
-}
 
 std::string DirectoryOf(const std::string& path) {
   std::string dir = XGETCUR(path);
@@ -40,20 +33,20 @@ uint64_t FreeSpace(const std::string& directory) {
   return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
 }
 
-int LastIndexOfKind(int kind) {
-  std::string ini = ResolveProfilePath("VELR.INI");
-  int n = ProfileNumber(GetProfileText(ini, kind == kGeneric ? "GEN" : "ZUD", "LastIndex", "0"));
-  int orders = static_cast<int>(OrdersOfKind(kind).size());
-  return n >= 0 && n <= orders ? n : 0;
-}
-
 bool AttachSortOrders(int kind, Rebuild rebuild, const std::string& table_path, Table& table,
-                      TableIndexes& indexes, const SortOrderCallbacks& callbacks) {
+                      TableIndexes& indexes, int active_order,
+                      const SortOrderCallbacks& callbacks) {
   indexes.CloseIndexes();
+  indexes.SetProgress(callbacks.progress);
+  auto tell = [&](IndexStep step, const std::string& path) {
+    if (callbacks.progress) callbacks.progress(step, path);
+  };
   const std::vector<OrderSpec>& specs = OrdersOfKind(kind);
   bool unavailable = false;
   bool built = true;
-  if (rebuild == Rebuild::kAll) Tell(callbacks.status, res::String(res::kIdsCreatingIndexes));
+  std::vector<std::string> paths, build_paths;
+  std::vector<IndexKey> keys, build_keys;
+  if (rebuild == Rebuild::kAll) tell(IndexStep::kCreatingIndexes, {});
   for (const OrderSpec& order_spec : specs) {
     if (order_spec.positions.back() > table.FieldCount()) {
       RaiseError(TableErrorRecord(kEgCorruption, "Table lacks the fields of its sort orders",
@@ -62,33 +55,33 @@ bool AttachSortOrders(int kind, Rebuild rebuild, const std::string& table_path, 
       break;
     }
     std::string path = SortOrderFile(table_path, order_spec);
+    paths.push_back(path);
+    keys.push_back(KeyOfOrder(order_spec, table.format()));
     if (rebuild == Rebuild::kMissingOnly) {
       struct stat st;
       if (::stat(path.c_str(), &st) == 0) continue;
-      Tell(callbacks.status, res::String(res::kIdsCreatingIndex));
+      tell(IndexStep::kCreatingIndex, path);
       std::string dir = DirectoryOf(table_path);
       uint64_t free = callbacks.free_space ? callbacks.free_space(dir) : FreeSpace(dir);
-      uint64_t needed =
-          static_cast<uint64_t>(order_spec.bytes_per_record) * table.RecordCount() + kIndexSpaceMargin;
+      uint64_t needed = static_cast<uint64_t>(order_spec.bytes_per_record) * table.RecordCount() +
+                        kIndexSpaceMargin;
       if (free <= needed) {
-        Tell(callbacks.no_space, res::String(res::kIdsNoSpaceForIndex) + " " + dir);
+        if (callbacks.no_space) callbacks.no_space(dir);
         unavailable = true;
         continue;
       }
     }
-    if (!TableIndexes::BuildFile(table, path, KeyOfOrder(order_spec, table.format()))) {
-      built = false;
-      break;
-    }
+    build_paths.push_back(path);
+    build_keys.push_back(keys.back());
   }
+  if (built && !build_paths.empty()) built = TableIndexes::BuildFiles(table, build_paths, build_keys);
   int order = 0;
   if (!unavailable && built) {
-    std::vector<std::string> paths;
-    for (const OrderSpec& order_spec : specs) {
-      paths.push_back(SortOrderFile(table_path, order_spec));
-      Tell(callbacks.status, res::String(res::kIdsOpeningIndex) + " " + paths.back() + "...");
+    for (const std::string& path : paths) tell(IndexStep::kOpeningIndex, path);
+    if (indexes.OpenIndexes(table, paths, keys)) {
+      order = active_order >= 0 && active_order <= static_cast<int>(specs.size()) ? active_order
+                                                                                  : 0;
     }
-    if (indexes.OpenIndexes(table, paths)) order = LastIndexOfKind(kind);
   }
   indexes.SetOrder(order);
   table.GoTop();

@@ -99,7 +99,7 @@ TEST_F(TableBulkTest, RemoveDeletedRenumbersAndIndexesAreRebuilt) {
   ASSERT_TRUE(RemoveDeleted(table_));
   EXPECT_EQ(table_.RecordCount(), 3u);
   TableIndexes indexes;
-  ASSERT_FALSE(AttachSortOrders(kAddressBook, Rebuild::kAll, path_, table_, indexes));
+  ASSERT_FALSE(AttachSortOrders(kAddressBook, Rebuild::kAll, path_, table_, indexes, 0));
   ASSERT_TRUE(indexes.SetOrder(1));
   EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{3, 1, 2}));  // five, one, three
   Reopen(OpenMode::kShared);

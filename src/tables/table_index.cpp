@@ -1,6 +1,11 @@
-// TableIndexes: the open index files of one table as its active order and change observer.
+// TableIndexes: the open index files of one table as its active order and change observer, kept
+// in step with the table.
 #include "tables/table_index.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -11,6 +16,9 @@ namespace rostelle {
 namespace {
 
 constexpr uint32_t kBuildChunk = 4096;  // records read per pass while building
+// Steps taken under one shared lock before it is let go for a moment, so that a long skip over
+// invisible records never keeps a writer waiting long.
+constexpr uint32_t kStepsPerLock = 1024;
 
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -28,6 +36,54 @@ bool FormatHasFields(const OrderSpec& order_spec, const RecordFormat& format) {
     if (position < 1 || position > format.field_count()) return false;
   }
   return true;
+}
+
+uint64_t InodeOf(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
+}
+
+// Reads records first..last of `table` in chunks, handing each one's bytes to `visit`.
+template <typename Visit>
+bool ReadRecordRange(Table& table, uint32_t first, uint32_t last, Visit visit) {
+  if (first > last) return true;
+  const size_t length = table.format().record_length();
+  std::string buffer(static_cast<size_t>(std::min(last - first + 1, kBuildChunk)) * length, ' ');
+  for (uint32_t at = first; at <= last; at += kBuildChunk) {
+    uint32_t n = std::min(kBuildChunk, last - at + 1);
+    bool read = WithRetry([&](ErrorRecord* error) {
+      if (table.file().ReadRecords(at, n, buffer.data(), error)) return true;
+      error->can_retry = error->gen_code == kEgRead;
+      return false;
+    });
+    if (!read) return false;
+    for (uint32_t i = 0; i < n; ++i) visit(at + i, std::string_view(buffer.data() + i * length, length));
+    if (at > UINT32_MAX - kBuildChunk) break;
+  }
+  return true;
+}
+
+// The entries of every key over all records of `table`, from one pass.
+bool EntriesOfKeys(Table& table, uint32_t count, const std::vector<const IndexKey*>& keys,
+                   std::vector<std::vector<IndexEntry>>* entries) {
+  entries->assign(keys.size(), {});
+  for (auto& e : *entries) e.reserve(count);
+  std::string key_bytes;
+  return ReadRecordRange(table, 1, count, [&](uint32_t recno, std::string_view record) {
+    for (size_t k = 0; k < keys.size(); ++k) {
+      keys[k]->build(record, &key_bytes);
+      (*entries)[k].push_back({key_bytes, recno});
+    }
+  });
+}
+
+void SortEntries(std::vector<IndexEntry>* entries) {
+  std::sort(entries->begin(), entries->end());
+  entries->erase(std::unique(entries->begin(), entries->end()), entries->end());
+}
+
+IndexOpenMode ModeFor(const std::string& path) {
+  return ::access(path.c_str(), W_OK) == 0 ? IndexOpenMode::kReadWrite : IndexOpenMode::kReadOnly;
 }
 
 }  // namespace
@@ -53,60 +109,114 @@ std::optional<IndexKey> KeyForExpression(std::string_view text, const RecordForm
   return std::nullopt;
 }
 
+TableStamp StampOfTable(Table& table) {
+  TableStamp stamp;
+  if (!table.is_open()) return stamp;
+  stamp.records = table.RecordCount();
+  struct stat st;
+  if (table.file().Stat(&st)) {
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    stamp.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  }
+  return stamp;
+}
+
 TableIndexes::~TableIndexes() { CloseIndexes(); }
 
-bool TableIndexes::BuildFile(Table& table, const std::string& path, const IndexKey& key) {
-  uint32_t count = table.RecordCount();
-  if (!table.is_open()) return false;
-  const size_t length = table.format().record_length();
-  std::vector<IndexEntry> entries;
-  entries.reserve(count);
-  std::string buffer(static_cast<size_t>(std::min(count, kBuildChunk)) * length, ' ');
-  std::string key_bytes;
-  for (uint32_t first = 1; first <= count; first += kBuildChunk) {
-    uint32_t n = std::min(kBuildChunk, count - first + 1);
-    bool read = WithRetry([&](ErrorRecord* error) {
-      if (table.file().ReadRecords(first, n, buffer.data(), error)) return true;
-      error->can_retry = error->gen_code == kEgRead;
-      return false;
-    });
-    if (!read) return false;
-    for (uint32_t i = 0; i < n; ++i) {
-      key.build(std::string_view(buffer.data() + i * length, length), &key_bytes);
-      entries.push_back({key_bytes, first + i});
+bool TableIndexes::BuildFiles(Table& table, const std::vector<std::string>& paths,
+                              const std::vector<IndexKey>& keys) {
+  if (!table.is_open() || paths.size() != keys.size()) return false;
+  // Stamped as the table was before reading: a change made meanwhile is caught up later.
+  const TableStamp stamp = StampOfTable(table);
+  std::vector<const IndexKey*> key_list;
+  for (const IndexKey& key : keys) key_list.push_back(&key);
+  std::vector<std::vector<IndexEntry>> entries;
+  if (!EntriesOfKeys(table, stamp.records, key_list, &entries)) return false;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const IndexKey& key = keys[i];
+    IndexFile file;
+    IndexFile::OpenResult opened = file.TryOpen(paths[i], IndexOpenMode::kReadWrite);
+    if (opened == IndexFile::OpenResult::kMissing) {
+      SortEntries(&entries[i]);
+      bool exists = false;
+      if (IndexFile::Create(paths[i], key.length, key.text, entries[i], key.type, stamp,
+                            table.path(), &exists)) {
+        continue;
+      }
+      if (!exists) return false;
+      opened = file.TryOpen(paths[i], IndexOpenMode::kReadWrite);  // made by another process
     }
+    if (opened == IndexFile::OpenResult::kFailed) return false;
+    if (opened == IndexFile::OpenResult::kUnusable && !file.OpenForRebuild(paths[i])) return false;
+    if (!file.Rebuild(key.length, key.text, key.type, std::move(entries[i]), stamp)) return false;
   }
-  return BuildIndex(path, key.length, key.text, std::move(entries), key.type);
+  return true;
 }
 
 bool TableIndexes::CreateIndex(Table& table, const std::string& path, IndexKey key) {
   CloseIndexes();
-  if (!BuildFile(table, path, key)) return false;
-  auto file = std::make_unique<IndexFile>();
-  IndexOpenMode mode = table.read_only() ? IndexOpenMode::kReadOnly : IndexOpenMode::kReadWrite;
-  if (!file->Open(path, mode)) return false;
-  files_.push_back({std::move(file), std::move(key)});
-  active_ = 1;
-  cursor_ = std::make_unique<IndexCursor>(files_[0].file.get());
-  Attach(table);
-  return true;
+  if (!BuildFiles(table, {path}, {key})) return false;
+  return OpenIndexes(table, {path}, {std::move(key)});
 }
 
 bool TableIndexes::OpenIndexes(Table& table, const std::vector<std::string>& paths) {
   CloseIndexes();
-  IndexOpenMode mode = table.read_only() ? IndexOpenMode::kReadOnly : IndexOpenMode::kReadWrite;
-  std::vector<OpenIndex> opened;
+  std::vector<IndexKey> keys;
   for (const std::string& path : paths) {
-    auto file = std::make_unique<IndexFile>();
-    if (!file->Open(path, mode)) return false;
-    std::optional<IndexKey> key = KeyForExpression(file->key_text(), table.format());
-    if (!key || key->length != file->key_length()) {
+    IndexFile file;
+    if (!file.Open(path, IndexOpenMode::kReadOnly)) return false;
+    std::optional<IndexKey> key = KeyForExpression(file.key_text(), table.format());
+    if (!key || key->length != file.key_length()) {
       RaiseError(TableErrorRecord(kEgCorruption, "Index key not usable with this table", path, 0,
                                   "SET INDEX"));
       return false;
     }
-    opened.push_back({std::move(file), std::move(*key)});
+    keys.push_back(std::move(*key));
   }
+  return OpenIndexes(table, paths, keys);
+}
+
+bool TableIndexes::OpenIndexes(Table& table, const std::vector<std::string>& paths,
+                               const std::vector<IndexKey>& keys) {
+  CloseIndexes();
+  if (paths.size() != keys.size()) return false;
+  table_ = &table;  // CatchUp reads the table
+  std::vector<OpenIndex> opened;
+  bool ok = true;
+  for (size_t i = 0; ok && i < paths.size(); ++i) {
+    OpenIndex index{std::make_unique<IndexFile>(), keys[i], 0};
+    IndexOpenMode mode = ModeFor(paths[i]);
+    switch (index.file->TryOpen(paths[i], mode)) {
+      case IndexFile::OpenResult::kOpened:
+        if (index.file->key_length() != keys[i].length || index.file->key_type() != keys[i].type ||
+            !SameTextIgnoringCase(index.file->key_text(), keys[i].text)) {
+          ok = mode == IndexOpenMode::kReadWrite && Rebuild(index);
+        } else {
+          ok = CatchUp(index);
+        }
+        break;
+      case IndexFile::OpenResult::kUnusable:
+        ok = mode == IndexOpenMode::kReadWrite && index.file->OpenForRebuild(paths[i]) &&
+             Rebuild(index);
+        if (!ok && mode == IndexOpenMode::kReadOnly) {
+          RaiseError(TableErrorRecord(kEgCorruption, "Index file damaged", paths[i], 0,
+                                      "SET INDEX"));
+        }
+        break;
+      case IndexFile::OpenResult::kMissing:
+        RaiseError(TableErrorRecord(kEgOpen, "Index file not found", paths[i], kOsFileNotFound,
+                                    "SET INDEX"));
+        ok = false;
+        break;
+      case IndexFile::OpenResult::kFailed:
+        ok = false;
+        break;
+    }
+    index.inode = InodeOf(paths[i]);
+    opened.push_back(std::move(index));
+  }
+  table_ = nullptr;
+  if (!ok) return false;
   files_ = std::move(opened);
   active_ = 0;
   if (!files_.empty()) Attach(table);
@@ -122,6 +232,7 @@ void TableIndexes::CloseIndexes() {
   table_ = nullptr;
   steps_scope_.reset();
   steps_depth_ = 0;
+  write_scopes_.clear();
   cursor_.reset();
   files_.clear();
   active_ = 0;
@@ -142,6 +253,42 @@ bool TableIndexes::SetOrder(int n) {
   return true;
 }
 
+bool TableIndexes::Rebuild(OpenIndex& index) {
+  Table& table = *table_;
+  if (progress_) progress_(IndexStep::kCreatingIndex, index.file->path());
+  const TableStamp stamp = StampOfTable(table);
+  std::vector<std::vector<IndexEntry>> entries;
+  if (!EntriesOfKeys(table, stamp.records, {&index.key}, &entries)) return false;
+  return index.file->Rebuild(index.key.length, index.key.text, index.key.type,
+                             std::move(entries[0]), stamp);
+}
+
+bool TableIndexes::CatchUp(OpenIndex& index) {
+  if (index.file->covered() == StampOfTable(*table_)) return true;
+  if (index.file->read_only()) {
+    RaiseError(TableErrorRecord(kEgCorruption, "Index out of step with its table",
+                                index.file->path(), 0, "SET INDEX"));
+    return false;
+  }
+  IndexFile::WriteScope scope(index.file.get());
+  if (!scope.held()) return false;
+  // Again under the lock: another process may have brought it in step meanwhile.
+  const TableStamp covered = index.file->covered();
+  const TableStamp now = StampOfTable(*table_);
+  if (covered == now) return true;
+  if (covered != TableStamp{} && now.records > covered.records) {
+    // Records appended by another program: the ones before were indexed already.
+    bool ok = true;
+    bool read = ReadRecordRange(*table_, covered.records + 1, now.records,
+                                [&](uint32_t recno, std::string_view record) {
+                                  index.key.build(record, &key_);
+                                  ok = ok && index.file->Insert(key_, recno);
+                                });
+    if (read && ok) return index.file->SetCovered(now);
+  }
+  return Rebuild(index);
+}
+
 uint64_t TableIndexes::OrdinalPosition() {
   if (table_ == nullptr || active_ == 0) return table_ != nullptr ? table_->RecordNumber() : 0;
   if (table_->at_end()) return active().file->size() + 1;
@@ -158,60 +305,152 @@ void TableIndexes::GoToOrdinal(uint64_t k) {
   table_->GoTo(k >= 1 && cursor_->GoToOrdinal(k) ? cursor_->recno() : 0);
 }
 
-TableIndexes::WalkScope::WalkScope(TableIndexes& indexes) {
-  if (indexes.active_ > 0) scope_.emplace(indexes.active().file.get());
+bool TableIndexes::TableUnchangedFor(OpenIndex& index) {
+  struct stat st;
+  if (!table_->file().Stat(&st)) return false;
+  const TableStamp covered = index.file->covered();
+  return covered.size == static_cast<uint64_t>(st.st_size) &&
+         covered.mtime_ns ==
+             static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+void TableIndexes::ReopenIfReplaced() {
+  constexpr uint32_t kReplacedCheckEvery = 64;
+  if (lock_rounds_++ % kReplacedCheckEvery != 0) return;
+  OpenIndex& index = active();
+  uint64_t inode = InodeOf(index.file->path());
+  if (inode == 0 || inode == index.inode) return;
+  auto fresh = std::make_unique<IndexFile>();
+  if (fresh->TryOpen(index.file->path(), ModeFor(index.file->path())) !=
+      IndexFile::OpenResult::kOpened) {
+    return;
+  }
+  index.file = std::move(fresh);
+  index.inode = inode;
+  cursor_ = std::make_unique<IndexCursor>(index.file.get());
+}
+
+void TableIndexes::TakeStepsLock() {
+  OpenIndex& index = active();
+  steps_scope_.emplace(index.file.get());
+  steps_taken_ = 0;
+  if (TableUnchangedFor(index)) return;
+  // Changed behind the index's back (another program, or a writer killed midway).
+  steps_scope_.reset();
+  CatchUp(index);
+  steps_scope_.emplace(index.file.get());
 }
 
 uint32_t TableIndexes::First() {
-  return cursor_ != nullptr && cursor_->First() ? cursor_->recno() : 0;
+  if (cursor_ == nullptr) return 0;
+  return cursor_->First() ? cursor_->recno() : 0;
 }
 
 uint32_t TableIndexes::Last() {
-  return cursor_ != nullptr && cursor_->Last() ? cursor_->recno() : 0;
+  if (cursor_ == nullptr) return 0;
+  return cursor_->Last() ? cursor_->recno() : 0;
+}
+
+bool TableIndexes::CursorOn(uint32_t recno, std::string_view record) {
+  if (!cursor_->Valid() || cursor_->recno() != recno) return false;
+  OpenIndex& index = active();
+  index.key.build(record, &key_);
+  if (key_ == cursor_->key()) return true;
+  // The bytes the table holds may be older than this lock: compare with the record as it is.
+  fresh_.resize(table_->format().record_length());
+  ErrorRecord ignored;
+  if (table_->file().ReadRecords(recno, 1, fresh_.data(), &ignored)) {
+    index.key.build(fresh_, &key_);
+    if (key_ == cursor_->key()) return true;
+  }
+  // No writer of ours can be between the record and its entry while the shared lock is held,
+  // so the entry is wrong. The walk goes on from the entry; the file is rebuilt.
+  damaged_ = true;
+  ErrorRecord record = TableErrorRecord(kEgCorruption, "Index entry does not match its record",
+                                        index.file->path(), 0, "SKIP");
+  record.can_default = true;
+  RaiseError(record);
+  return true;
 }
 
 bool TableIndexes::SeekRecord(uint32_t recno, std::string_view record) {
   active().key.build(record, &key_);
-  if (cursor_->Valid() && cursor_->recno() == recno && cursor_->key() == key_) return true;
   if (!cursor_->Seek(key_, recno)) return false;
   return cursor_->recno() == recno && cursor_->key() == key_;
 }
 
+void TableIndexes::LetWritersIn() {
+  if (!steps_scope_ || ++steps_taken_ < kStepsPerLock) return;
+  steps_scope_.reset();
+  TakeStepsLock();
+}
+
 uint32_t TableIndexes::Next(uint32_t recno, std::string_view record) {
   if (cursor_ == nullptr) return 0;
-  // When the record's entry is gone (another program changed its key), the seek already
-  // stands on the entry after where it was.
+  LetWritersIn();
+  if (CursorOn(recno, record)) return cursor_->Next() ? cursor_->recno() : 0;
+  // The table came here by record number: find the record's place by its key. When its entry
+  // is not there, the seek already stands on the entry after where it belongs.
   if (SeekRecord(recno, record) && !cursor_->Next()) return 0;
   return cursor_->Valid() ? cursor_->recno() : 0;
 }
 
 uint32_t TableIndexes::Prev(uint32_t recno, std::string_view record) {
   if (cursor_ == nullptr) return 0;
+  LetWritersIn();
+  if (CursorOn(recno, record)) return cursor_->Prev() ? cursor_->recno() : 0;
   bool on = SeekRecord(recno, record) || cursor_->Valid();
   if (!on) return cursor_->Last() ? cursor_->recno() : 0;
   return cursor_->Prev() ? cursor_->recno() : 0;
 }
 
 void TableIndexes::BeginSteps() {
-  if (steps_depth_++ == 0 && active_ > 0) steps_scope_.emplace(active().file.get());
+  if (steps_depth_++ != 0 || active_ == 0 || table_ == nullptr) return;
+  ReopenIfReplaced();
+  TakeStepsLock();
 }
 
 void TableIndexes::EndSteps() {
-  if (steps_depth_ > 0 && --steps_depth_ == 0) steps_scope_.reset();
+  if (steps_depth_ == 0 || --steps_depth_ != 0) return;
+  steps_scope_.reset();
+  if (damaged_ && active_ > 0) {
+    damaged_ = false;
+    active().file->MarkOutOfStep();
+  }
 }
 
+bool TableIndexes::BeginChange() {
+  write_scopes_.clear();
+  for (OpenIndex& index : files_) {
+    auto scope = std::make_unique<IndexFile::WriteScope>(index.file.get());
+    if (!scope->held()) {
+      write_scopes_.clear();
+      return false;
+    }
+    write_scopes_.push_back(std::move(scope));
+  }
+  return true;
+}
+
+void TableIndexes::EndChange() { write_scopes_.clear(); }
+
 void TableIndexes::RecordAppended(uint32_t recno, std::string_view record) {
+  const TableStamp stamp = StampOfTable(*table_);
   for (OpenIndex& index : files_) {
     index.key.build(record, &key_);
-    index.file->Insert(key_, recno);
+    if (!index.file->Insert(key_, recno) || !index.file->SetCovered(stamp)) {
+      index.file->MarkOutOfStep();
+    }
   }
 }
 
 void TableIndexes::RecordChanged(uint32_t recno, std::string_view before, std::string_view after) {
+  const TableStamp stamp = StampOfTable(*table_);
   for (OpenIndex& index : files_) {
     index.key.build(before, &key_);
     index.key.build(after, &other_key_);
-    if (key_ != other_key_) index.file->Replace(key_, other_key_, recno);
+    bool ok = key_ == other_key_ || index.file->Replace(key_, other_key_, recno);
+    if (!ok || !index.file->SetCovered(stamp)) index.file->MarkOutOfStep();
   }
 }
 

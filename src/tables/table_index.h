@@ -1,7 +1,16 @@
-// The index files open with a table: building one, attaching several in order, choosing the
-// active order, ordinal positions, and keeping every file up to date as the table changes.
-// TableIndexes is the table's RecordOrder (the active file) and RecordObserver (all files); it
-// holds non-owning pointers into one Table and detaches itself when that table closes.
+// The index files open with a table: building them, attaching several in order, choosing the
+// active order, ordinal positions, and keeping every file in step with the table as it changes,
+// here or in another program. TableIndexes is the table's RecordOrder (the active file) and
+// RecordObserver (all files); it holds non-owning pointers into one Table and detaches itself
+// when that table closes.
+//
+// In step: every index file records the table's record count and a stamp of the table file as
+// of its last update (TableStamp). Opening a file and every positioning operation compare that
+// with the table: records another program appended are indexed, any other difference rebuilds
+// the file in place. A change made here locks every open index file exclusively before the
+// record is written and releases them after each file has followed it, so a reader holding an
+// index's shared lock always sees the record and its entry agree; a disagreement seen there is
+// damage, which is reported and marks the file for rebuilding.
 #ifndef ROSTELLE_TABLES_TABLE_INDEX_H_
 #define ROSTELLE_TABLES_TABLE_INDEX_H_
 
@@ -34,6 +43,13 @@ IndexKey KeyOfOrder(const OrderSpec& order_spec, const RecordFormat& format);
 // of `format`; nullopt when no order of either table kind has it (or `format` lacks its fields).
 std::optional<IndexKey> KeyForExpression(std::string_view text, const RecordFormat& format);
 
+// The table as an index file records it: record count, file size and modification time.
+TableStamp StampOfTable(Table& table);
+
+// The long steps of keeping index files, for the caller's progress words.
+enum class IndexStep { kCreatingIndex, kCreatingIndexes, kOpeningIndex };
+using IndexProgress = std::function<void(IndexStep step, const std::string& path)>;
+
 class TableIndexes : public RecordOrder, public RecordObserver {
  public:
   TableIndexes() = default;
@@ -41,17 +57,27 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   TableIndexes(const TableIndexes&) = delete;
   TableIndexes& operator=(const TableIndexes&) = delete;
 
-  // Builds the index file at `path` over every record of `table` (visible or not), replacing
-  // a file there, then makes it the only open index and the active order. The position stays.
+  // Writes the index files `paths` (one per key of `keys`) over every record of `table`, visible
+  // or not, from one pass over the table. A missing file is created; an existing one is rebuilt
+  // in place, so a process that has it open keeps a whole file. Nothing is opened or closed.
+  static bool BuildFiles(Table& table, const std::vector<std::string>& paths,
+                         const std::vector<IndexKey>& keys);
+  // Builds the index file at `path` over every record of `table`, then makes it the only open
+  // index and the active order. The position stays.
   bool CreateIndex(Table& table, const std::string& path, IndexKey key);
-  // Writes the file only (nothing is opened or closed).
-  static bool BuildFile(Table& table, const std::string& path, const IndexKey& key);
 
   // Closes the open index files, then opens `paths` in order (their keys found from the stored
-  // expression texts), with order 0 active. On a failure none stays open.
+  // expression texts), with order 0 active. A file that is not a usable index any more is rebuilt;
+  // one out of step with the table is brought in step. On a failure none stays open.
   bool OpenIndexes(Table& table, const std::vector<std::string>& paths);
+  // The same with each file's key given: a file made for another key is rebuilt for this one.
+  bool OpenIndexes(Table& table, const std::vector<std::string>& paths,
+                   const std::vector<IndexKey>& keys);
   // Detaches all; the table is in record order.
   void CloseIndexes();
+
+  // Told when bringing a file in step means rebuilding it (kCreatingIndex with its path).
+  void SetProgress(IndexProgress progress) { progress_ = std::move(progress); }
 
   int count() const { return static_cast<int>(files_.size()); }
   const std::string& path(int n) const { return files_[n - 1].file->path(); }
@@ -65,19 +91,8 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   // Makes the record at ordinal position k current (visible or not); with order 0, GoTo(k).
   void GoToOrdinal(uint64_t k);
 
-  // Holds the active index's shared lock for a long walk made by this process (no record
-  // changes through the table while it is alive).
-  class WalkScope {
-   public:
-    explicit WalkScope(TableIndexes& indexes);
-    WalkScope(const WalkScope&) = delete;
-    WalkScope& operator=(const WalkScope&) = delete;
-
-   private:
-    std::optional<IndexFile::ReadScope> scope_;
-  };
-
-  // RecordOrder over the active index.
+  // RecordOrder over the active index. Each step moves from the entry the walk stands on, so a
+  // walk always ends and never meets an entry twice.
   uint32_t First() override;
   uint32_t Last() override;
   uint32_t Next(uint32_t recno, std::string_view record) override;
@@ -85,6 +100,8 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   void BeginSteps() override;
   void EndSteps() override;
   // RecordObserver over all open indexes.
+  bool BeginChange() override;
+  void EndChange() override;
   void RecordAppended(uint32_t recno, std::string_view record) override;
   void RecordChanged(uint32_t recno, std::string_view before, std::string_view after) override;
 
@@ -92,19 +109,40 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   struct OpenIndex {
     std::unique_ptr<IndexFile> file;
     IndexKey key;
+    uint64_t inode = 0;  // of the file when opened, to notice a file replaced behind the path
   };
   void Attach(Table& table);
-  // Stands the cursor on (key of record, recno) or the first entry after it; true when exact.
-  bool SeekRecord(uint32_t recno, std::string_view record);
   OpenIndex& active() { return files_[active_ - 1]; }
+  // Brings `index` in step with the table: appended records indexed, otherwise rebuilt.
+  bool CatchUp(OpenIndex& index);
+  bool Rebuild(OpenIndex& index);
+  // Whether the table file is still as `index` last saw it (one fstat).
+  bool TableUnchangedFor(OpenIndex& index);
+  // Now and then reopens the active file when another program replaced it behind its path.
+  void ReopenIfReplaced();
+  // Takes the active index's shared lock for a positioning operation, first bringing the file
+  // in step with the table when it is not.
+  void TakeStepsLock();
+  // Lets the shared lock go for a moment after many steps under it.
+  void LetWritersIn();
+  // Whether the cursor stands on `recno`'s entry; when it does but the entry's key is not the
+  // record's key read afresh, the active index is damaged: that is reported and the file marked.
+  bool CursorOn(uint32_t recno, std::string_view record);
+  // Positions the cursor by the record's key (after a move by record number).
+  bool SeekRecord(uint32_t recno, std::string_view record);
 
   Table* table_ = nullptr;
   std::vector<OpenIndex> files_;
   int active_ = 0;
   std::unique_ptr<IndexCursor> cursor_;
   int steps_depth_ = 0;
+  uint32_t steps_taken_ = 0;  // under the current shared lock
+  uint32_t lock_rounds_ = 0;  // shared locks taken, for the occasional replaced-file check
+  bool damaged_ = false;      // the active file disagreed with a record during this operation
   std::optional<IndexFile::ReadScope> steps_scope_;  // held during one positioning operation
-  std::string key_, other_key_;                      // scratch
+  std::vector<std::unique_ptr<IndexFile::WriteScope>> write_scopes_;  // during one change
+  IndexProgress progress_;
+  std::string key_, other_key_, fresh_;  // scratch
 };
 
 // The index files of table slots "1" and "2" (table_layer.h), one TableIndexes each.

@@ -55,7 +55,7 @@ void RunCount(CommandContext& context) {
 void RunReindex(CommandContext& context) {
   Table& table = OpenTable(context.args[0], OpenMode::kShared, Access::kReadWrite);
   int kind = KindWithOrders(table);
-  AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1));
+  AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1), 0);
 }
 
 void RunPack(CommandContext& context) {
@@ -64,7 +64,7 @@ void RunPack(CommandContext& context) {
   int kind = StructureKind(table.Structure());
   if (!RemoveDeleted(table)) throw ToolFailure("cannot remove the deleted records of " + path);
   if (kind == kAddressBook || kind == kGeneric) {
-    AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1));
+    AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1), 0);
   }
 }
 

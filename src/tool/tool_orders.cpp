@@ -63,7 +63,7 @@ void ApplyWalkOptions(Table& table, const WalkOptions& options, TableCondition* 
       throw ToolFailure("this kind of table has no order " + std::to_string(options.order));
     }
     TableIndexes& indexes = IndexesOfSlot(1);
-    if (AttachSortOrders(kind, Rebuild::kMissingOnly, table.path(), table, indexes)) {
+    if (AttachSortOrders(kind, Rebuild::kMissingOnly, table.path(), table, indexes, 0)) {
       throw ToolFailure("not enough disk space for the sort orders of " + table.path());
     }
     if (!indexes.SetOrder(options.order)) throw ToolFailure("cannot open the sort orders");
@@ -73,19 +73,21 @@ void ApplyWalkOptions(Table& table, const WalkOptions& options, TableCondition* 
       throw ToolFailure("bad condition \"" + options.filter + "\"");
     }
   }
-  table.GoTop();
 }
 
 void AttachExistingOrders(Table& table) {
   int kind = StructureKind(table.Structure());
   if (kind != kAddressBook && kind != kGeneric) return;
   std::vector<std::string> paths;
+  std::vector<IndexKey> keys;
   for (const OrderSpec& order_spec : OrdersOfKind(kind)) {
     std::string path = SortOrderFile(table.path(), order_spec);
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0) paths.push_back(path);
+    if (::stat(path.c_str(), &st) != 0) continue;
+    paths.push_back(path);
+    keys.push_back(KeyOfOrder(order_spec, table.format()));
   }
-  if (!paths.empty()) IndexesOfSlot(1).OpenIndexes(table, paths);
+  if (!paths.empty()) IndexesOfSlot(1).OpenIndexes(table, paths, keys);
 }
 
 }  // namespace rostelle::tool

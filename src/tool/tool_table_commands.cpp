@@ -46,7 +46,6 @@ void RunDump(CommandContext& context) {
   Table& table = OpenReadOnly(context.args[0]);
   TableCondition condition;
   ApplyWalkOptions(table, options, &condition);
-  TableIndexes::WalkScope walk(IndexesOfSlot(1));
   std::string line;
   for (int i = 1; i <= table.FieldCount(); ++i) {
     if (i > 1) line += '\t';

@@ -4,6 +4,7 @@
 #define ROSTELLE_TABLES_TESTING_TEMP_DIR_H_
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +54,12 @@ inline void SetByte(const std::string& path, size_t offset, char value) {
 }
 
 // Cuts a file down to `size` bytes.
+// The inode number of `path` (0 when it does not exist): a file replaced by rename gets another.
+inline uint64_t Inode(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
+}
+
 inline void Truncate(const std::string& path, size_t size) {
   std::filesystem::resize_file(path, size);
 }
