@@ -156,7 +156,7 @@ struct Attached {
   Attached() {
     SetHidingDeleted(false);
     table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
-    AttachSortOrders(kAddressBook, Rebuild::kMissingOnly, Bench().path(), table, indexes);
+    AttachSortOrders(kAddressBook, Rebuild::kMissingOnly, Bench().path(), table, indexes, 0);
   }
   Table table;
   TableIndexes indexes;
@@ -182,7 +182,7 @@ void BM_BuildAllSixIndexes(benchmark::State& state) {
   table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
   TableIndexes indexes;
   for (auto _ : state) {
-    AttachSortOrders(kAddressBook, Rebuild::kAll, Bench().path(), table, indexes);
+    AttachSortOrders(kAddressBook, Rebuild::kAll, Bench().path(), table, indexes, 0);
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
@@ -217,7 +217,7 @@ void BM_WalkLastNameOrder(benchmark::State& state) {
   a.indexes.SetOrder(2);
   uint64_t records = 0;
   for (auto _ : state) {
-    TableIndexes::WalkScope scope(a.indexes);
+    ReadingWalk walk(a.table);
     for (a.table.GoTop(); !a.table.eof(); a.table.Skip()) ++records;
   }
   state.SetItemsProcessed(records);
