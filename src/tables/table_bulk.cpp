@@ -248,7 +248,6 @@ bool HoldTarget(const std::string& path, UniqueFd* fd) {
 // 512-byte blocks (so that the old table reads it as well as its own), its next-free number the
 // block after the copy; or a fresh dBASE III header. *blocks gets the blocks written.
 bool StartMemo(int old_fd, int fd, const std::string& path, uint32_t* blocks) {
-  std::string bytes;
   uint64_t at = 0;
   if (old_fd >= 0) {
     std::string chunk(kMemoCopyChunk, '\0');
@@ -274,7 +273,8 @@ bool StartMemo(int old_fd, int fd, const std::string& path, uint32_t* blocks) {
   if (whole > 0xFFFFFFFFu) return Fail(kEgLimit, "Memo file full", path, 0, "COPY");
   std::string next;
   AppendLe32(&next, static_cast<uint32_t>(whole));
-  if ((whole * kMemoBlockSize > at && ::ftruncate(fd, static_cast<off_t>(whole * kMemoBlockSize)) != 0) ||
+  if ((whole * kMemoBlockSize > at &&
+       ::ftruncate(fd, static_cast<off_t>(whole * kMemoBlockSize)) != 0) ||
       !PwriteAll(fd, next, 0)) {
     return Fail(kEgWrite, "Write error", path, errno, "COPY");
   }
@@ -387,8 +387,8 @@ bool CopyToTable(Table& source, const std::string& path) {
     return Fail(kEgWrite, "Write error", temp.path(), errno, "COPY");
   }
   uint32_t copied_blocks = 0;
-  if (temp_memo.valid() && !StartMemo(old_memo_fd.valid() ? old_memo_fd.get() : -1,
-                                      temp_memo.fd(), temp_memo.path(), &copied_blocks)) {
+  if (temp_memo.valid() && !StartMemo(old_memo_fd.valid() ? old_memo_fd.get() : -1, temp_memo.fd(),
+                                      temp_memo.path(), &copied_blocks)) {
     return false;
   }
   {
@@ -421,6 +421,7 @@ bool CopyToTable(Table& source, const std::string& path) {
       return Fail(kEgCreate, "Rename error", memo, errno, "COPY");
     }
     temp_memo.Keep();
+    SyncDirectory(memo);  // on disk before the table that needs it
   }
   if (::rename(temp.path().c_str(), path.c_str()) != 0) {
     return Fail(kEgCreate, "Rename error", path, errno, "COPY");

@@ -380,8 +380,8 @@ class MemoSpaceTest : public ::testing::Test {
   static constexpr size_t kTextSize = 20000;
 
   void SetUp() override {
-    ASSERT_TRUE(Table::Create(path_, {{"NAME", FieldType::kCharacter, 10, 0},
-                                      {"NOTE", FieldType::kMemo, 10, 0}}));
+    ASSERT_TRUE(Table::Create(
+        path_, {{"NAME", FieldType::kCharacter, 10, 0}, {"NOTE", FieldType::kMemo, 10, 0}}));
     ASSERT_TRUE(table_.Open(path_, OpenMode::kExclusive, Access::kReadWrite));
     for (int i = 0; i < kRecords; ++i) {
       ASSERT_TRUE(table_.AppendBlank());
@@ -435,7 +435,8 @@ TEST_F(MemoSpaceTest, RemovingDeletedRecordsGivesTheirMemoBlocksBack) {
   ASSERT_TRUE(RemoveDeleted(table_));
   const struct stat after = StatOf(memo_);
   EXPECT_LT(after.st_size, before.st_size) << "the tail past the last kept memo is cut";
-  EXPECT_LT(after.st_blocks * 10, before.st_blocks * 7) << before.st_blocks << " " << after.st_blocks;
+  EXPECT_LT(after.st_blocks * 10, before.st_blocks * 7)
+      << before.st_blocks << " " << after.st_blocks;
   EXPECT_EQ(Contents(), Kept());
   // New memo texts go after the kept ones and overwrite none of them.
   ASSERT_TRUE(table_.AppendBlank());
