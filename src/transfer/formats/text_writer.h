@@ -30,7 +30,8 @@ class TextWriter {
   bool Attach(int fd, std::string_view path);
   // Appends one record: its stored bytes, deleted flag first, format.record_length() bytes.
   bool Write(std::string_view record);
-  // Writes the end-of-file byte when at least one record was written, flushes and closes.
+  // Writes the end-of-file byte when at least one record was written, flushes, and closes a file
+  // that Open created.
   bool Finish();
 
   const std::string& path() const { return path_; }
