@@ -1,6 +1,7 @@
 // CopyToText and AppendFromText: the table side of the text formats.
 #include "tables/table_text.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include "tables/file_io.h"
 #include "tables/layouts.h"
 #include "tables/table_bulk.h"
+#include "tables/temp_file.h"
 #include "transfer/formats/text_reader.h"
 #include "transfer/formats/text_writer.h"
 
@@ -21,24 +23,40 @@ bool CopyToText(Table& source, const std::string& path, TextKind kind) {
     return false;
   }
   const std::string final_path = TextFilePath(path);
-  const std::string temp = final_path + ".part" + std::to_string(::getpid());
+  auto fail = [&](const char* description, int gen_code, const std::string& file) {
+    RaiseError(TableErrorRecord(gen_code, description, file, OsCodeFromErrno(errno), "COPY"));
+    return false;
+  };
+  // Written under a fresh name beside the target (removed on every way out), then renamed.
+  ErrorRecord error;
+  TempFile temp = TempFile::Create(DirectoryOf(final_path), 'E', ".tmp", &error);
+  if (!temp.valid()) {
+    error.operation = "COPY";
+    RaiseError(error);
+    return false;
+  }
+  UniqueFd like(::open(source.path().c_str(), O_RDONLY | O_CLOEXEC));
+  if (!like.valid() || !CopyFileMode(like.get(), temp.fd())) {
+    return fail("Create error", kEgCreate, temp.path());
+  }
   bool ok = true;
   {
     TextWriter writer(source.format(), kind);
-    ok = writer.Open(temp);
+    ok = writer.Attach(temp.fd(), final_path);
     if (ok) {
       ReadingWalk walk(source);
       ForEachVisible(source, [&](Table& t) { return ok = writer.Write(t.Record()); });
       ok = ok && writer.Finish();
     }
   }
-  if (ok && ::rename(temp.c_str(), final_path.c_str()) != 0) {
-    RaiseError(
-        TableErrorRecord(kEgCreate, "Rename error", final_path, OsCodeFromErrno(errno), "COPY"));
-    ok = false;
+  if (!ok) return false;
+  if (::fsync(temp.fd()) != 0) return fail("Write error", kEgWrite, final_path);
+  if (::rename(temp.path().c_str(), final_path.c_str()) != 0) {
+    return fail("Rename error", kEgCreate, final_path);
   }
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  temp.Keep();
+  if (!SyncDirectory(final_path)) return fail("Write error", kEgWrite, final_path);
+  return true;
 }
 
 bool AppendFromText(Table& target, const std::string& path, TextKind kind, uint64_t* appended) {
@@ -55,7 +73,8 @@ bool AppendFromText(Table& target, const std::string& path, TextKind kind, uint6
     return ok;
   });
   if (appended != nullptr) *appended = count;
-  return read && ok;
+  const bool committed = count == 0 || target.Commit();
+  return read && ok && committed;
 }
 
 }  // namespace rostelle

@@ -13,11 +13,14 @@
 namespace rostelle {
 
 // Writes every visible record of `source`, in its active order, to TextFilePath(path). The
-// file is written under a temporary name beside it and renamed over it when complete.
+// file is written under a temporary name beside it ("E$hhmmss.tmp", created exclusively, never
+// through a link, with the source table's permission bits), synced and renamed over it when
+// complete; the temporary file is removed on every way out but a kill.
 bool CopyToText(Table& source, const std::string& path, TextKind kind);
 
 // Appends one record to `target` per line of TextFilePath(path), read in the layout of
-// `target`. Nothing is appended when the file cannot be read. *appended gets the count.
+// `target`. Nothing is appended when the file cannot be read. *appended gets the count. The
+// appended records are committed to disk at the end.
 bool AppendFromText(Table& target, const std::string& path, TextKind kind,
                     uint64_t* appended = nullptr);
 

@@ -35,6 +35,19 @@ TextKind TextKindOf(const std::string& format) {
   return format == "sdf" ? TextKind::kFixedLength : TextKind::kDelimited;
 }
 
+// Runs `step` with table errors passed on as the tool reports them, except a refusal because
+// another program has a table open, which becomes a plain line naming that table.
+template <typename Step>
+bool NamingSharingRefusals(Step&& step) {
+  ScopedErrorHandler plain([](const ErrorRecord& error) -> ErrorAction {
+    if (error.gen_code == kEgOpen && error.os_code == kOsSharingViolation) {
+      throw ToolFailure(error.filename + " is in use by another program");
+    }
+    throw TableError(error);
+  });
+  return step();
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
@@ -62,7 +75,9 @@ void RunPack(CommandContext& context) {
   const std::string& path = context.args[0];
   Table& table = OpenTable(path, OpenMode::kExclusive, Access::kReadWrite);
   int kind = StructureKind(table.Structure());
-  if (!RemoveDeleted(table)) throw ToolFailure("cannot remove the deleted records of " + path);
+  if (!NamingSharingRefusals([&] { return RemoveDeleted(table); })) {
+    throw ToolFailure("cannot remove the deleted records of " + path);
+  }
   if (kind == kAddressBook || kind == kGeneric) {
     AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1), 0);
   }
@@ -79,8 +94,10 @@ void RunExport(CommandContext& context) {
   Table& table = OpenTable(path, OpenMode::kShared, Access::kReadOnly);
   TableCondition condition;
   ApplyWalkOptions(table, options, &condition);
-  bool done = options.format == "dbf" ? CopyToTable(table, out)
-                                      : CopyToText(table, out, TextKindOf(options.format));
+  bool done = NamingSharingRefusals([&] {
+    return options.format == "dbf" ? CopyToTable(table, out)
+                                   : CopyToText(table, out, TextKindOf(options.format));
+  });
   if (!done) throw ToolFailure("cannot export to " + out);
 }
 

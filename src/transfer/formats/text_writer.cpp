@@ -133,8 +133,9 @@ TextWriter::TextWriter(const RecordFormat& format, TextKind kind) : format_(form
 TextWriter::~TextWriter() { Close(); }
 
 void TextWriter::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && owns_fd_) ::close(fd_);
   fd_ = -1;
+  owns_fd_ = false;
   used_ = 0;
 }
 
@@ -144,7 +145,7 @@ bool TextWriter::Open(std::string_view path) {
   failed_ = false;
   records_ = 0;
   bool opened = RunWithRetry([&](ErrorRecord* record) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ >= 0) return true;
     *record = FileError("Create error", kEgCreate, path_, errno);
     return false;
@@ -153,6 +154,20 @@ bool TextWriter::Open(std::string_view path) {
     failed_ = true;
     return false;
   }
+  owns_fd_ = true;
+  buffer_.resize(std::max(kBufferSize, 2 * max_line_));
+  used_ = 0;
+  return true;
+}
+
+bool TextWriter::Attach(int fd, std::string_view path) {
+  Close();
+  path_ = std::string(path);
+  failed_ = fd < 0;
+  records_ = 0;
+  if (failed_) return false;
+  fd_ = fd;
+  owns_fd_ = false;
   buffer_.resize(std::max(kBufferSize, 2 * max_line_));
   used_ = 0;
   return true;
@@ -229,6 +244,7 @@ bool TextWriter::Finish() {
   if (records_ > 0) buffer_[used_++] = kTextEndOfFile;
   if (!Flush()) return false;
   const int fd = std::exchange(fd_, -1);
+  if (!std::exchange(owns_fd_, false)) return true;
   if (::close(fd) != 0) {
     ErrorRecord record = FileError("Write error", kEgWrite, path_, errno);
     record.can_retry = false;

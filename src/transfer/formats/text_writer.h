@@ -18,15 +18,20 @@ namespace rostelle {
 class TextWriter {
  public:
   TextWriter(const RecordFormat& format, TextKind kind);
-  ~TextWriter();  // closes the file as it stands when Finish was not called
+  ~TextWriter();  // closes an opened file as it stands when Finish was not called
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  // Creates TextFilePath(path), replacing an existing file. Returns false on failure.
+  // Creates TextFilePath(path), replacing an existing file but never writing through a symbolic
+  // link. Returns false on failure.
   bool Open(std::string_view path);
+  // Writes to `fd`, open for writing and empty; the writer never closes it (Finish flushes
+  // only). `path` names the file in error records.
+  bool Attach(int fd, std::string_view path);
   // Appends one record: its stored bytes, deleted flag first, format.record_length() bytes.
   bool Write(std::string_view record);
-  // Writes the end-of-file byte when at least one record was written, flushes and closes.
+  // Writes the end-of-file byte when at least one record was written, flushes, and closes a file
+  // that Open created.
   bool Finish();
 
   const std::string& path() const { return path_; }
@@ -48,6 +53,7 @@ class TextWriter {
   std::string buffer_;
   size_t used_ = 0;
   int fd_ = -1;
+  bool owns_fd_ = false;
   bool failed_ = false;
   int64_t records_ = 0;
 };

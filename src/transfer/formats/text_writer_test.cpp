@@ -1,7 +1,8 @@
 // The writers: golden lines of both layouts, the value rules, empty exports, the .TXT name and
-// failures to create or write the file.
+// failures to create or write the file, and writing to a descriptor opened elsewhere.
 #include "transfer/formats/text_writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -201,17 +202,51 @@ TEST_F(TextWriterTest, CreateIsRetriedWhenTheHandlerSaysSo) {
 }
 
 TEST_F(TextWriterTest, WriteFailureOnAFullDiskIsReported) {
-  ASSERT_EQ(::symlink("/dev/full", PathOf("full.csv").c_str()), 0);
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  RecordFormat format({{"K", FieldType::kCharacter, 1, 0}});
+  {
+    TextWriter writer(format, TextKind::kDelimited);
+    ASSERT_TRUE(writer.Attach(full, PathOf("full.csv")));
+    EXPECT_TRUE(writer.Write(MakeRecord(format, {"x"})));  // still in the buffer
+    EXPECT_FALSE(writer.Finish());
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0].gen_code, kEgWrite);
+    EXPECT_EQ(errors_[0].os_code, kOsWriteFault);
+    EXPECT_EQ(errors_[0].filename, PathOf("full.csv"));
+    EXPECT_FALSE(writer.Write(MakeRecord(format, {"y"})));
+    EXPECT_EQ(errors_.size(), 1u);
+  }
+  EXPECT_EQ(::fcntl(full, F_GETFD), FD_CLOEXEC) << "an attached descriptor stays open";
+  ::close(full);
+}
+
+TEST_F(TextWriterTest, AttachedDescriptorIsWrittenAndLeftOpen) {
+  const std::string path = PathOf("attached.csv");
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  RecordFormat format({{"K", FieldType::kCharacter, 2, 0}});
+  {
+    TextWriter writer(format, TextKind::kFixedLength);
+    ASSERT_TRUE(writer.Attach(fd, path));
+    ASSERT_TRUE(writer.Write(MakeRecord(format, {"ab"})));
+    ASSERT_TRUE(writer.Finish());
+  }
+  ASSERT_EQ(::write(fd, "!", 1), 1) << "still open after Finish";
+  ::close(fd);
+  EXPECT_EQ(ReadWholeFile(path), "ab\r\n\x1A!");
+}
+
+TEST_F(TextWriterTest, OpenNeverWritesThroughASymbolicLink) {
+  const std::string secret = PathOf("secret.txt");
+  text_test::WriteWholeFile(secret, "private");
+  ASSERT_EQ(::symlink(secret.c_str(), PathOf("planted.csv").c_str()), 0);
   RecordFormat format({{"K", FieldType::kCharacter, 1, 0}});
   TextWriter writer(format, TextKind::kDelimited);
-  ASSERT_TRUE(writer.Open(PathOf("full.csv")));
-  EXPECT_TRUE(writer.Write(MakeRecord(format, {"x"})));  // still in the buffer
-  EXPECT_FALSE(writer.Finish());
+  EXPECT_FALSE(writer.Open(PathOf("planted.csv")));
   ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0].gen_code, kEgWrite);
-  EXPECT_EQ(errors_[0].os_code, kOsWriteFault);
-  EXPECT_FALSE(writer.Write(MakeRecord(format, {"y"})));
-  EXPECT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].gen_code, kEgCreate);
+  EXPECT_EQ(ReadWholeFile(secret), "private");
 }
 
 TEST_F(TextWriterTest, ARecordOfTheWrongLengthIsRefused) {

@@ -1,0 +1,123 @@
+// Exclusive temporary files, mode copying and directory sync.
+#include "tables/temp_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <utility>
+
+namespace rostelle {
+namespace {
+
+constexpr int kSecondsTried = 86400;
+
+UniqueFd CreateExclusive(const std::string& path) {
+  return UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+}
+
+}  // namespace
+
+bool CopyFileMode(int like_fd, int fd) {
+  struct stat like;
+  if (::fstat(like_fd, &like) != 0) return false;
+  // Owner first: a change of owner may clear mode bits that are set afterwards.
+  if (::fchown(fd, like.st_uid, like.st_gid) != 0) {
+    [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), like.st_gid);
+  }
+  return ::fchmod(fd, like.st_mode & 0777) == 0;
+}
+
+bool SyncDirectory(const std::string& path) {
+  UniqueFd dir(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return false;
+  return ::fsync(dir.get()) == 0;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+TempFile::TempFile(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {
+  struct stat st;
+  if (::fstat(fd_.get(), &st) == 0) {
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+  }
+}
+
+TempFile TempFile::Create(const std::string& dir, char letter, std::string_view ext,
+                          ErrorRecord* error) {
+  const std::string prefix = (dir.empty() ? std::string(".") : dir) + "/";
+  const std::time_t now = std::time(nullptr);
+  std::string path;
+  for (int i = 0; i < kSecondsTried; ++i) {
+    std::time_t t = now + i;
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    char name[16];
+    std::snprintf(name, sizeof name, "%c$%02d%02d%02d", letter, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    path = prefix + name;
+    path += ext;
+    UniqueFd fd = CreateExclusive(path);
+    if (fd.valid()) return TempFile(std::move(fd), path);
+    if (errno != EEXIST) break;
+  }
+  const int err = errno;
+  *error = TableErrorRecord(kEgCreate, "Create error", path, OsCodeFromErrno(err));
+  errno = err;
+  return TempFile();
+}
+
+TempFile TempFile::CreateAt(const std::string& path, ErrorRecord* error) {
+  UniqueFd fd = CreateExclusive(path);
+  if (fd.valid()) return TempFile(std::move(fd), path);
+  const int err = errno;
+  *error = TableErrorRecord(kEgCreate, "Create error", path, OsCodeFromErrno(err));
+  errno = err;
+  return TempFile();
+}
+
+TempFile::TempFile(TempFile&& other) noexcept
+    : fd_(std::move(other.fd_)),
+      path_(std::exchange(other.path_, std::string())),
+      device_(other.device_),
+      inode_(other.inode_),
+      keep_(other.keep_) {}
+
+TempFile& TempFile::operator=(TempFile&& other) noexcept {
+  if (this != &other) {
+    Remove();
+    fd_ = std::move(other.fd_);
+    path_ = std::exchange(other.path_, std::string());
+    device_ = other.device_;
+    inode_ = other.inode_;
+    keep_ = other.keep_;
+  }
+  return *this;
+}
+
+TempFile::~TempFile() { Remove(); }
+
+void TempFile::Remove() {
+  const int saved = errno;  // callers report the failure that led here
+  fd_.Reset();
+  if (!path_.empty() && !keep_) {
+    // Only the file we created: after a rename its name may belong to someone else.
+    struct stat st;
+    if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) {
+      ::unlink(path_.c_str());
+    }
+  }
+  path_.clear();
+  keep_ = false;
+  errno = saved;
+}
+
+}  // namespace rostelle

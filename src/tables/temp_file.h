@@ -1,0 +1,67 @@
+// Temporary files beside the file they will replace: created exclusively and never through a
+// link, given the mode of the file they stand in for, removed again unless kept. Also the two
+// steps around a rename into place: copying a file's mode and syncing its directory.
+#ifndef ROSTELLE_TABLES_TEMP_FILE_H_
+#define ROSTELLE_TABLES_TEMP_FILE_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "tables/error.h"
+#include "tables/file_io.h"
+
+namespace rostelle {
+
+// Gives `fd` the permission bits of `like_fd` (and its owner and group where the file system
+// allows; errors ignored for those). False with errno on failure of the mode.
+bool CopyFileMode(int like_fd, int fd);
+
+// fsync of the directory holding `path`.
+bool SyncDirectory(const std::string& path);
+
+// The directory part of `path`: "." for a bare name, "/" for a name in the root.
+std::string DirectoryOf(const std::string& path);
+
+// A new file created with O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC (mode 0600 until CopyFileMode),
+// removed again by the destructor unless Keep() was called. Create tries
+// "<dir>/<letter>$hhmmss<ext>", moving on a second while a name is taken (up to a day); CreateAt
+// an exact name. A failure gives an invalid TempFile, *error (EG_CREATE) and errno.
+class TempFile {
+ public:
+  static TempFile Create(const std::string& dir, char letter, std::string_view ext,
+                         ErrorRecord* error);
+  static TempFile CreateAt(const std::string& path, ErrorRecord* error);
+
+  TempFile() = default;
+  TempFile(TempFile&& other) noexcept;
+  TempFile& operator=(TempFile&& other) noexcept;
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile();
+
+  int fd() const { return fd_.get(); }
+  const std::string& path() const { return path_; }
+  bool valid() const { return !path_.empty(); }
+
+  // The file stays (it was renamed into place).
+  void Keep() { keep_ = true; }
+  // Closes the descriptor (releasing any lock taken through it); the name is still removed by
+  // the destructor unless kept.
+  void CloseFd() { fd_.Reset(); }
+
+ private:
+  TempFile(UniqueFd fd, std::string path);
+  void Remove();
+
+  UniqueFd fd_;
+  std::string path_;
+  dev_t device_ = 0;  // identity of the file we made, so that only it is ever removed
+  ino_t inode_ = 0;
+  bool keep_ = false;
+};
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_TABLES_TEMP_FILE_H_
