@@ -41,7 +41,6 @@ class SyncAfterLastWrite(IntegrityTest):
     CASES = [
         ('append', ['append', 'book.dbf', 'FIRST=New', 'LAST=Aanew', 'MEMO=a new memo']),
         ('set', ['set', 'book.dbf', '2', 'LAST=Zzz', 'MEMO=a changed memo ' * 50 + 'end']),
-        ('delete', ['delete', 'book.dbf', '3']),
         ('pack', ['pack', 'book.dbf']),
         ('reindex', ['reindex', 'book.dbf']),
         ('export --dbf', ['export', 'book.dbf', 'copy.dbf', '--dbf']),

@@ -264,17 +264,20 @@ def set_field_bytes(path, recno, field, text):
     raise KeyError(field)
 
 
-def read_table(path):
-    """All records of the header's count (deleted ones too) in record order, read with dbfread's
-    field parser: C fields trimmed, memos as text ('' for none). Reading the table the plain
-    dbfread way (every live and deleted record, with memos) must work too."""
+def read_table(path, by_marker=False):
+    """The records of a table (deleted ones too) in record order, read with dbfread's field
+    parser: C fields trimmed, memos as text ('' for none). As many as the header counts, or
+    `by_marker`, as dbfread itself reads them: up to the end-of-file marker or the file's end.
+    Reading the table the plain dbfread way (every live and deleted record) must work too."""
     table = DBF(path, encoding='cp437', load=True, char_decode_errors='replace')
     rows = []
     with open(table.filename, 'rb') as infile, table._open_memofile() as memofile:
         parse = table.parserclass(table, memofile).parse
         infile.seek(table.header.headerlen)
-        for _ in range(table.header.numrecords):
+        while by_marker or len(rows) < table.header.numrecords:
             flag = infile.read(1)
+            if by_marker and flag in (b'', b'\x1a'):
+                break
             row = {'_deleted': flag == b'*'}
             for field in table.fields:
                 value = parse(field, infile.read(field.length))
@@ -380,7 +383,9 @@ def kill_sweep(test, pristine, args, verify, syscalls=None):
                     return []  # fewer calls this time: nothing more to kill
                 if r.returncode != 0:
                     return ['%s: unkilled run failed: %r' % (syscall, r)]
-                return []
+                # The run that was not killed is held to the same checks.
+                return ['%s unkilled: %s' % (syscall, p[:240])
+                        for p in verify(folder, syscall, k)]
             return ['%s #%d: %s' % (syscall, k, p[:240]) for p in verify(folder, syscall, k)]
         finally:
             shutil.rmtree(folder, ignore_errors=True)

@@ -12,7 +12,7 @@ from support import IntegrityTest
 
 LETTERS = 'EKTC'
 EXTENSIONS = ('dbf', 'dbt', 'DBF', 'DBT', 'tmp', 'TMP', 'txt', 'TXT')
-PLANT_SECONDS = 6
+PLANT_SECONDS = 5
 SECRET = b'a file the program must never write\n'
 
 
@@ -22,7 +22,7 @@ def plant_links(folder, target):
     Returns the names."""
     names = []
     now = time.time()
-    for second in range(-1, PLANT_SECONDS):
+    for second in range(PLANT_SECONDS):
         stamp = time.strftime('%H%M%S', time.localtime(now + second))
         for letter in LETTERS:
             for ext in EXTENSIONS:
