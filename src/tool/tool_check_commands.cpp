@@ -10,7 +10,6 @@
 #include "tables/error.h"
 #include "tables/index/index_cursor.h"
 #include "tables/index/index_file.h"
-#include "tables/layouts.h"
 #include "tables/sort_keys.h"
 #include "tables/sort_orders.h"
 #include "tables/table.h"
@@ -21,16 +20,8 @@
 namespace rostelle::tool {
 namespace {
 
-// Collects the problems of one check; each becomes one output line.
-class ProblemList {
- public:
-  void Add(const std::string& line) { lines_.push_back(line); }
-  bool empty() const { return lines_.empty(); }
-  const std::vector<std::string>& lines() const { return lines_; }
-
- private:
-  std::vector<std::string> lines_;
-};
+// The problems of one check, each one output line.
+using ProblemList = std::vector<std::string>;
 
 // The name an index file goes by in the report: its order's extension without the dot.
 std::string OrderLabel(const OrderSpec& order_spec) {
@@ -49,26 +40,26 @@ void CheckIndexFile(const std::string& path, const std::string& label, const Tab
     return ErrorAction::kDefault;
   });
   auto flush_reported = [&]() {
-    for (const std::string& text : reported) problems->Add(label + ": " + text);
+    for (const std::string& text : reported) problems->push_back(label + ": " + text);
     reported.clear();
   };
 
   IndexFile index;
   if (!index.Open(path, IndexOpenMode::kReadOnly)) {
     flush_reported();
-    problems->Add(label + ": cannot open " + path);
+    problems->push_back(label + ": cannot open " + path);
     return;
   }
   std::optional<IndexKey> key = KeyForExpression(index.key_text(), table.format());
   if (!key || key->length != index.key_length()) {
-    problems->Add(label + ": key expression \"" + index.key_text() +
-                  "\" does not fit this table");
+    problems->push_back(label + ": key expression \"" + index.key_text() +
+                        "\" does not fit this table");
     return;
   }
   bool verified = index.Verify();
   flush_reported();
   if (!verified) {
-    problems->Add(label + ": the tree is damaged");
+    problems->push_back(label + ": the tree is damaged");
     return;
   }
 
@@ -83,28 +74,29 @@ void CheckIndexFile(const std::string& path, const std::string& label, const Tab
     IndexCursor cursor(&index);
     for (bool on = cursor.First(); on; on = cursor.Next()) {
       if (++steps > limit) {
-        problems->Add(label + ": the walk does not end");
+        problems->push_back(label + ": the walk does not end");
         break;
       }
       uint32_t recno = cursor.recno();
       if (recno == 0 || recno > record_count) {
-        problems->Add(label + ": record " + std::to_string(recno) +
-                      " is listed but the table has no such record");
+        problems->push_back(label + ": record " + std::to_string(recno) +
+                            " is listed but the table has no such record");
         continue;
       }
       if (++listed[recno] == 2) {
-        problems->Add(label + ": record " + std::to_string(recno) + " listed more than once");
+        problems->push_back(label + ": record " + std::to_string(recno) + " listed more than once");
       }
       key->build(records[recno - 1], &expected);
       if (expected != cursor.key()) {
-        problems->Add(label + ": record " + std::to_string(recno) +
-                      " listed under a key it does not have");
+        problems->push_back(label + ": record " + std::to_string(recno) +
+                            " listed under a key it does not have");
       }
     }
   }
   flush_reported();
   for (uint64_t recno = 1; recno <= record_count; ++recno) {
-    if (listed[recno] == 0) problems->Add(label + ": record " + std::to_string(recno) + " missing");
+    if (listed[recno] == 0)
+      problems->push_back(label + ": record " + std::to_string(recno) + " missing");
   }
 }
 
@@ -148,8 +140,8 @@ void RunCheck(CommandContext& context) {
     context.out << "ok\n";
     return;
   }
-  for (const std::string& line : problems.lines()) context.out << line << "\n";
-  throw ToolFailure(std::to_string(problems.lines().size()) + " problems found in the sort orders of " +
+  for (const std::string& line : problems) context.out << line << "\n";
+  throw ToolFailure(std::to_string(problems.size()) + " problems found in the sort orders of " +
                     path);
 }
 

@@ -23,8 +23,8 @@ class ToolCheckTest : public testing::ToolTest {
     ::setenv("ROSTELLE_WINDIR", dir_.path().c_str(), 1);
     ASSERT_EQ(Run({"new", "addressbook", table_}).status, 0);
     for (const char* last : {"Smith", "Jones", "Adams", "Brown"}) {
-      ASSERT_EQ(Run({"append", table_, "FIRST=A", std::string("LAST=") + last,
-                     "COMPANY=Co", "DATE=2001-02-03"})
+      ASSERT_EQ(Run({"append", table_, "FIRST=A", std::string("LAST=") + last, "COMPANY=Co",
+                     "DATE=2001-02-03"})
                     .status,
                 0);
     }

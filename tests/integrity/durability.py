@@ -49,6 +49,7 @@ class SyncAfterLastWrite(IntegrityTest):
     ]
 
     def test_every_written_file_is_synced(self):
+        support.require_strace(self)
         for label, args in self.CASES:
             with self.subTest(label):
                 folder = self.path(label.replace(' ', '_'))

@@ -5,7 +5,6 @@
 # table again. A full disk (file size limit) refuses the change and leaves every byte as it was.
 # Usage: kill_points.py PATH-TO-ROSTELLE-TOOL
 import os
-import unittest
 
 import support
 from support import IntegrityTest
@@ -57,7 +56,8 @@ def whole_table_problems(folder, expected_rows, last_choices):
         return ['dump --order 2 afterwards: %r' % dump]
     check = support.tool('check', table, timeout=20)
     if check.returncode != 0 or check.out != 'ok\n':
-        problems.append('check after dump: %s' % (check.out + check.err).strip().replace('\n', '; '))
+        found = (check.out + check.err).strip().replace('\n', '; ')
+        problems.append('check after dump: %s' % found)
     return problems
 
 
@@ -115,6 +115,4 @@ class FullDisk(IntegrityTest):
 
 
 if __name__ == '__main__':
-    if not support.STRACE:
-        print('strace is needed (scripts/deps.sh installs it)')
     support.main()

@@ -328,6 +328,11 @@ def dump_rows(out):
 
 # ---- kill points --------------------------------------------------------------------------
 
+def require_strace(test):
+    if not STRACE:
+        test.fail('strace is not installed (scripts/deps.sh lists it)')
+
+
 def syscall_counts(args, cwd, timeout=DEFAULT_TIMEOUT):
     """How often the command (and its children) makes each syscall, from strace -c."""
     summary = os.path.join(cwd, '.strace-summary')
@@ -360,6 +365,7 @@ def kill_sweep(test, pristine, args, verify, syscalls=None):
     number of its calls, copies `pristine` (a folder), runs `args` there killed at the k-th call
     and hands the folder to `verify(folder, syscall, k)`, which returns a list of problems.
     Fails the test with every problem found; returns the number of kills made."""
+    require_strace(test)
     probe = tempfile.mkdtemp(prefix='probe-', dir=os.path.dirname(pristine))
     try:
         copy_folder(pristine, probe)
