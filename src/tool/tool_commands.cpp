@@ -19,6 +19,7 @@ const std::vector<ToolCommand>& ToolCommands() {
       {"pack", "PATH", 1, 1, RunPack},
       {"export", "PATH OUT --csv|--sdf|--dbf [--order N] [--filter EXPR]", 3, 7, RunExport},
       {"append-text", "PATH SOURCE --csv|--sdf", 3, 3, RunAppendText},
+      {"check", "PATH", 1, 1, RunCheck},
   };
   return commands;
 }

@@ -37,7 +37,8 @@ const std::vector<ToolCommand>& ToolCommands();
 // Runs the tool on `argv` (argv[0] is the program name); returns the exit status.
 int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
-// Handlers (tool_table_commands.cpp, tool_edit_commands.cpp, tool_order_commands.cpp).
+// Handlers (tool_table_commands.cpp, tool_edit_commands.cpp, tool_order_commands.cpp,
+// tool_check_commands.cpp).
 void RunNew(CommandContext& context);
 void RunKind(CommandContext& context);
 void RunDump(CommandContext& context);
@@ -51,6 +52,8 @@ void RunReindex(CommandContext& context);
 void RunPack(CommandContext& context);
 void RunExport(CommandContext& context);
 void RunAppendText(CommandContext& context);
+// tool_check_commands.cpp
+void RunCheck(CommandContext& context);
 
 }  // namespace rostelle::tool
 

@@ -1,0 +1,128 @@
+#!/usr/bin/python3
+# Files another process holds are never replaced under it: reindex while the table and its index
+# files are open elsewhere, export onto a table another process has open; and an export over an
+# existing table, killed at any write, leaves that table readable with memos that match it.
+# Usage: replace_held.py PATH-TO-ROSTELLE-TOOL
+import fcntl
+import os
+import subprocess
+import time
+
+import support
+from support import IntegrityTest
+
+SHARING = '(?i)in use|sharing|locked|busy'
+
+
+def index_files(folder, stem):
+    return sorted(n for n in os.listdir(folder)
+                  if n.startswith(stem + '.') and n[len(stem) + 1:].lower().startswith('x0'))
+
+
+class Holder:
+    """Another process's shared open of a table: LOCK_SH on the .dbf (as the program takes it)
+    and descriptors on each of `also`."""
+
+    def __init__(self, table, also=()):
+        self.files = [open(table, 'rb')] + [open(p, 'rb') for p in also]
+        fcntl.flock(self.files[0].fileno(), fcntl.LOCK_SH)
+
+    def close(self):
+        for f in self.files:
+            f.close()
+
+
+class WalkHolder:
+    """A `dump --order 2` whose output nobody reads: it blocks, holding the table and its
+    indexes open, once the pipe is full."""
+
+    def __init__(self, table):
+        self.process = subprocess.Popen([support.TOOL, 'dump', table, '--order', '2'],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+
+    def close(self):
+        self.process.kill()
+        self.process.wait(timeout=10)
+        self.process.stdout.close()
+
+
+class ReindexWhileHeld(IntegrityTest):
+    def test_index_files_keep_their_inodes(self):
+        table = self.path('book.dbf')
+        support.make_addressbook(table, 2000, memos=False)
+        names = index_files(self.dir, 'book')
+        self.assertEqual(len(names), 6, names)
+        holders = [
+            ('a shared open with the index files', lambda: Holder(
+                table, [self.path(n) for n in names])),
+            ('a walk in order 2', lambda: WalkHolder(table)),
+        ]
+        for label, make in holders:
+            with self.subTest(label):
+                before = {n: os.stat(self.path(n)).st_ino for n in names}
+                holder = make()
+                try:
+                    r = support.tool('reindex', table, timeout=15)
+                    after = {n: os.stat(self.path(n)).st_ino for n in index_files(self.dir, 'book')}
+                finally:
+                    holder.close()
+                self.assertFalse(r.timed_out, 'reindex waited without end behind %s' % label)
+                replaced = sorted(n for n in names if after.get(n) != before[n])
+                self.assertEqual(replaced, [], 'index files replaced while held (%r)' % r)
+                if r.returncode != 0:
+                    self.assertRegex(r.err, SHARING)
+                self.assertCheckOk(table, 'after reindex beside %s' % label)
+
+
+class ExportOntoHeldTable(IntegrityTest):
+    def test_refused_and_unchanged(self):
+        source = self.path('source.dbf')
+        out = self.path('out.dbf')
+        support.make_addressbook(source, 4)
+        support.make_addressbook(out, 2, rows=[{'FIRST': 'Old', 'MEMO': 'old memo one'},
+                                               {'FIRST': 'Old2', 'MEMO': 'old memo two'}])
+        before = {n: b for n, b in support.snapshot(self.dir).items() if n.startswith('out')}
+        holder = Holder(out)
+        try:
+            r = support.tool('export', source, out, '--dbf')
+        finally:
+            holder.close()
+        self.assertFalse(r.timed_out)
+        self.assertEqual(r.returncode, 1, r)
+        self.assertRegex(r.err, SHARING)
+        after = support.snapshot(self.dir)
+        self.assertEqual({n: after.get(n) for n in before}, before)
+
+
+class ExportKillPoints(IntegrityTest):
+    def test_out_always_reads_with_its_memos(self):
+        pristine = self.path('pristine')
+        os.mkdir(pristine)
+        new_rows = support.make_addressbook(os.path.join(pristine, 'source.dbf'), 3,
+                                            reindex=False)
+        old_rows = support.make_addressbook(
+            os.path.join(pristine, 'out.dbf'), 2, reindex=False,
+            rows=[{'FIRST': 'Old', 'MEMO': 'old memo one ' * 60 + 'end'},
+                  {'FIRST': 'Old2', 'MEMO': 'old memo two'}])
+        old = [(r['FIRST'], r['MEMO']) for r in old_rows]
+        new = [(r['FIRST'], r['MEMO']) for r in new_rows]
+
+        def verify(folder, syscall, k):
+            out = os.path.join(folder, 'out.dbf')
+            if not os.path.exists(out):
+                return ['out.dbf is gone']
+            try:
+                rows = [(r['FIRST'], r['MEMO']) for r in support.read_table(out)]
+            except Exception as e:
+                return ['dbfread cannot read out.dbf: %r' % e]
+            if rows not in (old, new):
+                return ['out.dbf holds neither the old nor the new records: %r' % rows]
+            return []
+
+        support.kill_sweep(self, pristine,
+                           [support.TOOL, 'export', 'source.dbf', 'out.dbf', '--dbf'], verify)
+
+
+if __name__ == '__main__':
+    support.main()
