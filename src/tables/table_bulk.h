@@ -49,22 +49,17 @@ class Locator {
   bool found_ = false;
 };
 
-// Held across a walk that changes no record: record order reads ahead, and the active order
-// keeps its lock from step to step.
+// Held across a walk over the whole table: record order reads ahead. The active order still
+// takes its lock step by step, so that what the walk does between steps (writing its output to
+// a slow reader) never keeps a writer waiting.
 class ReadingWalk {
  public:
-  explicit ReadingWalk(Table& table) : sequential_(table), order_(table.order()) {
-    if (order_ != nullptr) order_->BeginSteps();
-  }
-  ~ReadingWalk() {
-    if (order_ != nullptr) order_->EndSteps();
-  }
+  explicit ReadingWalk(Table& table) : sequential_(table) {}
   ReadingWalk(const ReadingWalk&) = delete;
   ReadingWalk& operator=(const ReadingWalk&) = delete;
 
  private:
   Table::SequentialScope sequential_;
-  RecordOrder* order_;
 };
 
 // From the top, runs `action` on every visible record in the active order; it returns false to
