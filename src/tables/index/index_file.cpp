@@ -226,10 +226,7 @@ void CheckPageOrder(const Page& page, const PageLayout& layout, PageKind kind, u
   const uint8_t* previous = Item(page, kind == PageKind::kLeaf ? 0 : 1, size);
   for (int i = kind == PageKind::kLeaf ? 1 : 2; i < n; ++i) {
     const uint8_t* item = previous + size;
-    if (CompareEntry(ItemKey(previous, L), ItemRecno(previous, L), ItemKey(item, L),
-                     ItemRecno(item, L)) >= 0) {
-      ThrowOrder(id);
-    }
+    if (CompareItems(previous, item, L) >= 0) ThrowOrder(id);
     previous = item;
   }
 }
@@ -289,17 +286,11 @@ void IndexFile::CheckChildBounds(const Page& parent, int index, uint32_t child_i
   const uint8_t* last = Item(child, count - 1, size);
   if (index > 0) {
     const uint8_t* low = Item(parent, index, layout_.inner_item);
-    if (CompareEntry(ItemKey(first, L), ItemRecno(first, L), ItemKey(low, L),
-                     ItemRecno(low, L)) < 0) {
-      ThrowOrder(child_id);
-    }
+    if (CompareItems(first, low, L) < 0) ThrowOrder(child_id);
   }
   if (index + 1 < n) {
     const uint8_t* high = Item(parent, index + 1, layout_.inner_item);
-    if (CompareEntry(ItemKey(last, L), ItemRecno(last, L), ItemKey(high, L),
-                     ItemRecno(high, L)) >= 0) {
-      ThrowOrder(child_id);
-    }
+    if (CompareItems(last, high, L) >= 0) ThrowOrder(child_id);
   }
 }
 

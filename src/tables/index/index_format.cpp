@@ -46,18 +46,72 @@ uint32_t Crc32cUpdatePortable(uint32_t crc, const uint8_t* data, size_t size) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define ROSTELLE_CRC32C_SSE42 1
 
-// The SSE4.2 CRC32 instruction computes exactly this polynomial, eight bytes at a time.
-__attribute__((target("sse4.2"))) uint32_t Crc32cUpdateSse42(uint32_t crc, const uint8_t* data,
-                                                              size_t size) {
+// The SSE4.2 CRC32 instruction computes exactly this polynomial, eight bytes at a time. Its
+// latency is three times its throughput, so long inputs run as three interleaved lanes of
+// kLane bytes whose registers are then combined: the register after a lane of zeros is a
+// linear function of the register before it, kept as four byte-indexed tables.
+constexpr size_t kLane = 1360;  // a page's checked 4092 bytes: three lanes and 12 bytes
+static_assert(kLane % 8 == 0);
+
+__attribute__((target("sse4.2"))) uint32_t Crc32cWordsSse42(uint32_t crc, const uint8_t* data,
+                                                             size_t words) {
   uint64_t crc64 = crc;
-  for (; size >= 8; data += 8, size -= 8) {
+  for (size_t i = 0; i < words; ++i) {
     uint64_t word;
-    std::memcpy(&word, data, 8);
+    std::memcpy(&word, data + 8 * i, 8);
     crc64 = __builtin_ia32_crc32di(crc64, word);
   }
-  uint32_t crc32 = uint32_t(crc64);
-  for (; size > 0; ++data, --size) crc32 = __builtin_ia32_crc32qi(crc32, *data);
-  return crc32;
+  return uint32_t(crc64);
+}
+
+struct LaneShift {
+  uint32_t table[4][256];
+  LaneShift() {
+    static const uint8_t kZeros[kLane] = {};
+    uint32_t column[32];
+    for (int bit = 0; bit < 32; ++bit) {
+      column[bit] = Crc32cWordsSse42(uint32_t(1) << bit, kZeros, kLane / 8);
+    }
+    for (int k = 0; k < 4; ++k) {
+      for (uint32_t b = 0; b < 256; ++b) {
+        uint32_t value = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+          if (b & (1u << bit)) value ^= column[8 * k + bit];
+        }
+        table[k][b] = value;
+      }
+    }
+  }
+  // The register after kLane zero bytes, starting from `crc`.
+  uint32_t Apply(uint32_t crc) const {
+    return table[0][crc & 0xFF] ^ table[1][(crc >> 8) & 0xFF] ^ table[2][(crc >> 16) & 0xFF] ^
+           table[3][crc >> 24];
+  }
+};
+
+__attribute__((target("sse4.2"))) uint32_t Crc32cUpdateSse42(uint32_t crc, const uint8_t* data,
+                                                              size_t size) {
+  if (size >= 3 * kLane) {
+    static const LaneShift shift;
+    for (; size >= 3 * kLane; data += 3 * kLane, size -= 3 * kLane) {
+      uint64_t a = crc, b = 0, c = 0;
+      for (size_t i = 0; i < kLane; i += 8) {
+        uint64_t wa, wb, wc;
+        std::memcpy(&wa, data + i, 8);
+        std::memcpy(&wb, data + kLane + i, 8);
+        std::memcpy(&wc, data + 2 * kLane + i, 8);
+        a = __builtin_ia32_crc32di(a, wa);
+        b = __builtin_ia32_crc32di(b, wb);
+        c = __builtin_ia32_crc32di(c, wc);
+      }
+      crc = shift.Apply(shift.Apply(uint32_t(a)) ^ uint32_t(b)) ^ uint32_t(c);
+    }
+  }
+  crc = Crc32cWordsSse42(crc, data, size / 8);
+  data += size / 8 * 8;
+  size %= 8;
+  for (; size > 0; ++data, --size) crc = __builtin_ia32_crc32qi(crc, *data);
+  return crc;
 }
 #endif
 

@@ -178,6 +178,14 @@ inline int CompareEntry(std::string_view a_key, uint32_t a_recno, std::string_vi
   return a_recno < b_recno ? -1 : (a_recno > b_recno ? 1 : 0);
 }
 
+// Orders two items of one page layout (key length L) the same way.
+inline int CompareItems(const uint8_t* a, const uint8_t* b, int L) {
+  int c = std::memcmp(a, b, size_t(L));
+  if (c != 0) return c;
+  uint32_t a_recno = Get32(a + L), b_recno = Get32(b + L);
+  return a_recno < b_recno ? -1 : (a_recno > b_recno ? 1 : 0);
+}
+
 // Inner page: the child to descend into for (key, recno): the last item i >= 1 whose entry is
 // <= the target, else 0.
 int ChildIndex(const Page& page, const PageLayout& layout, std::string_view key, uint32_t recno);
