@@ -167,15 +167,20 @@ void PageFile::Lock(LockKind kind) const {
   lock.l_len = 1;
   // Polled rather than waited for in the kernel, so that the wait has an end: short pauses
   // first (locks are usually held for one change), growing to a millisecond.
+  // The clock is read only once the lock turns out to be taken.
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline =
-      Clock::now() + std::chrono::milliseconds(lock_timeout_ms.load(std::memory_order_relaxed));
+  Clock::time_point deadline;
+  bool waiting = false;
   std::chrono::microseconds pause = kFirstLockPause;
   while (::fcntl(fd_, F_OFD_SETLK, &lock) != 0) {
     int err = errno;
     if (err == EINTR) continue;
     if (err != EACCES && err != EAGAIN) ThrowSystemFault(kEgShared, kIdxLock, "Lock error", err);
     Clock::time_point now = Clock::now();
+    if (!waiting) {
+      deadline = now + std::chrono::milliseconds(lock_timeout_ms.load(std::memory_order_relaxed));
+      waiting = true;
+    }
     if (now >= deadline) {
       ErrorRecord record = BaseRecord(kEgShared, kIdxLock, "Index is locked by another program");
       record.os_code = kOsLockViolation;
