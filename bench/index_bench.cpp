@@ -161,11 +161,27 @@ void BM_BuildOneNameIndex(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<IndexEntry> copy = NameEntries();
+    std::filesystem::remove(Dir().File("one.x01"));  // a new file each time, not a rebuild
     state.ResumeTiming();
     BuildIndex(Dir().File("one.x01"), 67, "FIRST", std::move(copy));
   }
 }
 BENCHMARK(BM_BuildOneNameIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Rebuilding the open name index in place (the new tree is written twice, with syncs).
+void BM_RebuildOneNameIndexInPlace(benchmark::State& state) {
+  const std::string path = Dir().File("rebuild.x01");
+  std::filesystem::copy_file(BuiltIndex(), path, std::filesystem::copy_options::overwrite_existing);
+  IndexFile index;
+  index.Open(path);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<IndexEntry> copy = NameEntries();
+    state.ResumeTiming();
+    index.Rebuild(67, "FIRST", KeyType::kText, std::move(copy), TableStamp());
+  }
+}
+BENCHMARK(BM_RebuildOneNameIndexInPlace)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SixOrdersPassAndSortOnly(benchmark::State& state) {
   for (auto _ : state) {
@@ -180,6 +196,11 @@ BENCHMARK(BM_SixOrdersPassAndSortOnly)->Unit(benchmark::kMillisecond)->Iteration
 
 void BM_SixOrdersBuild(benchmark::State& state) {
   for (auto _ : state) {
+    state.PauseTiming();
+    for (int order = 1; order <= 6; ++order) {
+      std::filesystem::remove(Dir().File("six.x0" + std::to_string(order)));
+    }
+    state.ResumeTiming();
     for (int order = 1; order <= 6; ++order) {
       BuildIndex(Dir().File("six.x0" + std::to_string(order)), kKeyLengths[order], "K",
                  EntriesOf(order), order == 6 ? KeyType::kDate : KeyType::kText);

@@ -1,12 +1,15 @@
-// Building an index file bottom up from sorted entries: leaves first, then each inner level,
-// into a temporary file beside the target that replaces it only when complete.
+// Building index files bottom up from sorted entries (leaves first, then each inner level):
+// new files under a temporary name linked into place only where no file is, and rebuilds of an
+// open file in place, copy-on-write, so that other handles on it see the new tree.
 #include "tables/index/index_file.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace rostelle {
@@ -26,7 +29,9 @@ struct Node {
 // Appends pages to the file in page-number order, a batch at a time.
 class PageWriter {
  public:
-  explicit PageWriter(const PageFile* file) : file_(file) { batch_.reserve(kWriteBatchPages); }
+  PageWriter(const PageFile* file, uint32_t first_id) : file_(file), next_id_(first_id) {
+    batch_.reserve(kWriteBatchPages);
+  }
   uint32_t next_id() const { return next_id_; }
   uint32_t Append(Page* page) {
     SealPage(page);
@@ -45,34 +50,60 @@ class PageWriter {
  private:
   const PageFile* file_;
   std::vector<Page> batch_;
-  uint32_t next_id_ = 1;
+  uint32_t next_id_;
 };
 
 // Splits `count` items into pages of at most `fill` items, spread evenly.
 size_t PagesFor(size_t count, int fill) { return (count + size_t(fill) - 1) / size_t(fill); }
 
-// Removes the temporary file unless it was renamed into place.
+// Full leaves keep the file within the per-record disk-space estimates of the callers
+// (about 72 bytes an entry for a 67-byte key); inner pages keep a tenth free for splits.
+int LeafFill(const PageLayout& layout) { return layout.leaf_capacity; }
+int InnerFill(const PageLayout& layout) {
+  return std::max(2, layout.inner_capacity - layout.inner_capacity / 10);
+}
+
+// The number of pages WriteTree writes for `count` entries.
+uint32_t TreePages(size_t count, const PageLayout& layout) {
+  size_t level = PagesFor(count, LeafFill(layout));
+  size_t total = level;
+  while (level > 1) {
+    level = PagesFor(level, InnerFill(layout));
+    total += level;
+  }
+  return uint32_t(total);
+}
+
+// Removes the temporary file on every way out unless it was moved into place.
 class TemporaryPath {
  public:
   explicit TemporaryPath(std::string path) : path_(std::move(path)) {}
-  ~TemporaryPath() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
+  ~TemporaryPath() { Remove(); }
+  TemporaryPath(const TemporaryPath&) = delete;
+  TemporaryPath& operator=(const TemporaryPath&) = delete;
   const std::string& path() const { return path_; }
+  void Remove() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+    path_.clear();
+  }
   void Release() { path_.clear(); }
 
  private:
   std::string path_;
 };
 
-void WriteTree(const PageFile& file, const PageLayout& layout, std::string_view key_text,
-               KeyType key_type, const std::vector<IndexEntry>& sorted) {
+struct TreeShape {
+  uint32_t root = 0;
+  int height = 0;
+};
+
+// Writes the tree of `sorted` to pages first_id, first_id + 1, ... (TreePages of them).
+TreeShape WriteTree(const PageFile& file, const PageLayout& layout,
+                    const std::vector<IndexEntry>& sorted, uint32_t first_id) {
   const int L = layout.key_length;
-  PageWriter writer(&file);
-  // Full leaves keep the file within the per-record disk-space estimates of the callers
-  // (about 72 bytes an entry for a 67-byte key); inner pages keep a tenth free for splits.
-  const int leaf_fill = layout.leaf_capacity;
-  const int inner_fill = std::max(2, layout.inner_capacity - layout.inner_capacity / 10);
+  PageWriter writer(&file, first_id);
+  const int leaf_fill = LeafFill(layout);
+  const int inner_fill = InnerFill(layout);
 
   std::vector<Node> level_nodes;
   size_t pages = PagesFor(sorted.size(), leaf_fill);
@@ -114,70 +145,238 @@ void WriteTree(const PageFile& file, const PageLayout& layout, std::string_view 
     ++height;
   }
   writer.Flush();
+  TreeShape shape;
+  shape.root = level_nodes.empty() ? 0 : level_nodes[0].id;
+  shape.height = height;
+  return shape;
+}
 
+// The header of a freshly written tree of `count` entries occupying pages 1..page_count-1.
+IndexHeader TreeHeader(const PageLayout& layout, std::string_view key_text, KeyType key_type,
+                       size_t count, const TreeShape& shape, uint32_t page_count,
+                       const TableStamp& stamp) {
   IndexHeader header;
   header.key_type = key_type;
-  header.key_length = L;
-  header.counter = 1;
-  header.root = level_nodes.empty() ? 0 : level_nodes[0].id;
-  header.height = height;
-  header.entries = sorted.size();
-  header.page_count = writer.next_id();
+  header.key_length = layout.key_length;
+  header.root = shape.root;
+  header.height = shape.height;
+  header.entries = count;
+  header.page_count = page_count;
   header.key_text = std::string(key_text);
-  Page first;  // both slots; slot 1 stays zero (invalid) until the first change
+  header.covered = stamp;
+  return header;
+}
+
+// Writes page 0 with `header` in slot 0 and slot 1 empty (invalid until the first change).
+void WriteFirstHeader(const PageFile& file, const IndexHeader& header) {
+  Page first;
   EncodeHeader(header, first.bytes.data());
   file.WriteAt(0, first.bytes.data(), kPageSize);
 }
 
-enum class OrderCheck { kCheck, kTrusted };
+enum class OrderCheck { kStrict, kAny };
 
-bool CreateFile(const std::string& path, int key_length, std::string_view key_text,
-                const std::vector<IndexEntry>& sorted, KeyType key_type, OrderCheck check) {
+// The checks of a caller's key and entries; with kStrict the entries must ascend strictly.
+void CheckBuildInput(int key_length, std::string_view key_text,
+                     const std::vector<IndexEntry>& entries, OrderCheck check) {
+  if (key_length < 1 || key_length > kMaxKeyLength || key_text.size() > kMaxKeyTextLength) {
+    ThrowFault(kEgArg, kIdxBadArgument, "Key length or key text too long");
+  }
+  if (entries.size() >= UINT32_MAX) ThrowFault(kEgLimit, kIdxCreate, "Too many entries");
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].key.size() != size_t(key_length)) {
+      ThrowFault(kEgDataWidth, kIdxBadArgument, "Key length differs from the index");
+    }
+    if (check == OrderCheck::kStrict && i > 0 && !(entries[i - 1] < entries[i])) {
+      ThrowFault(kEgArg, kIdxBadArgument, "Entries not in ascending order");
+    }
+  }
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes the names in the directory of `path` durable.
+void SyncDirectory(const std::string& path) {
+  int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", errno);
+  int result = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  // Some file systems cannot sync a directory; their names are as durable as they get.
+  if (result != 0 && err != EINVAL) ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", err);
+}
+
+// Gives `temp` the name `path` unless a file (or link) is there. Returns false when one is.
+bool LinkIntoPlace(TemporaryPath* temp, const std::string& path) {
+  if (::link(temp->path().c_str(), path.c_str()) == 0) return true;
+  int err = errno;
+  if (err == EEXIST) return false;
+  if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK) {
+    // No hard links here: an exclusive rename does the same.
+    if (::renameat2(AT_FDCWD, temp->path().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) ==
+        0) {
+      temp->Release();
+      return true;
+    }
+    err = errno;
+    if (err == EEXIST) return false;
+  }
+  ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", err);
+}
+
+// Writes `sorted` to `path` with a zero stamp: a new file when there is none, else the file
+// there rebuilt in place. Reports failures.
+bool CreateOrRebuild(const std::string& path, int key_length, std::string_view key_text,
+                     const std::vector<IndexEntry>& sorted, KeyType key_type) {
+  // A file that vanishes between the two steps is created again, a few times at most.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    bool exists = false;
+    if (IndexFile::Create(path, key_length, key_text, sorted, key_type, TableStamp(), "",
+                          &exists)) {
+      return true;
+    }
+    if (!exists) return false;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) continue;
+    IndexFile index;
+    if (!index.OpenForRebuild(path)) return false;
+    std::vector<IndexEntry> copy = sorted;
+    return index.Rebuild(key_length, key_text, key_type, std::move(copy), TableStamp());
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
+                       const std::vector<IndexEntry>& sorted, KeyType key_type,
+                       const TableStamp& stamp, const std::string& like_path, bool* exists) {
+  *exists = false;
   return RunGuarded(path, "Create", [&] {
-    if (key_length < 1 || key_length > kMaxKeyLength || key_text.size() > kMaxKeyTextLength) {
-      ThrowFault(kEgArg, kIdxBadArgument, "Key length or key text too long");
+    CheckBuildInput(key_length, key_text, sorted, OrderCheck::kStrict);
+    struct stat like = {};
+    if (!like_path.empty() && ::stat(like_path.c_str(), &like) != 0) {
+      ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", errno);
     }
-    if (sorted.size() >= UINT32_MAX) ThrowFault(kEgLimit, kIdxCreate, "Too many entries");
-    for (size_t i = 0; i < sorted.size(); ++i) {
-      if (sorted[i].key.size() != size_t(key_length)) {
-        ThrowFault(kEgDataWidth, kIdxBadArgument, "Key length differs from the index");
-      }
-      if (check == OrderCheck::kCheck && i > 0 && !(sorted[i - 1] < sorted[i])) {
-        ThrowFault(kEgArg, kIdxBadArgument, "Entries not in ascending order");
-      }
-    }
+    const unsigned mode = like_path.empty() ? 0666u : unsigned(like.st_mode & 0777);
     PageFile file;
     std::string temp_name;
     for (int attempt = 0;; ++attempt) {
-      temp_name = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
-      int err = file.CreateExclusive(temp_name);
+      temp_name = TemporaryIndexName(path, attempt);
+      int err = file.CreateExclusive(temp_name, mode);
       if (err == 0) break;
       if (err != EEXIST || attempt == 99) {
         ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", err);
       }
     }
     TemporaryPath temp(temp_name);
-    WriteTree(file, PageLayout(key_length), key_text, key_type, sorted);
-    file.Close();
-    if (::rename(temp.path().c_str(), path.c_str()) != 0) {
-      ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", errno);
+    if (!like_path.empty()) {
+      // The table's group where the owner may give it; then its permission bits exactly (the
+      // umask applied at creation, and a change of group may clear bits).
+      if (::fchown(file.fd(), uid_t(-1), like.st_gid) != 0) {
+        // Not a member of that group: the file keeps the directory's default group.
+      }
+      if (::fchmod(file.fd(), mode_t(mode)) != 0) {
+        ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", errno);
+      }
     }
-    temp.Release();
-  });
+    const PageLayout layout(key_length);
+    TreeShape shape = WriteTree(file, layout, sorted, 1);
+    IndexHeader header = TreeHeader(layout, key_text, key_type, sorted.size(), shape,
+                                    1 + TreePages(sorted.size(), layout), stamp);
+    header.counter = 1;
+    WriteFirstHeader(file, header);
+    file.Sync();
+    file.Close();
+    if (!LinkIntoPlace(&temp, path)) {
+      *exists = true;
+      return;
+    }
+    temp.Remove();
+    SyncDirectory(path);
+  }) && !*exists;
 }
-
-}  // namespace
 
 bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
                        const std::vector<IndexEntry>& sorted, KeyType key_type) {
-  return CreateFile(path, key_length, key_text, sorted, key_type, OrderCheck::kCheck);
+  return CreateOrRebuild(path, key_length, key_text, sorted, key_type);
 }
 
 bool BuildIndex(const std::string& path, int key_length, std::string_view key_text,
                 std::vector<IndexEntry>&& entries, KeyType key_type) {
   std::sort(entries.begin(), entries.end());
   entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-  return CreateFile(path, key_length, key_text, entries, key_type, OrderCheck::kTrusted);
+  return CreateOrRebuild(path, key_length, key_text, entries, key_type);
+}
+
+bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_type,
+                        std::vector<IndexEntry>&& entries, const TableStamp& stamp) {
+  return Guard("Rebuild", [&] {
+    CheckBuildInput(key_length, key_text, entries, OrderCheck::kAny);
+    if (!std::is_sorted(entries.begin(), entries.end())) std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    ExclusiveLock lock(this, HeaderRead::kSkip);
+    RebuildLocked(PageLayout(key_length), key_text, key_type, entries, stamp);
+  });
+}
+
+void IndexFile::RebuildLocked(const PageLayout& layout, std::string_view key_text,
+                              KeyType key_type, const std::vector<IndexEntry>& sorted,
+                              const TableStamp& stamp) {
+  // The header as the file has it now, whatever the state of the tree behind it.
+  uint8_t slots[2 * kHeaderSlotSize] = {};
+  uint64_t length = file_.Size();
+  if (length > 0) file_.ReadAt(0, slots, size_t(std::min<uint64_t>(length, sizeof slots)));
+  IndexHeader candidate[2];
+  bool valid[2] = {DecodeHeader(slots, &candidate[0]),
+                   DecodeHeader(slots + kHeaderSlotSize, &candidate[1])};
+  int best = -1;
+  if (valid[0] || valid[1]) {
+    best = !valid[0] || (valid[1] && candidate[1].counter > candidate[0].counter) ? 1 : 0;
+  }
+  Forget();
+  const uint32_t pages = TreePages(sorted.size(), layout);
+  const uint32_t compact = pages + 1;
+  IndexHeader next;
+  if (best < 0) {
+    // Nothing readable to keep: the tree goes to page 1 directly, then a header whose counter
+    // is above anything either slot held, with the other slot cleared.
+    TreeShape shape = WriteTree(file_, layout, sorted, 1);
+    file_.Sync();
+    next = TreeHeader(layout, key_text, key_type, sorted.size(), shape, compact, stamp);
+    next.counter = std::max(Get64(slots + 16), Get64(slots + kHeaderSlotSize + 16)) + 1;
+    WriteFirstHeader(file_, next);
+  } else {
+    header_ = candidate[best];
+    current_slot_ = best;
+    const uint32_t old_pages = header_.page_count;
+    if (old_pages > 1) {
+      // The current tree stays untouched until the header points past it: the new one goes
+      // after the page count (and after where its second copy will end), is committed, ...
+      const uint32_t start = std::max(old_pages, compact);
+      if (uint64_t(start) + pages > UINT32_MAX) ThrowFault(kEgLimit, kIdxWrite, "Index file full");
+      TreeShape shape = WriteTree(file_, layout, sorted, start);
+      file_.Sync();
+      next = TreeHeader(layout, key_text, key_type, sorted.size(), shape, start + pages, stamp);
+      next.counter = header_.counter + 1;
+      WriteHeaderSlot(next);
+      file_.Sync();
+    }
+    // ... and is written again from page 1, which nothing reaches now.
+    TreeShape shape = WriteTree(file_, layout, sorted, 1);
+    file_.Sync();
+    uint64_t counter = header_.counter + 1;
+    next = TreeHeader(layout, key_text, key_type, sorted.size(), shape, compact, stamp);
+    next.counter = counter;
+    WriteHeaderSlot(next);
+  }
+  file_.Truncate(uint64_t(compact) * kPageSize);
+  file_.Sync();
+  Refresh();
 }
 
 }  // namespace rostelle

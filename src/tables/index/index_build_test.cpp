@@ -1,7 +1,10 @@
 // Building index files from unsorted entries, and reading them back: order, ordinals, seeks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "tables/index/index_test_util.h"
 
@@ -260,6 +263,207 @@ TEST(IndexBuildTest, RebuildReplacesTheFile) {
   EXPECT_EQ(index.key_length(), 3);
   EXPECT_EQ(index.key_text(), "B");
   EXPECT_EQ(index.size(), 1u);
+}
+
+
+// A new file is linked only where no file is: an index, a plain file, a link to elsewhere and a
+// dangling link at the name all stay as they were, and no temporary file is left behind.
+TEST(IndexCreateTest, CreateNeverReplacesOrFollowsWhatIsAtTheName) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&, const std::string&)> plant;
+  } cases[] = {
+      {"an index", [](const TempDir&, const std::string& path) {
+         ASSERT_TRUE(IndexFile::Create(path, 4, "K", {{"AAAA", 1}}));
+       }},
+      {"a plain file", [](const TempDir&, const std::string& path) {
+         std::ofstream(path) << "data";
+       }},
+      {"a link to a file", [](const TempDir& dir, const std::string& path) {
+         std::ofstream(dir.File("victim")) << "data";
+         ASSERT_EQ(::symlink(dir.File("victim").c_str(), path.c_str()), 0);
+       }},
+      {"a dangling link", [](const TempDir& dir, const std::string& path) {
+         ASSERT_EQ(::symlink(dir.File("nowhere").c_str(), path.c_str()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.File("n.x01");
+    c.plant(dir, path);
+    auto listing = [&] {
+      std::set<std::string> names;
+      for (const auto& e : std::filesystem::directory_iterator(dir.File(""))) {
+        names.insert(e.path().filename().string());
+      }
+      return names;
+    };
+    std::set<std::string> before = listing();
+    ErrorCatcher errors;
+    bool exists = false;
+    EXPECT_FALSE(IndexFile::Create(path, 2, "K", {{"BB", 2}}, KeyType::kText, TableStamp(), "",
+                                   &exists))
+        << c.name;
+    EXPECT_TRUE(exists) << c.name;
+    EXPECT_TRUE(errors.empty()) << c.name;
+    EXPECT_EQ(listing(), before) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("nowhere"))) << c.name;
+    if (std::filesystem::exists(dir.File("victim"))) {
+      std::ifstream in(dir.File("victim"));
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "data") << c.name;
+    }
+  }
+}
+
+// Links planted at the temporary names are passed over, never written through.
+TEST(IndexCreateTest, CreatePassesOverLinksAtTemporaryNames) {
+  TempDir dir;
+  const std::string path = dir.File("t.x01");
+  std::ofstream(dir.File("victim")) << "data";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ASSERT_EQ(::symlink(dir.File("victim").c_str(), TemporaryIndexName(path, attempt).c_str()),
+              0);
+  }
+  ASSERT_EQ(::symlink(dir.File("nowhere").c_str(), TemporaryIndexName(path, 3).c_str()), 0);
+  bool exists = true;
+  ASSERT_TRUE(IndexFile::Create(path, 2, "K", {{"AA", 1}}, KeyType::kText, TableStamp(), "",
+                                &exists));
+  EXPECT_FALSE(exists);
+  std::ifstream in(dir.File("victim"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "data");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("nowhere")));
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    EXPECT_TRUE(std::filesystem::is_symlink(TemporaryIndexName(path, attempt))) << attempt;
+  }
+  EXPECT_FALSE(std::filesystem::exists(TemporaryIndexName(path, 4)));  // its own, removed
+  IndexFile index;
+  ASSERT_TRUE(index.Open(path));
+  EXPECT_EQ(index.size(), 1u);
+}
+
+TEST(IndexCreateTest, CreatedFileTakesTheTablesPermissions) {
+  for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
+    TempDir dir;
+    const std::string table = dir.File("t.dbf");
+    std::ofstream(table) << "table";
+    ASSERT_EQ(::chmod(table.c_str(), mode), 0);
+    const std::string path = dir.File("t.x01");
+    bool exists = false;
+    const TableStamp stamp{3, 5, 7};
+    ASSERT_TRUE(IndexFile::Create(path, 2, "K", {{"AA", 1}}, KeyType::kText, stamp, table,
+                                  &exists));
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode) << std::oct << mode;
+    struct stat table_st;
+    ASSERT_EQ(::stat(table.c_str(), &table_st), 0);
+    EXPECT_EQ(st.st_gid, table_st.st_gid);
+    IndexFile index;
+    ASSERT_TRUE(index.Open(path));
+    EXPECT_EQ(index.covered(), stamp);
+  }
+}
+
+TEST(IndexCreateTest, CreateReportsAMissingTableToCopyFrom) {
+  TempDir dir;
+  ErrorCatcher errors;
+  bool exists = false;
+  EXPECT_FALSE(IndexFile::Create(dir.File("m.x01"), 2, "K", {}, KeyType::kText, TableStamp(),
+                                 dir.File("no.dbf"), &exists));
+  EXPECT_FALSE(exists);
+  ASSERT_EQ(errors.records().size(), 1u);
+  EXPECT_EQ(errors.records()[0].gen_code, kEgCreate);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("m.x01")));
+}
+
+// TryOpen tells a missing file and a file that is no index of this format apart from other
+// failures, without reporting them.
+TEST(IndexCreateTest, TryOpenSortsOutMissingAndUnusableFiles) {
+  TempDir dir;
+  const std::string path = dir.File("o.x01");
+  ASSERT_TRUE(IndexFile::Create(path, 4, "K", {{"AAAA", 1}, {"BBBB", 2}}));
+  std::string valid;
+  {
+    std::ifstream in(path, std::ios::binary);
+    valid.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // The same file as the previous format version wrote it: version 1 in the slot.
+  std::string version1 = valid;
+  auto* slot = reinterpret_cast<uint8_t*>(version1.data());
+  Put16(slot + 8, 1);
+  Put32(slot + kHeaderChecksumOffset, Checksum(slot, kHeaderChecksumOffset));
+  std::string bad_magic = valid;
+  bad_magic[1] = 'X';
+  std::string bad_checksum = valid;
+  bad_checksum[20] ^= 1;
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty with missing: no file at all
+    bool missing;
+    IndexFile::OpenResult result;
+  } cases[] = {
+      {"valid", valid, false, IndexFile::OpenResult::kOpened},
+      {"missing", "", true, IndexFile::OpenResult::kMissing},
+      {"version 1", version1, false, IndexFile::OpenResult::kUnusable},
+      {"bad magic", bad_magic, false, IndexFile::OpenResult::kUnusable},
+      {"bad checksum", bad_checksum, false, IndexFile::OpenResult::kUnusable},
+      {"empty file", "", false, IndexFile::OpenResult::kUnusable},
+      {"shorter than a header", valid.substr(0, 700), false, IndexFile::OpenResult::kUnusable},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(path);
+    if (!c.missing) std::ofstream(path, std::ios::binary) << c.bytes;
+    ErrorCatcher errors;
+    IndexFile index;
+    EXPECT_EQ(index.TryOpen(path, IndexOpenMode::kReadWrite), c.result) << c.name;
+    EXPECT_TRUE(errors.empty()) << c.name;
+    EXPECT_EQ(index.is_open(), c.result == IndexFile::OpenResult::kOpened) << c.name;
+  }
+  // A valid header over a file cut short is damage, and reported as such.
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << valid.substr(0, kPageSize + 10);
+  ErrorCatcher errors;
+  IndexFile index;
+  EXPECT_EQ(index.TryOpen(path, IndexOpenMode::kReadOnly), IndexFile::OpenResult::kFailed);
+  ASSERT_EQ(errors.records().size(), 1u);
+  EXPECT_EQ(errors.records()[0].gen_code, kEgCorruption);
+}
+
+// Unusable files of every kind are rebuilt through OpenForRebuild, with the new key.
+TEST(IndexCreateTest, OpenForRebuildRepairsWhatTryOpenRejects) {
+  TempDir dir;
+  const std::string path = dir.File("f.x01");
+  ASSERT_TRUE(IndexFile::Create(path, 4, "K", {{"AAAA", 1}, {"BBBB", 2}}));
+  std::string valid;
+  {
+    std::ifstream in(path, std::ios::binary);
+    valid.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string version1 = valid;
+  for (int s = 0; s < 2; ++s) {
+    auto* slot = reinterpret_cast<uint8_t*>(version1.data()) + s * kHeaderSlotSize;
+    Put16(slot + 8, 1);
+    Put32(slot + kHeaderChecksumOffset, Checksum(slot, kHeaderChecksumOffset));
+  }
+  std::string cut = valid.substr(0, kPageSize + 10);
+  std::string garbage(5000, '\x5a');
+  for (const std::string& bytes : {version1, cut, garbage, std::string()}) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    ErrorCatcher errors;
+    IndexFile index;
+    ASSERT_TRUE(index.OpenForRebuild(path)) << bytes.size();
+    std::vector<IndexEntry> entries = {{"ZZZZZZ", 9}, {"AAAAAA", 3}, {"ZZZZZZ", 9}};
+    ASSERT_TRUE(index.Rebuild(6, "upper(NAME)", KeyType::kText, std::move(entries), {2, 3, 4}))
+        << bytes.size();
+    EXPECT_TRUE(errors.empty()) << bytes.size();
+    EXPECT_EQ(index.key_length(), 6);
+    IndexFile reader;
+    ASSERT_EQ(reader.TryOpen(path, IndexOpenMode::kReadOnly), IndexFile::OpenResult::kOpened);
+    EXPECT_TRUE(reader.Verify());
+    EXPECT_EQ(reader.key_text(), "upper(NAME)");
+    EXPECT_EQ(reader.covered(), (TableStamp{2, 3, 4}));
+    ExpectSameEntries(&reader, Model{{"AAAAAA", 3}, {"ZZZZZZ", 9}}, "rebuilt");
+    EXPECT_EQ(std::filesystem::file_size(path), 2u * kPageSize);
+  }
 }
 
 }  // namespace

@@ -194,6 +194,79 @@ TEST_F(IndexCorruptTest, ForgedPagesAreReported) {
   }
 }
 
+// Damage found by the checks made while descending and on each page read, without a full
+// Verify: a walk, a seek, an ordinal lookup or a change reports it, and none of them loops.
+TEST_F(IndexCorruptTest, DescendingReadersAndWritersFindMisplacedPages) {
+  const int L = kKeyLength;
+  const int inner = L + 12;
+  const int leaf = L + 4;
+  ASSERT_EQ(header_.height, 2);
+  std::string bytes = Contents();
+  const auto* root = reinterpret_cast<const uint8_t*>(&bytes[size_t(header_.root) * kPageSize]);
+  const uint32_t second_leaf = ItemChild(root + kPageHeaderSize + inner, L);
+  // A separator of the root, and the key of an entry in the last leaf.
+  auto swap_items = [](Page* p, int size, int a, int b) {
+    std::vector<uint8_t> item(Item(*p, a, size), Item(*p, a, size) + size);
+    std::memcpy(&p->bytes[kPageHeaderSize + size_t(a) * size], Item(*p, b, size), size_t(size));
+    std::memcpy(&p->bytes[kPageHeaderSize + size_t(b) * size], item.data(), size_t(size));
+  };
+  struct Case {
+    const char* name;
+    uint32_t page;
+    std::function<void(Page*)> edit;
+  } cases[] = {
+      {"two entries of the first leaf swapped", FirstLeaf(),
+       [&](Page* p) { swap_items(p, leaf, 3, 4); }},
+      {"the last two entries of a leaf swapped", second_leaf,
+       [&](Page* p) { swap_items(p, leaf, ItemCount(*p) - 2, ItemCount(*p) - 1); }},
+      {"two separators of the root swapped", header_.root,
+       [&](Page* p) { swap_items(p, inner, 1, 2); }},
+      {"two children of the root swapped with their counts", header_.root,
+       [&](Page* p) {
+         for (int field : {4, 8}) {
+           uint8_t* a = &p->bytes[kPageHeaderSize + size_t(inner) + L + field];
+           uint8_t* b = &p->bytes[kPageHeaderSize + 2 * size_t(inner) + L + field];
+           uint32_t t = Get32(a);
+           Put32(a, Get32(b));
+           Put32(b, t);
+         }
+       }},
+      {"a child link to the root itself (wrong level)", header_.root,
+       [&](Page* p) { Put32(&p->bytes[kPageHeaderSize + 2 * size_t(inner) + L + 4], header_.root); }},
+  };
+  std::string original = Contents();
+  for (const Case& c : cases) {
+    Store(original);
+    ForgePage(c.page, c.edit);
+    ErrorCatcher errors;
+    IndexFile index;
+    ASSERT_TRUE(index.Open(path_)) << c.name;
+    std::vector<std::function<void()>> uses = {
+        [&] {
+          IndexCursor cursor(&index);
+          size_t steps = 0;
+          for (bool ok = cursor.First(); ok && steps <= model_.size(); ok = cursor.Next()) ++steps;
+        },
+        [&] {
+          IndexCursor cursor(&index);
+          size_t steps = 0;
+          for (bool ok = cursor.Last(); ok && steps <= model_.size(); ok = cursor.Prev()) ++steps;
+        },
+    };
+    for (const IndexEntry& e : model_) {  // every entry looked up and re-inserted
+      uses.push_back([&index, e] {
+        IndexCursor cursor(&index);
+        cursor.Seek(e.key, e.recno);
+        index.OrdinalOf(e.key, e.recno);
+        index.Insert(e.key, e.recno);
+      });
+    }
+    for (auto& use : uses) use();
+    ASSERT_FALSE(errors.empty()) << c.name;
+    EXPECT_EQ(errors.records()[0].gen_code, kEgCorruption) << c.name;
+  }
+}
+
 TEST_F(IndexCorruptTest, ForgedHeadersAreReported) {
   struct Case {
     const char* name;

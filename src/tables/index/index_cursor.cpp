@@ -38,10 +38,12 @@ void IndexCursor::PushRoot(bool rightmost) {
 void IndexCursor::PushChild(int index) {
   const PageLayout& layout = index_->layout_;
   path_.back().index = index;
-  const uint8_t* item = Item(*path_.back().page, index, layout.inner_item);
+  const Page& parent = *path_.back().page;
+  const uint8_t* item = Item(parent, index, layout.inner_item);
   int level = index_->header_.height - 1 - int(path_.size());
-  std::shared_ptr<const Page> child = index_->Fetch(ItemChild(item, layout.key_length), level,
-                                                    ItemEntries(item, layout.key_length));
+  uint32_t id = ItemChild(item, layout.key_length);
+  std::shared_ptr<const Page> child = index_->Fetch(id, level, ItemEntries(item, layout.key_length));
+  index_->CheckChildBounds(parent, index, id, *child);
   path_.push_back({std::move(child), 0});
 }
 

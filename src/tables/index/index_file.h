@@ -4,11 +4,14 @@
 // "DBFNTX") handed to RaiseError; operations then return false (or 0). The file layout is in
 // index_format.h; walking the entries is IndexCursor (index_cursor.h).
 //
-// A table keeps one IndexFile per sort order open with it: BuildIndex() writes a missing or
-// stale file from one pass over the records; an appended record is Insert(key, recno), a changed
-// key Replace(old, new, recno); the active order is walked with an IndexCursor positioned by
-// Seek(key of the current record, recno); OrdinalOf() and IndexCursor::GoToOrdinal() serve
-// the table view's scroll position. Walks over many records hold a ReadScope.
+// A table keeps one IndexFile per sort order open with it: Create() writes a missing file and
+// Rebuild() a stale one in place, from one pass over the records; an appended record is
+// Insert(key, recno), a changed key Replace(old, new, recno); the active order is walked with
+// an IndexCursor positioned by Seek(key of the current record, recno); OrdinalOf() and
+// IndexCursor::GoToOrdinal() serve the table view's scroll position. Walks over many records
+// hold a ReadScope, several changes in a row a WriteScope. The header's coverage stamp
+// (covered(), SetCovered(), MarkOutOfStep()) tells whether the file is up to date with its
+// table. Every lock wait is bounded (about 5 seconds), then fails with a retryable record.
 #ifndef ROSTELLE_TABLES_INDEX_INDEX_FILE_H_
 #define ROSTELLE_TABLES_INDEX_INDEX_FILE_H_
 
@@ -45,14 +48,31 @@ class IndexFile {
   IndexFile(const IndexFile&) = delete;
   IndexFile& operator=(const IndexFile&) = delete;
 
-  // Writes a new index file at `path` (replacing any file there only once it is complete) from
-  // `sorted` entries in strictly ascending order, each key `key_length` bytes long. The file is
-  // not opened. Returns false after reporting a failure.
+  // Writes a NEW index file at `path` from `sorted` entries (strictly ascending, each key
+  // `key_length` bytes long), covering `stamp`. The file is written under a temporary name in the
+  // same directory (created exclusively, never through a link) with the permission bits and,
+  // where allowed, the group of `like_path` (the table; empty: 0666 less the umask), synced,
+  // then linked into place only if no file exists at `path`, and the directory synced. The
+  // temporary name is removed on every way out. When a file appeared at `path` meanwhile,
+  // returns false with *exists = true and reports nothing; other failures are reported.
+  static bool Create(const std::string& path, int key_length, std::string_view key_text,
+                     const std::vector<IndexEntry>& sorted, KeyType key_type,
+                     const TableStamp& stamp, const std::string& like_path, bool* exists);
+  // Writes the file at `path` with a zero stamp: a new file as above when there is none, else
+  // the existing file rebuilt in place (OpenForRebuild, Rebuild). Entries strictly ascending.
   static bool Create(const std::string& path, int key_length, std::string_view key_text,
                      const std::vector<IndexEntry>& sorted, KeyType key_type = KeyType::kText);
 
   // Opens an existing index file; closes what was open before.
   bool Open(const std::string& path, IndexOpenMode mode = IndexOpenMode::kReadWrite);
+  enum class OpenResult { kOpened, kMissing, kUnusable, kFailed };
+  // Like Open, but a missing file (kMissing) and a file that is no usable index of this format
+  // (no header slot with the right magic, version and checksum: kUnusable) are returned without
+  // reporting anything. Other failures are reported (kFailed).
+  OpenResult TryOpen(const std::string& path, IndexOpenMode mode);
+  // Opens a file read-write for Rebuild() whatever its header says (another format version,
+  // damage, another key). Other operations on it fail as usual until it has been rebuilt.
+  bool OpenForRebuild(const std::string& path);
   void Close();
   bool is_open() const { return file_.is_open(); }
 
@@ -75,6 +95,26 @@ class IndexFile {
   // Walks the whole tree checking order, counts and separators; false after reporting damage.
   bool Verify();
 
+  // The coverage stamp as the current header says (takes the shared lock); zero after a
+  // reported failure.
+  TableStamp covered();
+  // Commits a header with this stamp (exclusive lock; nests in a WriteScope).
+  bool SetCovered(const TableStamp& stamp);
+  // Best effort: commits a header whose stamp is all zero. Never reports anything; false when
+  // it could not (read-only handle, lock not obtained, write failed).
+  bool MarkOutOfStep();
+
+  // Rebuilds this open file in place from `entries` (any order; sorted and deduplicated here)
+  // with the given key, covering `stamp`, under the exclusive lock (nests in a WriteScope).
+  // Other handles and processes see the new tree (and key) on their next read. The new tree is
+  // written past the page count and committed, then written again from page 1 and committed,
+  // and the file truncated behind it; a handle without a valid header (OpenForRebuild) gets the
+  // tree from page 1 directly. Ends with fdatasync.
+  bool Rebuild(int key_length, std::string_view key_text, KeyType key_type,
+               std::vector<IndexEntry>&& entries, const TableStamp& stamp);
+  // fdatasync of the file.
+  bool Sync();
+
   // Holds the shared lock across many reads (a walk over the table), so that each step does not
   // lock and re-read the header again. No Insert/Erase on this handle while a scope is open.
   class ReadScope {
@@ -83,6 +123,24 @@ class IndexFile {
     ~ReadScope();
     ReadScope(const ReadScope&) = delete;
     ReadScope& operator=(const ReadScope&) = delete;
+    bool held() const { return held_; }
+
+   private:
+    IndexFile* index_;
+    bool held_ = false;
+  };
+
+  // Holds the exclusive lock across several changes (and reads) of this handle: they reuse it
+  // instead of locking each time. Each change still commits its own header, so the file is
+  // whole after every write. A failure to lock is reported and held() is false; changes made
+  // anyway then lock by themselves. Scopes of one handle nest.
+  class WriteScope {
+   public:
+    explicit WriteScope(IndexFile* index);
+    ~WriteScope();
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
+    bool held() const { return held_; }
 
    private:
     IndexFile* index_;
@@ -92,21 +150,23 @@ class IndexFile {
  private:
   friend class IndexCursor;
   friend class IndexTransaction;
-  // The shared lock for the length of one read operation (nests inside a ReadScope).
+  // The shared lock for the length of one read operation (nests inside either scope).
   class SharedLock {
    public:
     explicit SharedLock(IndexFile* index) : index_(index) { index_->AcquireShared(); }
-    ~SharedLock() { index_->ReleaseShared(); }
+    ~SharedLock() { index_->ReleaseLock(); }
     SharedLock(const SharedLock&) = delete;
     SharedLock& operator=(const SharedLock&) = delete;
 
    private:
     IndexFile* index_;
   };
-  // The exclusive lock for the length of one change; refuses a read-only handle.
+  // The exclusive lock for the length of one change, normally with the header read (nests
+  // inside a WriteScope); refuses a read-only handle and a handle inside a ReadScope.
+  enum class HeaderRead { kRead, kSkip };
   class ExclusiveLock {
    public:
-    explicit ExclusiveLock(IndexFile* index);
+    explicit ExclusiveLock(IndexFile* index, HeaderRead read = HeaderRead::kRead);
     ~ExclusiveLock();
     ExclusiveLock(const ExclusiveLock&) = delete;
     ExclusiveLock& operator=(const ExclusiveLock&) = delete;
@@ -115,14 +175,36 @@ class IndexFile {
     IndexFile* index_;
   };
 
+  // kReport reports every failure; kQuiet returns a missing or unusable file; kForRebuild
+  // keeps a file open whatever its header says.
+  enum class OpenKind { kReport, kQuiet, kForRebuild };
+  OpenResult OpenAs(const std::string& path, IndexOpenMode mode, OpenKind kind);
+  // Whether a header slot in the file is a valid header of this format (under a lock).
+  bool HasUsableHeader() const;
+  // Forgets what was read from the file: after a fault, the next step starts afresh.
+  void Forget();
   // Runs `step`; a fault becomes an error record for RaiseError, retried while the handler asks.
   bool Guard(const char* operation, const std::function<void()>& step);
+  // Takes the shared lock, or nests in the lock held; reads the header when not yet read under it.
   void AcquireShared();
-  void ReleaseShared();
-  // Re-reads the header slots; drops cached pages when another handle changed the file.
+  // Takes the exclusive lock or nests in a held one (not a shared one); does not read the header.
+  void AcquireExclusive();
+  void ReleaseLock();
+  // Re-reads the header slots; drops cached pages when another handle changed the file. Adopts
+  // a new key (after a rebuild through another handle).
   void Refresh();
-  // Fetches a tree page that must be at `level` with `entries` entries under it.
+  // Fetches a tree page that must be at `level` with `entries` entries under it. A page read
+  // from the file is checked for ascending items before it is cached.
   std::shared_ptr<const Page> Fetch(uint32_t id, int level, uint64_t entries);
+  // Descending from item `index` of inner page `parent` to page `child_id`: the child's items
+  // must lie within the separators of items index and index + 1 (checked at its first and
+  // last item; the page's own order covers the rest).
+  void CheckChildBounds(const Page& parent, int index, uint32_t child_id,
+                        const Page& child) const;
+  // Writes `next` (counter set by the caller) into the slot that is not the current one.
+  void WriteHeaderSlot(const IndexHeader& next);
+  void RebuildLocked(const PageLayout& layout, std::string_view key_text, KeyType key_type,
+                     const std::vector<IndexEntry>& sorted, const TableStamp& stamp);
   void CheckKeyLength(std::string_view key) const;
   void InsertLocked(std::string_view key, uint32_t recno);
   void EraseLocked(std::string_view key, uint32_t recno);
@@ -140,11 +222,14 @@ class IndexFile {
   IndexHeader header_;  // the current slot, valid while a lock is held
   int current_slot_ = 0;
   std::array<uint8_t, 2 * kHeaderSlotSize> raw_header_{};  // both slots as last read or written
-  bool seen_ = false;   // header_ was read and the cache matches it
-  int lock_depth_ = 0;  // nested shared locks of this handle
+  bool seen_ = false;   // raw_header_ was read and the cache matches it
+  bool current_ = false;  // header_ was read under the lock held now
+  bool exclusive_ = false;  // the lock held is the exclusive one
+  int lock_depth_ = 0;  // nested locks and scopes of this handle
 };
 
-// Sorts `entries`, drops exact duplicates and writes the index file (IndexFile::Create).
+// Sorts `entries`, drops exact duplicates and writes the index file with a zero stamp: a new
+// file when there is none, else the existing one rebuilt in place (IndexFile::Create).
 bool BuildIndex(const std::string& path, int key_length, std::string_view key_text,
                 std::vector<IndexEntry>&& entries, KeyType key_type = KeyType::kText);
 

@@ -6,26 +6,133 @@
 
 namespace rostelle {
 
-uint32_t Checksum(const uint8_t* data, size_t size) {
-  // Four independent multiply-xor lanes keep the multiplier busy; the tail is folded in last.
-  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-  uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
-                      0x082EFA98EC4E6C89ull};
-  size_t i = 0;
-  for (; i + 32 <= size; i += 32) {
-    for (int k = 0; k < 4; ++k) {
-      uint64_t w;
-      std::memcpy(&w, data + i + 8 * k, 8);
-      lane[k] = (lane[k] ^ w) * kMul;
-      lane[k] ^= lane[k] >> 31;
+namespace {
+
+constexpr uint32_t kCrc32cPolynomial = 0x82F63B78;  // reflected Castagnoli polynomial
+
+// table[k][b]: the CRC register after byte b followed by k zero bytes, for slicing-by-8.
+struct Crc32cTables {
+  uint32_t table[8][256];
+  constexpr Crc32cTables() : table() {
+    for (uint32_t b = 0; b < 256; ++b) {
+      uint32_t crc = b;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (kCrc32cPolynomial & (0u - (crc & 1)));
+      table[0][b] = crc;
+    }
+    for (int k = 1; k < 8; ++k) {
+      for (int b = 0; b < 256; ++b) {
+        uint32_t previous = table[k - 1][b];
+        table[k][b] = (previous >> 8) ^ table[0][previous & 0xFF];
+      }
     }
   }
-  uint64_t h = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7) ^ size;
-  for (; i < size; ++i) h = (h ^ data[i]) * kMul;
-  h ^= h >> 29;
-  h *= kMul;
-  h ^= h >> 32;
-  return uint32_t(h);
+};
+
+constexpr Crc32cTables kCrcTables;
+
+uint32_t Crc32cUpdatePortable(uint32_t crc, const uint8_t* data, size_t size) {
+  const auto& t = kCrcTables.table;
+  for (; size >= 8; data += 8, size -= 8) {
+    uint32_t low = Get32(data) ^ crc;  // little-endian words whatever the machine
+    uint32_t high = Get32(data + 4);
+    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^
+          t[4][low >> 24] ^ t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^
+          t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+  }
+  for (; size > 0; ++data, --size) crc = (crc >> 8) ^ t[0][(crc ^ *data) & 0xFF];
+  return crc;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ROSTELLE_CRC32C_SSE42 1
+
+// The SSE4.2 CRC32 instruction computes exactly this polynomial, eight bytes at a time. Its
+// latency is three times its throughput, so long inputs run as three interleaved lanes of
+// kLane bytes whose registers are then combined: the register after a lane of zeros is a
+// linear function of the register before it, kept as four byte-indexed tables.
+constexpr size_t kLane = 1360;  // a page's checked 4092 bytes: three lanes and 12 bytes
+static_assert(kLane % 8 == 0);
+
+__attribute__((target("sse4.2"))) uint32_t Crc32cWordsSse42(uint32_t crc, const uint8_t* data,
+                                                             size_t words) {
+  uint64_t crc64 = crc;
+  for (size_t i = 0; i < words; ++i) {
+    uint64_t word;
+    std::memcpy(&word, data + 8 * i, 8);
+    crc64 = __builtin_ia32_crc32di(crc64, word);
+  }
+  return uint32_t(crc64);
+}
+
+struct LaneShift {
+  uint32_t table[4][256];
+  LaneShift() {
+    static const uint8_t kZeros[kLane] = {};
+    uint32_t column[32];
+    for (int bit = 0; bit < 32; ++bit) {
+      column[bit] = Crc32cWordsSse42(uint32_t(1) << bit, kZeros, kLane / 8);
+    }
+    for (int k = 0; k < 4; ++k) {
+      for (uint32_t b = 0; b < 256; ++b) {
+        uint32_t value = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+          if (b & (1u << bit)) value ^= column[8 * k + bit];
+        }
+        table[k][b] = value;
+      }
+    }
+  }
+  // The register after kLane zero bytes, starting from `crc`.
+  uint32_t Apply(uint32_t crc) const {
+    return table[0][crc & 0xFF] ^ table[1][(crc >> 8) & 0xFF] ^ table[2][(crc >> 16) & 0xFF] ^
+           table[3][crc >> 24];
+  }
+};
+
+__attribute__((target("sse4.2"))) uint32_t Crc32cUpdateSse42(uint32_t crc, const uint8_t* data,
+                                                              size_t size) {
+  if (size >= 3 * kLane) {
+    static const LaneShift shift;
+    for (; size >= 3 * kLane; data += 3 * kLane, size -= 3 * kLane) {
+      uint64_t a = crc, b = 0, c = 0;
+      for (size_t i = 0; i < kLane; i += 8) {
+        uint64_t wa, wb, wc;
+        std::memcpy(&wa, data + i, 8);
+        std::memcpy(&wb, data + kLane + i, 8);
+        std::memcpy(&wc, data + 2 * kLane + i, 8);
+        a = __builtin_ia32_crc32di(a, wa);
+        b = __builtin_ia32_crc32di(b, wb);
+        c = __builtin_ia32_crc32di(c, wc);
+      }
+      crc = shift.Apply(shift.Apply(uint32_t(a)) ^ uint32_t(b)) ^ uint32_t(c);
+    }
+  }
+  crc = Crc32cWordsSse42(crc, data, size / 8);
+  data += size / 8 * 8;
+  size %= 8;
+  for (; size > 0; ++data, --size) crc = __builtin_ia32_crc32qi(crc, *data);
+  return crc;
+}
+#endif
+
+using CrcUpdate = uint32_t (*)(uint32_t, const uint8_t*, size_t);
+
+CrcUpdate ChooseCrcUpdate() {
+#ifdef ROSTELLE_CRC32C_SSE42
+  if (__builtin_cpu_supports("sse4.2")) return Crc32cUpdateSse42;
+#endif
+  return Crc32cUpdatePortable;
+}
+
+}  // namespace
+
+uint32_t Crc32c(const uint8_t* data, size_t size) {
+  static const CrcUpdate update = ChooseCrcUpdate();
+  return ~update(0xFFFFFFFFu, data, size);
+}
+
+uint32_t Crc32cPortable(const uint8_t* data, size_t size) {
+  return ~Crc32cUpdatePortable(0xFFFFFFFFu, data, size);
 }
 
 void EncodeHeader(const IndexHeader& header, uint8_t* slot) {
@@ -44,6 +151,9 @@ void EncodeHeader(const IndexHeader& header, uint8_t* slot) {
   size_t text_length = std::min<size_t>(header.key_text.size(), kMaxKeyTextLength);
   slot[48] = uint8_t(text_length);
   std::memcpy(slot + 49, header.key_text.data(), text_length);
+  Put32(slot + 304, header.covered.records);
+  Put64(slot + 308, header.covered.size);
+  Put64(slot + 316, uint64_t(header.covered.mtime_ns));
   Put32(slot + kHeaderChecksumOffset, Checksum(slot, kHeaderChecksumOffset));
 }
 
@@ -63,6 +173,9 @@ bool DecodeHeader(const uint8_t* slot, IndexHeader* header) {
   h.page_count = Get32(slot + 40);
   h.free_head = Get32(slot + 44);
   h.key_text.assign(reinterpret_cast<const char*>(slot + 49), slot[48]);
+  h.covered.records = Get32(slot + 304);
+  h.covered.size = Get64(slot + 308);
+  h.covered.mtime_ns = int64_t(Get64(slot + 316));
   if (h.key_length < 1 || h.key_length > kMaxKeyLength) return false;
   if (h.height > kMaxTreeHeight || h.page_count < 1) return false;
   if (h.root >= h.page_count || h.free_head >= h.page_count) return false;

@@ -20,8 +20,12 @@
 //     44    4  first free page, 0 when none
 //     48    1  key expression text length (0..255)
 //     49  255  key expression text, e.g. "upper(POSTCODE+COUNTY)"
-//    304  204  zero
+//    304    4  covered: the table's record count when the index was last brought up to date
+//    308    8  covered: the table file's size in bytes at that moment
+//    316    8  covered: the table file's modification time (ns since 1970, signed) then
+//    324  184  zero
 //    508    4  checksum of bytes 0..507
+//   The three "covered" fields all zero mean the index is out of step with its table.
 //
 // Tree or free page (kPageSize bytes):
 //      0    1  kind: 1 leaf, 2 inner, 3 free
@@ -30,6 +34,8 @@
 //      4    4  next free page (free pages only; 0 ends the list)
 //      8       n items, packed
 //   4092    4  checksum of bytes 0..4091
+// Checksums are CRC-32C (Castagnoli: reflected polynomial 0x82F63B78, initial value and final
+// xor 0xFFFFFFFF), stored little-endian, so every machine computes the same ones.
 // Leaf item (L + 4 bytes): key, record number. Items ascend by (key bytes compared unsigned,
 //   then record number); a (key, record number) pair occurs once.
 // Inner item (L + 12 bytes): key, record number, child page, number of entries under the child.
@@ -39,7 +45,12 @@
 // Writing never overwrites a page the current header reaches: the changed path is copied to
 // free or new pages, the other header slot is written (the commit), then the replaced pages are
 // chained into the free list and the header is written again. A writer killed at any moment
-// leaves a consistent tree, at worst with some pages no longer reachable.
+// leaves a consistent tree, at worst with some pages no longer reachable. A rebuild in place
+// writes the new tree past the page count, commits it, writes it again from page 1 (no longer
+// reachable then), commits that and truncates the file behind it.
+//
+// Format versions: 1 used another checksum and had no coverage stamp; such files are not read
+// and are rebuilt.
 #ifndef ROSTELLE_TABLES_INDEX_INDEX_FORMAT_H_
 #define ROSTELLE_TABLES_INDEX_INDEX_FORMAT_H_
 
@@ -60,7 +71,7 @@ constexpr int kPageItemSpace = kPageChecksumOffset - kPageHeaderSize;
 constexpr int kMaxKeyLength = 255;
 constexpr int kMaxKeyTextLength = 255;
 constexpr int kMaxTreeHeight = 32;
-constexpr uint16_t kFormatVersion = 1;
+constexpr uint16_t kFormatVersion = 2;
 constexpr char kIndexMagic[8] = {'R', 'S', 'T', 'L', 'I', 'D', 'X', 0x1A};
 
 enum class KeyType : uint8_t { kText = 'C', kDate = 'D' };
@@ -87,8 +98,22 @@ inline void Put64(uint8_t* p, uint64_t v) {
   Put32(p + 4, uint32_t(v >> 32));
 }
 
-// A fast 32-bit checksum that catches torn and flipped pages (not an integrity MAC).
-uint32_t Checksum(const uint8_t* data, size_t size);
+// CRC-32C of `size` bytes (initial value and final xor included). Uses the processor's CRC
+// instruction where there is one; the result is the same as Crc32cPortable's.
+uint32_t Crc32c(const uint8_t* data, size_t size);
+// The table-driven (slicing-by-8) computation, on any machine.
+uint32_t Crc32cPortable(const uint8_t* data, size_t size);
+// The checksum of header slots and pages.
+inline uint32_t Checksum(const uint8_t* data, size_t size) { return Crc32c(data, size); }
+
+// What an index file was last brought up to date with: the table's record count and a stamp of
+// the table file (its size and modification time) as of that moment. All zero = out of step.
+struct TableStamp {
+  uint32_t records = 0;
+  uint64_t size = 0;
+  int64_t mtime_ns = 0;
+  bool operator==(const TableStamp&) const = default;
+};
 
 // The current state of an index file as one header slot records it.
 struct IndexHeader {
@@ -101,6 +126,7 @@ struct IndexHeader {
   uint32_t page_count = 1;
   uint32_t free_head = 0;
   std::string key_text;
+  TableStamp covered;
 };
 
 // Writes `header` into the kHeaderSlotSize bytes at `slot`, checksum included.
@@ -149,6 +175,14 @@ inline int CompareEntry(std::string_view a_key, uint32_t a_recno, std::string_vi
                         uint32_t b_recno) {
   int c = a_key.compare(b_key);
   if (c != 0) return c;
+  return a_recno < b_recno ? -1 : (a_recno > b_recno ? 1 : 0);
+}
+
+// Orders two items of one page layout (key length L) the same way.
+inline int CompareItems(const uint8_t* a, const uint8_t* b, int L) {
+  int c = std::memcmp(a, b, size_t(L));
+  if (c != 0) return c;
+  uint32_t a_recno = Get32(a + L), b_recno = Get32(b + L);
   return a_recno < b_recno ? -1 : (a_recno > b_recno ? 1 : 0);
 }
 

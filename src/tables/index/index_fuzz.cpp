@@ -115,9 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(out);
 
   IndexFile index;
-  if (!index.Open(path)) return 0;
+  if (index.TryOpen(path, IndexOpenMode::kReadWrite) != IndexFile::OpenResult::kOpened) return 0;
   Walk(&index);
   std::string key(size_t(index.key_length()), 'K');
-  if (index.Insert(key, 9) && index.Erase(key, 9)) Walk(&index);
+  {
+    IndexFile::WriteScope scope(&index);
+    if (index.Insert(key, 9) && index.SetCovered({9, 9, 9}) && index.Erase(key, 9)) Walk(&index);
+  }
+  index.MarkOutOfStep();
   return 0;
 }

@@ -7,12 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "tables/index/index_test_util.h"
 
 namespace rostelle {
 namespace {
 
 using index_test::EntrySource;
+using index_test::ErrorCatcher;
 using index_test::ExpectSameEntries;
 using index_test::Model;
 using index_test::TempDir;
@@ -191,6 +194,210 @@ TEST_F(IndexSharingTest, FailingWritesKeepWhatWasDone) {
   model_.insert(next);
   EXPECT_TRUE(index.Verify());
   ExpectSameEntries(&index, model_, "after one more insert");
+}
+
+
+// Something else holds the lock on the file: a change waits only the (shortened) time, then
+// fails with a retryable record; answering "retry" once the holder is gone succeeds.
+TEST_F(IndexSharingTest, ALockHeldElsewhereFailsRetryablyInsteadOfHanging) {
+  SetIndexLockTimeoutForTesting(std::chrono::milliseconds(100));
+  struct Holder {
+    const char* name;
+    std::function<void()> take;
+    std::function<void()> release;
+  };
+  IndexFile other;
+  ASSERT_TRUE(other.Open(path_));
+  std::unique_ptr<IndexFile::WriteScope> write_scope;
+  std::unique_ptr<IndexFile::ReadScope> read_scope;
+  pid_t child = -1;
+  Holder holders[] = {
+      {"a write scope of another handle",
+       [&] { write_scope = std::make_unique<IndexFile::WriteScope>(&other); },
+       [&] { write_scope.reset(); }},
+      {"a read scope of another handle",
+       [&] { read_scope = std::make_unique<IndexFile::ReadScope>(&other); },
+       [&] { read_scope.reset(); }},
+      {"another process",
+       [&] {
+         int ready[2];
+         ASSERT_EQ(::pipe(ready), 0);
+         child = ::fork();
+         if (child == 0) {
+           IndexFile index;
+           index.Open(path_);
+           IndexFile::WriteScope scope(&index);
+           char c = scope.held() ? 'y' : 'n';
+           if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+           ::pause();
+           ::_exit(0);
+         }
+         char c = 0;
+         ASSERT_EQ(::read(ready[0], &c, 1), 1);
+         ASSERT_EQ(c, 'y');
+         ::close(ready[0]);
+         ::close(ready[1]);
+       },
+       [&] {
+         ::kill(child, SIGKILL);
+         WaitFor(child);
+       }},
+  };
+  IndexFile index;
+  ASSERT_TRUE(index.Open(path_));
+  for (Holder& h : holders) {
+    h.take();
+    {
+      ErrorCatcher errors;
+      EXPECT_FALSE(index.Insert(std::string(kKeyLength, 'L'), 1)) << h.name;
+      ASSERT_EQ(errors.records().size(), 1u) << h.name;
+      const ErrorRecord& r = errors.records()[0];
+      EXPECT_EQ(r.gen_code, kEgShared) << h.name;
+      EXPECT_EQ(r.sub_code, kIdxLock) << h.name;
+      EXPECT_TRUE(r.can_retry) << h.name;
+      EXPECT_EQ(r.description, "Index is locked by another program") << h.name;
+      IndexFile::WriteScope scope(&index);
+      EXPECT_FALSE(scope.held()) << h.name;
+      EXPECT_FALSE(index.MarkOutOfStep()) << h.name;
+      EXPECT_EQ(errors.records().size(), 2u) << h.name << ": MarkOutOfStep reported";
+    }
+    int tries = 0;
+    ScopedErrorHandler retry([&](const ErrorRecord& record) {
+      tries = record.tries;
+      h.release();
+      return record.can_retry ? ErrorAction::kRetry : ErrorAction::kDefault;
+    });
+    EXPECT_TRUE(index.Insert(std::string(kKeyLength, 'L'), 1)) << h.name;
+    EXPECT_EQ(tries, 1) << h.name;
+    model_.insert({std::string(kKeyLength, 'L'), 1});
+  }
+  SetIndexLockTimeoutForTesting(std::chrono::milliseconds(5000));
+  ExpectSameEntries(&index, model_, "after the holders let go");
+}
+
+// Changes, reads and nested scopes share one exclusive lock; another handle sees none of it
+// until the scope ends, and then all of it.
+TEST_F(IndexSharingTest, AWriteScopeHoldsOneLockForManyChanges) {
+  SetIndexLockTimeoutForTesting(std::chrono::milliseconds(50));
+  IndexFile index, other;
+  ASSERT_TRUE(index.Open(path_));
+  ASSERT_TRUE(other.Open(path_, IndexOpenMode::kReadOnly));
+  {
+    IndexFile::WriteScope scope(&index);
+    ASSERT_TRUE(scope.held());
+    EntrySource source(kKeyLength, 44, 50);
+    for (int i = 0; i < 100; ++i) {
+      IndexEntry e = source.Entry();
+      ASSERT_TRUE(index.Insert(e.key, e.recno));
+      model_.insert(e);
+    }
+    {
+      IndexFile::WriteScope inner(&index);
+      ASSERT_TRUE(inner.held());
+      auto victim = std::next(model_.begin(), 50);
+      ASSERT_TRUE(index.Replace(victim->key, std::string(kKeyLength, 'R'), victim->recno));
+      model_.insert({std::string(kKeyLength, 'R'), victim->recno});
+      model_.erase(victim);
+      ASSERT_TRUE(index.SetCovered({5, 6, 7}));
+    }
+    {
+      IndexFile::ReadScope reads(&index);
+      EXPECT_TRUE(reads.held());
+      ExpectSameEntries(&index, model_, "inside the scope");
+    }
+    EXPECT_TRUE(index.Verify());
+    ErrorCatcher errors;
+    EXPECT_EQ(other.size(), 0u) << "the other handle got past the exclusive lock";
+    ASSERT_EQ(errors.records().size(), 1u);
+    EXPECT_EQ(errors.records()[0].sub_code, kIdxLock);
+  }
+  SetIndexLockTimeoutForTesting(std::chrono::milliseconds(5000));
+  ExpectSameEntries(&other, model_, "after the scope");
+  EXPECT_EQ(other.covered(), (TableStamp{5, 6, 7}));
+  // A write scope cannot start inside a read scope of the same handle.
+  IndexFile::ReadScope reads(&index);
+  ErrorCatcher errors;
+  IndexFile::WriteScope scope(&index);
+  EXPECT_FALSE(scope.held());
+  ASSERT_EQ(errors.records().size(), 1u);
+  EXPECT_EQ(errors.records()[0].gen_code, kEgShared);
+}
+
+// Inserts in a write scope, killed at each write: every insert that committed is there.
+TEST_F(IndexSharingTest, AWriteScopeKilledAtAnyWriteLeavesAWholeTree) {
+  IndexFile probe;
+  ASSERT_TRUE(probe.Open(path_));
+  ASSERT_TRUE(probe.Verify());
+  probe.Close();
+  const std::string original = [&] {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  bool completed = false;
+  for (int k = 1; !completed && k < 400; ++k) {
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << original;
+    pid_t child = Spawn([&] {
+      IndexFile index;
+      if (!index.Open(path_)) return false;
+      IndexFile::WriteScope scope(&index);
+      EntrySource source(kKeyLength, 55, 50);
+      SetIndexKillAtWriteForTesting(k);
+      for (int i = 0; i < 15; ++i) {
+        IndexEntry e = source.Entry();
+        if (!index.Insert(e.key, e.recno)) return false;
+      }
+      return index.SetCovered({15, 1, 1});
+    });
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    completed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ASSERT_TRUE(completed || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) << k;
+    IndexFile index;
+    ASSERT_TRUE(index.Open(path_)) << k;
+    ASSERT_TRUE(index.Verify()) << k;
+    Model model = model_;
+    EntrySource replay(kKeyLength, 55, 50);
+    for (int i = 0; i < 15 && model.size() < index.size(); ++i) model.insert(replay.Entry());
+    ExpectSameEntries(&index, model, "killed at write " + std::to_string(k));
+    EXPECT_EQ(index.covered() == (TableStamp{15, 1, 1}), completed) << k;
+  }
+  EXPECT_TRUE(completed);
+}
+
+// The coverage stamp: set through one handle, seen through another and by another process;
+// kept by changes; cleared by MarkOutOfStep.
+TEST_F(IndexSharingTest, CoverageStampIsSharedAndCanBeCleared) {
+  IndexFile first, second;
+  ASSERT_TRUE(first.Open(path_));
+  ASSERT_TRUE(second.Open(path_, IndexOpenMode::kReadOnly));
+  EXPECT_EQ(second.covered(), TableStamp());
+  ExpectSameEntries(&second, model_, "before");
+  const TableStamp stamp{2000, 123456, 1766584297000000001ll};
+  ASSERT_TRUE(first.SetCovered(stamp));
+  EXPECT_EQ(second.covered(), stamp);
+  ExpectSameEntries(&second, model_, "after the stamp");
+  ASSERT_TRUE(first.Insert(std::string(kKeyLength, 'S'), 3));
+  model_.insert({std::string(kKeyLength, 'S'), 3});
+  EXPECT_EQ(second.covered(), stamp);
+  pid_t child = Spawn([&] {
+    IndexFile index;
+    return index.Open(path_) && index.covered() == stamp && index.MarkOutOfStep();
+  });
+  ASSERT_EQ(WaitFor(child), 0);
+  EXPECT_EQ(second.covered(), TableStamp());
+  ASSERT_TRUE(first.SetCovered(stamp));
+  ASSERT_TRUE(first.MarkOutOfStep());
+  EXPECT_TRUE(first.MarkOutOfStep());  // already out of step
+  EXPECT_EQ(second.covered(), TableStamp());
+  ExpectSameEntries(&second, model_, "after");
+  // Read-only and closed handles cannot mark, and say nothing.
+  ErrorCatcher errors;
+  EXPECT_FALSE(second.MarkOutOfStep());
+  IndexFile closed;
+  EXPECT_FALSE(closed.MarkOutOfStep());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(closed.covered(), TableStamp());
+  EXPECT_EQ(errors.records().size(), 1u);
 }
 
 }  // namespace

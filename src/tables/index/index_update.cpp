@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 namespace rostelle {
@@ -27,7 +28,6 @@ class IndexTransaction {
 
  private:
   uint32_t Allocate();
-  void WriteHeader();
 
   IndexFile* index_;
   IndexHeader next_;
@@ -65,19 +65,9 @@ uint32_t IndexTransaction::Write(Page* page) {
   return id;
 }
 
-void IndexTransaction::WriteHeader() {
-  uint8_t slot[kHeaderSlotSize];
-  EncodeHeader(next_, slot);
-  int target = 1 - index_->current_slot_;
-  index_->file_.WriteAt(uint64_t(target) * kHeaderSlotSize, slot, sizeof slot);
-  std::memcpy(&index_->raw_header_[size_t(target) * kHeaderSlotSize], slot, sizeof slot);
-  index_->header_ = next_;
-  index_->current_slot_ = target;
-}
-
 void IndexTransaction::Commit() {
   next_.counter = index_->header_.counter + 1;
-  WriteHeader();
+  index_->WriteHeaderSlot(next_);
   if (freed_.empty()) return;
   // The change is in place; a failure from here on only loses the replaced pages for reuse,
   // so it is not reported as a failure of the change.
@@ -92,9 +82,10 @@ void IndexTransaction::Commit() {
       next_.free_head = id;
     }
     next_.counter++;
-    WriteHeader();
+    index_->WriteHeaderSlot(next_);
   } catch (const IndexFault&) {
     index_->seen_ = false;  // read the header again before the next step
+    index_->current_ = false;
   }
 }
 
@@ -157,29 +148,6 @@ std::vector<uint8_t> InnerItem(const Piece& piece, int L) {
 
 }  // namespace
 
-IndexFile::ExclusiveLock::ExclusiveLock(IndexFile* index) : index_(index) {
-  if (!index_->file_.is_open()) ThrowFault(kEgNoOrder, kIdxOpen, "Index not open");
-  if (index_->mode_ == IndexOpenMode::kReadOnly) {
-    ThrowFault(kEgReadOnly, kIdxReadOnly, "Index opened read-only");
-  }
-  if (index_->lock_depth_ > 0) ThrowFault(kEgShared, kIdxLock, "Index changed while read-locked");
-  index_->file_.Lock(LockKind::kExclusive);
-  index_->lock_depth_ = 1;
-  try {
-    index_->Refresh();
-  } catch (...) {
-    index_->lock_depth_ = 0;
-    index_->file_.Unlock();
-    throw;
-  }
-}
-
-IndexFile::ExclusiveLock::~ExclusiveLock() {
-  if (index_->lock_depth_ == 0) return;  // closed meanwhile
-  index_->lock_depth_ = 0;
-  index_->file_.Unlock();
-}
-
 bool IndexFile::Insert(std::string_view key, uint32_t recno) {
   return Guard("Insert", [&] {
     ExclusiveLock lock(this);
@@ -207,18 +175,47 @@ bool IndexFile::Replace(std::string_view old_key, std::string_view new_key, uint
   });
 }
 
+bool IndexFile::SetCovered(const TableStamp& stamp) {
+  return Guard("SetCovered", [&] {
+    ExclusiveLock lock(this);
+    if (header_.covered == stamp) return;
+    IndexTransaction txn(this);
+    txn.next().covered = stamp;
+    txn.Commit();
+  });
+}
+
+bool IndexFile::MarkOutOfStep() {
+  if (!file_.is_open() || mode_ == IndexOpenMode::kReadOnly) return false;
+  try {
+    ExclusiveLock lock(this);
+    if (header_.covered == TableStamp()) return true;
+    IndexTransaction txn(this);
+    txn.next().covered = TableStamp();
+    txn.Commit();
+    return true;
+  } catch (const IndexFault&) {
+  } catch (const std::bad_alloc&) {
+  }
+  Forget();
+  return false;
+}
+
 namespace {
 
-// Descends from the root to the leaf where (key, recno) belongs, recording the path.
-template <typename FetchFn>
+// Descends from the root to the leaf where (key, recno) belongs, recording the path. `fetch`
+// reads a checked page, `check(parent, index, id, child)` the child's place under its parent.
+template <typename FetchFn, typename CheckFn>
 std::vector<PathStep> Descend(const IndexHeader& header, const PageLayout& layout,
-                              std::string_view key, uint32_t recno, FetchFn fetch) {
+                              std::string_view key, uint32_t recno, FetchFn fetch,
+                              CheckFn check) {
   const int L = layout.key_length;
   std::vector<PathStep> path;
   uint32_t id = header.root;
   uint64_t entries = header.entries;
   for (int level = header.height - 1; level >= 0; --level) {
     std::shared_ptr<const Page> page = fetch(id, level, entries);
+    if (!path.empty()) check(*path.back().page, path.back().index, id, *page);
     if (level == 0) {
       path.push_back({id, page, LeafLowerBound(*page, layout, key, recno)});
       break;
@@ -250,7 +247,10 @@ void IndexFile::InsertLocked(std::string_view key, uint32_t recno) {
     return;
   }
   auto fetch = [this](uint32_t id, int level, uint64_t n) { return Fetch(id, level, n); };
-  std::vector<PathStep> path = Descend(header_, layout_, key, recno, fetch);
+  auto check = [this](const Page& parent, int index, uint32_t id, const Page& child) {
+    CheckChildBounds(parent, index, id, child);
+  };
+  std::vector<PathStep> path = Descend(header_, layout_, key, recno, fetch, check);
   const PathStep& leaf = path.back();
   if (leaf.index < ItemCount(*leaf.page)) {
     const uint8_t* at = Item(*leaf.page, leaf.index, layout_.leaf_item);
@@ -292,7 +292,10 @@ void IndexFile::EraseLocked(std::string_view key, uint32_t recno) {
   if (header_.height == 0) return;
   IndexTransaction txn(this);
   auto fetch = [this](uint32_t id, int level, uint64_t n) { return Fetch(id, level, n); };
-  std::vector<PathStep> path = Descend(header_, layout_, key, recno, fetch);
+  auto check = [this](const Page& parent, int index, uint32_t id, const Page& child) {
+    CheckChildBounds(parent, index, id, child);
+  };
+  std::vector<PathStep> path = Descend(header_, layout_, key, recno, fetch, check);
   const PathStep& leaf = path.back();
   if (leaf.index >= ItemCount(*leaf.page)) return;
   const uint8_t* at = Item(*leaf.page, leaf.index, layout_.leaf_item);

@@ -2,15 +2,32 @@
 #include "tables/index/page_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <new>
 
 namespace rostelle {
 
 namespace {
+
+constexpr std::chrono::milliseconds kLockTimeout{5000};
+constexpr std::chrono::microseconds kFirstLockPause{50};
+constexpr std::chrono::microseconds kLongestLockPause{1000};
+
+std::atomic<int64_t> lock_timeout_ms{kLockTimeout.count()};
+std::atomic<int> kill_at_write{0};
+
+// The crash-test hook: counts file changes down and kills the process at zero.
+void CountWrite() {
+  if (kill_at_write.load(std::memory_order_relaxed) <= 0) return;
+  if (kill_at_write.fetch_sub(1) == 1) ::raise(SIGKILL);
+}
 
 ErrorRecord BaseRecord(int gen_code, int sub_code, std::string description) {
   ErrorRecord record;
@@ -23,6 +40,16 @@ ErrorRecord BaseRecord(int gen_code, int sub_code, std::string description) {
 }
 
 }  // namespace
+
+void SetIndexLockTimeoutForTesting(std::chrono::milliseconds timeout) {
+  lock_timeout_ms.store(timeout.count());
+}
+
+void SetIndexKillAtWriteForTesting(int count) { kill_at_write.store(count); }
+
+std::string TemporaryIndexName(const std::string& path, int attempt) {
+  return path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
+}
 
 void ThrowSystemFault(int gen_code, int sub_code, const char* description, int err) {
   ErrorRecord record = BaseRecord(gen_code, sub_code, description);
@@ -71,9 +98,9 @@ int PageFile::Open(const std::string& path, IndexOpenMode mode) {
   return fd_ < 0 ? errno : 0;
 }
 
-int PageFile::CreateExclusive(const std::string& path) {
+int PageFile::CreateExclusive(const std::string& path, unsigned mode) {
   Close();
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
   return fd_ < 0 ? errno : 0;
 }
 
@@ -99,6 +126,7 @@ void PageFile::WriteAt(uint64_t offset, const void* data, size_t size) const {
   const auto* in = static_cast<const uint8_t*>(data);
   size_t done = 0;
   while (done < size) {
+    CountWrite();
     ssize_t n = ::pwrite(fd_, in + done, size - done, off_t(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) ThrowSystemFault(kEgWrite, kIdxWrite, "Write error", n < 0 ? errno : ENOSPC);
@@ -118,14 +146,53 @@ void PageFile::ReadPage(uint32_t id, Page* page) const {
   }
 }
 
+void PageFile::Truncate(uint64_t size) const {
+  CountWrite();
+  while (::ftruncate(fd_, off_t(size)) != 0) {
+    if (errno != EINTR) ThrowSystemFault(kEgWrite, kIdxWrite, "Write error", errno);
+  }
+}
+
+void PageFile::Sync() const {
+  while (::fdatasync(fd_) != 0) {
+    if (errno != EINTR) ThrowSystemFault(kEgWrite, kIdxWrite, "Write error", errno);
+  }
+}
+
 void PageFile::Lock(LockKind kind) const {
   struct flock lock = {};
   lock.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 1;
-  while (::fcntl(fd_, F_OFD_SETLKW, &lock) != 0) {
-    if (errno != EINTR) ThrowSystemFault(kEgShared, kIdxLock, "Lock error", errno);
+  // Polled rather than waited for in the kernel, so that the wait has an end: short pauses
+  // first (locks are usually held for one change), growing to a millisecond.
+  // The clock is read only once the lock turns out to be taken.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point deadline;
+  bool waiting = false;
+  std::chrono::microseconds pause = kFirstLockPause;
+  while (::fcntl(fd_, F_OFD_SETLK, &lock) != 0) {
+    int err = errno;
+    if (err == EINTR) continue;
+    if (err != EACCES && err != EAGAIN) ThrowSystemFault(kEgShared, kIdxLock, "Lock error", err);
+    Clock::time_point now = Clock::now();
+    if (!waiting) {
+      deadline = now + std::chrono::milliseconds(lock_timeout_ms.load(std::memory_order_relaxed));
+      waiting = true;
+    }
+    if (now >= deadline) {
+      ErrorRecord record = BaseRecord(kEgShared, kIdxLock, "Index is locked by another program");
+      record.os_code = kOsLockViolation;
+      record.can_retry = true;
+      record.can_default = true;
+      throw IndexFault{std::move(record)};
+    }
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now);
+    std::chrono::microseconds nap = std::min(pause, left + std::chrono::microseconds(1));
+    struct timespec ts = {time_t(nap.count() / 1000000), long(nap.count() % 1000000) * 1000};
+    ::nanosleep(&ts, nullptr);
+    pause = std::min(pause * 2, kLongestLockPause);
   }
 }
 

@@ -4,6 +4,7 @@
 #ifndef ROSTELLE_TABLES_INDEX_PAGE_FILE_H_
 #define ROSTELLE_TABLES_INDEX_PAGE_FILE_H_
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -50,6 +51,15 @@ bool RunGuarded(const std::string& path, const char* operation, const std::funct
 enum class IndexOpenMode { kReadWrite, kReadOnly };
 enum class LockKind { kShared, kExclusive };
 
+// How long PageFile::Lock waits for a lock another handle or process holds (about 5 seconds
+// unless a test shortens it) before it gives up with a retryable "locked" fault.
+void SetIndexLockTimeoutForTesting(std::chrono::milliseconds timeout);
+// Crash tests: the `count`-th file change from now on (a pwrite or a truncation, counted in
+// this process) kills the process with SIGKILL just before it is made. 0 turns it off.
+void SetIndexKillAtWriteForTesting(int count);
+// The name of the `attempt`-th temporary file tried when writing a new index at `path`.
+std::string TemporaryIndexName(const std::string& path, int attempt);
+
 // An open file descriptor. Owns it; closes it on destruction.
 class PageFile {
  public:
@@ -60,8 +70,9 @@ class PageFile {
 
   // Opens an existing file; returns errno (0 on success).
   int Open(const std::string& path, IndexOpenMode mode);
-  // Creates a new file that must not exist yet (mode 0666 less the umask); returns errno.
-  int CreateExclusive(const std::string& path);
+  // Creates a new file that must not exist yet, never through a symbolic link, with `mode`
+  // less the umask; returns errno.
+  int CreateExclusive(const std::string& path, unsigned mode = 0666);
   void Close();
   bool is_open() const { return fd_ >= 0; }
 
@@ -71,8 +82,12 @@ class PageFile {
   uint64_t Size() const;  // the file's length in bytes; throws on failure
   void ReadPage(uint32_t id, Page* page) const;  // throws corruption when past the end
   void WritePage(uint32_t id, const Page& page) const { WriteAt(uint64_t(id) * kPageSize, &page, kPageSize); }
+  void Truncate(uint64_t size) const;  // throws on failure
+  void Sync() const;                   // fdatasync; throws on failure
+  int fd() const { return fd_; }
 
   // Open-file-description lock on byte 0: conflicts between handles and between processes.
+  // Waits a bounded time; throws a retryable kEgShared fault when the lock stays taken.
   void Lock(LockKind kind) const;
   void Unlock() const;
 
