@@ -80,6 +80,7 @@ class IndexFile {
   int key_length() const { return layout_.key_length; }
   const std::string& key_text() const { return key_text_; }
   KeyType key_type() const { return key_type_; }
+  bool read_only() const { return mode_ == IndexOpenMode::kReadOnly; }
 
   // Number of entries, as the file says now.
   uint64_t size();
