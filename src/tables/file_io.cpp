@@ -1,4 +1,5 @@
-// File descriptors, positioned reads and writes, locks and companion lookup.
+// File descriptors, positioned reads and writes, locks, file modes, temporary files and companion
+// names.
 #include "tables/file_io.h"
 
 #include <dirent.h>
@@ -9,6 +10,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -32,6 +36,25 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
+int64_t g_kill_at_write = 0;  // SetKillAtWrite
+
+// The directory part of `path` ("." when it has none).
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Where the extension of `path`'s file name starts (its last '.', not a leading one), or npos.
+size_t ExtensionStart(const std::string& path) {
+  size_t name = path.rfind('/');
+  name = name == std::string::npos ? 0 : name + 1;
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot <= name) return std::string::npos;
+  return dot;
+}
+
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -48,6 +71,14 @@ ErrorRecord TableErrorRecord(int gen_code, std::string description, std::string 
   record.operation = std::move(operation);
   record.sub_system = kTableSubSystem;
   record.severity = 2;
+  return record;
+}
+
+ErrorRecord TableErrnoRecord(int gen_code, std::string description, std::string filename, int err,
+                             std::string operation) {
+  ErrorRecord record = TableErrorRecord(gen_code, std::move(description), std::move(filename),
+                                        OsCodeFromErrno(err), std::move(operation));
+  record.os_errno = err;
   return record;
 }
 
@@ -81,7 +112,10 @@ int64_t PreadAll(int fd, void* buffer, size_t size, uint64_t offset) {
   return static_cast<int64_t>(done);
 }
 
+void SetKillAtWrite(int64_t k) { g_kill_at_write = k; }
+
 bool PwriteAll(int fd, std::string_view data, uint64_t offset) {
+  if (g_kill_at_write > 0 && --g_kill_at_write == 0) ::raise(SIGKILL);
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done,
@@ -140,10 +174,90 @@ bool FlockNoWait(int fd, FileLockKind kind) {
   return true;
 }
 
+bool CopyFileMode(int like_fd, int fd) {
+  struct stat st;
+  if (::fstat(like_fd, &st) != 0) return false;
+  // The group first: changing it may clear set-group-id bits that the mode then sets again.
+  if (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+    // Not the owner's group to give, or a file system without groups: keep the default.
+  }
+  return ::fchmod(fd, st.st_mode & 07777) == 0;
+}
+
+bool SyncDirectory(const std::string& path) {
+  UniqueFd dir(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return false;
+  while (::fsync(dir.get()) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+TempFile TempFile::CreateAt(const std::string& path, ErrorRecord* error) {
+  TempFile file;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *error = TableErrnoRecord(kEgCreate, "Create error", path, errno);
+    return file;
+  }
+  file.fd_ = UniqueFd(fd);
+  file.path_ = path;
+  return file;
+}
+
+TempFile TempFile::Create(const std::string& dir, char letter, std::string_view ext,
+                          ErrorRecord* error) {
+  const std::string prefix = (dir.empty() ? std::string(".") : dir) + "/";
+  const std::time_t now = std::time(nullptr);
+  for (int i = 0; i < 24 * 60 * 60; ++i) {
+    std::time_t t = now + i;
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    char name[16];
+    std::snprintf(name, sizeof name, "%c$%02d%02d%02d", letter, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    TempFile file = CreateAt(prefix + name + std::string(ext), error);
+    if (file.valid() || error->os_errno != EEXIST) return file;
+  }
+  return TempFile();
+}
+
+TempFile::~TempFile() { Discard(); }
+
+TempFile::TempFile(TempFile&& other) noexcept
+    : fd_(std::move(other.fd_)),
+      path_(std::exchange(other.path_, std::string())),
+      keep_(other.keep_) {}
+
+TempFile& TempFile::operator=(TempFile&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    fd_ = std::move(other.fd_);
+    path_ = std::exchange(other.path_, std::string());
+    keep_ = other.keep_;
+  }
+  return *this;
+}
+
+void TempFile::Discard() {
+  fd_.Reset();
+  if (!path_.empty() && !keep_) ::unlink(path_.c_str());
+  path_.clear();
+  keep_ = false;
+}
+
 std::string CompanionName(const std::string& table_path, std::string_view extension) {
-  std::string base = table_path.size() >= 4 ? table_path.substr(0, table_path.size() - 4)
-                                            : table_path;
+  size_t dot = ExtensionStart(table_path);
+  std::string base = dot == std::string::npos ? table_path : table_path.substr(0, dot);
   return base + std::string(extension);
+}
+
+std::string MemoNameFor(const std::string& table_path) {
+  size_t dot = ExtensionStart(table_path);
+  bool upper = dot != std::string::npos;
+  for (size_t i = dot; upper && i < table_path.size(); ++i) {
+    if (table_path[i] >= 'a' && table_path[i] <= 'z') upper = false;
+  }
+  return CompanionName(table_path, upper ? ".DBT" : ".dbt");
 }
 
 std::string FindCompanion(const std::string& table_path, std::string_view extension) {
