@@ -201,7 +201,7 @@ bool CopyToTable(Table& source, const std::string& path) {
   const FieldList fields = source.Structure();
   const std::string temp = TempName(XGETCUR(path), 'E', ".dbf");
   if (temp.empty()) return Fail(kEgCreate, "Create error", path, EEXIST, "COPY");
-  const std::string temp_memo = CompanionName(temp, ".DBT");
+  const std::string temp_memo = MemoNameFor(temp);
   auto discard = [&] {
     ::unlink(temp.c_str());
     ::unlink(temp_memo.c_str());
@@ -242,7 +242,7 @@ bool CopyToTable(Table& source, const std::string& path) {
       if (!index.empty()) ::unlink(index.c_str());
     }
   }
-  const std::string memo = CompanionName(path, ".DBT");
+  const std::string memo = MemoNameFor(path);
   const bool new_memo = Exists(temp_memo);
   if (!old_memo.empty() && (old_memo != memo || !new_memo)) ::unlink(old_memo.c_str());
   if (new_memo && ::rename(temp_memo.c_str(), memo.c_str()) != 0) {
