@@ -5,6 +5,7 @@
 #include "tables/table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -520,6 +521,30 @@ TEST_F(RecordEditTest, RecordsSharingAMemoBlockAreChangedApart) {
   table_.GoTo(2);
   EXPECT_EQ(table_.FieldMemo(kNote), "x");
   EXPECT_EQ(ReadFile(memo_path_).substr(512, 512), text) << "the shared block was not written";
+}
+
+TEST(TableCreateTest, TheMemoFileTakesTheTablesMode) {
+  testing::TempDir dir;
+  auto mode_of = [](const std::string& path) {
+    struct stat st;
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  };
+  for (mode_t mode : {0600, 0640}) {
+    const std::string path = dir.File("m" + std::to_string(mode) + ".dbf");
+    WriteFile(path, "");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_TRUE(Table::Create(path, kFields));
+    EXPECT_EQ(mode_of(path), mode);
+    EXPECT_EQ(mode_of(MemoNameFor(path)), mode) << path;
+  }
+  const mode_t old_mask = ::umask(027);
+  const std::string fresh = dir.File("fresh.dbf");
+  const bool created = Table::Create(fresh, kFields);
+  ::umask(old_mask);
+  ASSERT_TRUE(created);
+  EXPECT_EQ(mode_of(fresh), 0640u) << "a new table follows the umask";
+  EXPECT_EQ(mode_of(dir.File("fresh.dbt")), 0640u);
 }
 
 // A kill at every write of a change: the child makes it and kills itself at its k-th write,
