@@ -118,8 +118,7 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
   if (header_.has_memo_field()) {
     std::string memo_path = FindCompanion(path, kMemoExtension);
     if (memo_path.empty()) {
-      *error = TableErrorRecord(kEgOpen, "Memo file not found",
-                                CompanionName(path, kMemoExtension), kOsFileNotFound);
+      *error = TableErrnoRecord(kEgOpen, "Memo file not found", MemoNameFor(path), ENOENT);
       Close();
       return false;
     }
