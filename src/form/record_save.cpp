@@ -1,6 +1,6 @@
 // Writing the record view back (DOSCATTER): a new record is appended or abandoned, an existing
-// one is written under its record lock, field by field and only where it changed; the date rule
-// and the empty-record rule (DOBLANKCHE).
+// one is written under its record lock; either way the changed fields go into one record change
+// that is written whole, then made durable. The date rule and the empty-record rule (DOBLANKCHE).
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "form/form_support.h"
@@ -58,36 +58,43 @@ Date DateToStore(win::HWND dialog, Date stored) {
 
 enum class Write { kAlways, kWhenChanged };
 
-void WriteText(Table& table, int field, const std::string& text, Write when) {
-  if (when == Write::kAlways || TrimRight(std::string(table.FieldText(field))) != text) {
-    table.PutText(field, text);
+void WriteText(Table& table, Table::RecordEdit& edit, int field, const std::string& text) {
+  if (TrimRight(std::string(table.format().Bytes(edit.Record(), field))) != text) {
+    edit.PutText(field, text);
   }
 }
 
-void WriteMemo(Table& table, int field, const std::string& text, Write when) {
+void WriteMemo(Table& table, Table::RecordEdit& edit, int field, const std::string& text,
+               Write when) {
   if (when == Write::kAlways ? !text.empty() : TrimRight(table.FieldMemo(field)) != text) {
-    table.PutMemo(field, text);
+    edit.PutMemo(field, text);
   }
 }
 
-// Writes the view's fields into the current record. A new record (kAlways) starts blank, so
-// empty values need no write there.
-void WriteFields(win::HWND dialog, ViewKind view, Table& table, Write when) {
+// Stages the view's fields in `edit`: of the current record (kWhenChanged), or of a new record
+// (kAlways), which starts blank, so empty values need nothing there.
+void WriteFields(win::HWND dialog, ViewKind view, Table& table, Table::RecordEdit& edit,
+                 Write when) {
   for (const FieldControl& c : TextControls(view)) {
     const std::string& text = BufferText(view, c.field);
     if (when == Write::kAlways && text.empty()) continue;
-    WriteText(table, c.field, text, Write::kWhenChanged);
+    WriteText(table, edit, c.field, text);
   }
   if (view == ViewKind::kFull) {
-    for (int i = 0; i < 3; ++i) table.PutLogical(kListField + i, Buffer.lists[i]);
-    WriteMemo(table, kAddressMemoField, Buffer.memo, when);
+    for (int i = 0; i < 3; ++i) edit.PutLogical(kListField + i, Buffer.lists[i]);
+    WriteMemo(table, edit, kAddressMemoField, Buffer.memo, when);
     Date stored = when == Write::kAlways ? GatheredDate() : table.FieldDate(kAddressDateField);
-    table.PutDate(kAddressDateField, DateToStore(dialog, stored));
+    edit.PutDate(kAddressDateField, DateToStore(dialog, stored));
   } else if (view == ViewKind::kGeneric) {
-    WriteMemo(table, kGenericMemoField, Buffer.memo, when);
+    WriteMemo(table, edit, kGenericMemoField, Buffer.memo, when);
     Date stored = when == Write::kAlways ? GatheredDate() : table.FieldDate(kGenericDateField);
-    table.PutDate(kGenericDateField, DateToStore(dialog, stored));
+    edit.PutDate(kGenericDateField, DateToStore(dialog, stored));
   }
+}
+
+// Writes the staged change in one go and makes it durable.
+void CommitFields(Table& table, Table::RecordEdit& edit) {
+  if (edit.Commit()) table.Commit();
 }
 
 }  // namespace
@@ -123,8 +130,9 @@ void DOSCATTER() {
       return;
     }
     XMESSAGE(dialog, res::String(res::kIdsSaving));
-    if (!table.AppendBlank()) return;
-    WriteFields(dialog, view, table, Write::kAlways);
+    Table::RecordEdit edit(table, Table::RecordEdit::Kind::kNewRecord);
+    WriteFields(dialog, view, table, edit, Write::kAlways);
+    CommitFields(table, edit);
     return;
   }
 
@@ -135,7 +143,9 @@ void DOSCATTER() {
     return;
   }
   XMESSAGE(dialog, res::String(res::kIdsSaving));
-  WriteFields(dialog, view, table, Write::kWhenChanged);
+  Table::RecordEdit edit(table);
+  WriteFields(dialog, view, table, edit, Write::kWhenChanged);
+  CommitFields(table, edit);
 }
 
 }  // namespace rostelle

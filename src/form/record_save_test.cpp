@@ -1,6 +1,6 @@
-// Saving the form: only changed fields are written to an existing record, the date and
-// century rules, new records appended or abandoned, the lock-failure message, and text outside
-// ASCII stored in the tables' set.
+// Saving the form: only changed fields are written to an existing record, in one record write,
+// the date and century rules, new records appended (in one append) or abandoned, the
+// lock-failure message, and text outside ASCII stored in the tables' set.
 #include <set>
 
 #include "app/shell_state.h"
@@ -15,7 +15,7 @@
 namespace rostelle::testing {
 namespace {
 
-// Told of every write to the form's table: which fields' bytes each one changed.
+// Told of every record write to the form's table: which fields' bytes each one changed.
 class WriteRecorder : public RecordObserver {
  public:
   void RecordAppended(uint32_t, std::string_view) override { ++appends; }
@@ -56,15 +56,15 @@ TEST_F(RecordSaveTest, AnExistingRecordGetsOnlyItsChangedFields) {
     int kind;
     win::HWND (*open)();
     std::map<int, std::string> typed;  // control id -> text
-    std::set<int> changed;             // fields whose bytes change (a memo may keep its block)
-    int writes;                        // writes, those that change nothing included
+    std::set<int> changed;             // fields whose bytes change (a new memo, new blocks)
+    int writes;                        // record writes: one, or none when nothing changed
   } cases[] = {
-      {"full, nothing typed", kAddressBook, OPEN3MODEL, {}, {}, 4},
+      {"full, nothing typed", kAddressBook, OPEN3MODEL, {}, {}, 0},
       {"full, last name and memo", kAddressBook, OPEN3MODEL,
-       {{5010, "Smythe"}, {5207, "new notes"}}, {4}, 6},
+       {{5010, "Smythe"}, {5207, "new notes"}}, {4, 25}, 1},
       {"short, nothing typed", kAddressBook, OPEN1MODEL, {}, {}, 0},
       {"short, fax", kAddressBook, OPEN1MODEL, {{5002, "999"}}, {17}, 1},
-      {"generic, line 3", kGeneric, OPEN2MODEL, {{5203, "third"}}, {3}, 2},
+      {"generic, line 3", kGeneric, OPEN2MODEL, {{5203, "third"}}, {3}, 1},
   };
   for (const Case& c : cases) {
     OpenTable(c.kind, {c.kind == kAddressBook
@@ -252,8 +252,13 @@ TEST_F(RecordSaveTest, ANewRecordInTheFullViewTakesEveryField) {
   NewRecord = true;
   DOGATHER(true);
   DODISPLAY();
+  Watch();
   DOSCATTER();
   ASSERT_EQ(StoredCount(), 2u);
+  EXPECT_EQ(recorder_.appends, 1) << "the whole record in one append";
+  EXPECT_EQ(recorder_.writes, 0);
+  EXPECT_EQ(FormTable().RecordNumber(), 2u);
+  EXPECT_TRUE(FormTable().record_locked());
   for (const auto& [pos, text] : kFullRecord) {
     if (pos == 26) continue;
     EXPECT_EQ(TrimRight(Stored(2, pos)), text) << "field " << pos;

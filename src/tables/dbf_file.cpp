@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace rostelle {
@@ -30,7 +31,7 @@ class HeaderLock {
 }  // namespace
 
 ErrorRecord DbfFile::Failure(int gen_code, const std::string& description, int err) const {
-  return TableErrorRecord(gen_code, description, path_, OsCodeFromErrno(err));
+  return TableErrnoRecord(gen_code, description, path_, err);
 }
 
 bool DbfFile::Create(const std::string& path, const FieldList& fields, ErrorRecord* error) {
@@ -41,24 +42,23 @@ bool DbfFile::Create(const std::string& path, const FieldList& fields, ErrorReco
   }
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
   if (!fd.valid()) {
-    *error = TableErrorRecord(kEgCreate, "Create error", path, OsCodeFromErrno(errno));
+    *error = TableErrnoRecord(kEgCreate, "Create error", path, errno);
     return false;
   }
   // Never truncate a table that someone has open.
   if (!FlockNoWait(fd.get(), FileLockKind::kExclusive)) {
     *error = TableErrorRecord(kEgCreate, "Create error", path, kOsSharingViolation);
+    error->os_errno = EWOULDBLOCK;
     return false;
   }
   std::string bytes = EncodeDbfHeader(fields, 0);
   bytes.push_back(kDbfEndOfFile);
   if (::ftruncate(fd.get(), 0) != 0 || !PwriteAll(fd.get(), bytes, 0)) {
-    *error = TableErrorRecord(kEgWrite, "Write error", path, OsCodeFromErrno(errno));
+    *error = TableErrnoRecord(kEgWrite, "Write error", path, errno);
     return false;
   }
   for (const FieldDescriptor& f : fields) {
-    if (f.type == FieldType::kMemo) {
-      return MemoFile::Create(CompanionName(path, kMemoExtension), error);
-    }
+    if (f.type == FieldType::kMemo) return MemoFile::Create(MemoNameFor(path), error, fd.get());
   }
   return true;
 }
@@ -118,8 +118,7 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
   if (header_.has_memo_field()) {
     std::string memo_path = FindCompanion(path, kMemoExtension);
     if (memo_path.empty()) {
-      *error = TableErrorRecord(kEgOpen, "Memo file not found",
-                                CompanionName(path, kMemoExtension), kOsFileNotFound);
+      *error = TableErrnoRecord(kEgOpen, "Memo file not found", MemoNameFor(path), ENOENT);
       Close();
       return false;
     }
@@ -183,14 +182,14 @@ bool DbfFile::ReadRecords(uint32_t first, uint32_t count, char* buffer,
   return false;
 }
 
-bool DbfFile::WriteInRecord(uint32_t recno, int offset, std::string_view bytes,
-                            ErrorRecord* error) {
-  if (!PwriteAll(fd_.get(), bytes, RecordOffset(recno) + static_cast<uint64_t>(offset))) {
-    *error = Failure(kEgWrite, "Write error", errno);
-    error->can_retry = true;
-    return false;
-  }
-  return true;
+bool DbfFile::WriteRecord(uint32_t recno, std::string_view record, std::string_view before,
+                          ErrorRecord* error) {
+  if (PwriteAll(fd_.get(), record, RecordOffset(recno))) return true;
+  const int err = errno;
+  PwriteAll(fd_.get(), before, RecordOffset(recno));
+  *error = Failure(kEgWrite, "Write error", err);
+  error->can_retry = true;
+  return false;
 }
 
 bool DbfFile::Append(std::string_view record, uint32_t* recno, ErrorRecord* error) {
@@ -207,11 +206,35 @@ bool DbfFile::Append(std::string_view record, uint32_t* recno, ErrorRecord* erro
     return false;
   }
   const uint32_t next = count_ + 1;
+  const uint64_t at = RecordOffset(next);
   std::string bytes(record);
   bytes.push_back(kDbfEndOfFile);
-  if (!PwriteAll(fd_.get(), bytes, RecordOffset(next)) ||
-      !PwriteAll(fd_.get(), EncodeDateAndCount(next), 1)) {
-    *error = Failure(kEgWrite, "Write error", errno);
+  // What the write will cover (the end-of-file byte, perhaps a torn record of another program),
+  // kept so that a failed append can put the file back as it was.
+  const int64_t size = FileSize(fd_.get());
+  if (size < 0) {
+    *error = Failure(kEgRead, "Read error", errno);
+    return false;
+  }
+  std::string covered;
+  if (static_cast<uint64_t>(size) > at) {
+    covered.resize(std::min<uint64_t>(static_cast<uint64_t>(size) - at, bytes.size()));
+    int64_t got = PreadAll(fd_.get(), covered.data(), covered.size(), at);
+    covered.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  }
+  const std::string date_and_count = EncodeDateAndCount(next);
+  std::string old_date_and_count(date_and_count.size(), '\0');
+  if (PreadAll(fd_.get(), old_date_and_count.data(), old_date_and_count.size(), 1) !=
+      static_cast<int64_t>(old_date_and_count.size())) {
+    *error = Failure(kEgRead, "Read error", errno);
+    return false;
+  }
+  const bool record_written = PwriteAll(fd_.get(), bytes, at);
+  if (!record_written || !PwriteAll(fd_.get(), date_and_count, 1)) {
+    const int err = errno;
+    if (record_written) PwriteAll(fd_.get(), old_date_and_count, 1);
+    if (::ftruncate(fd_.get(), size) == 0) PwriteAll(fd_.get(), covered, at);
+    *error = Failure(kEgWrite, "Write error", err);
     error->can_retry = true;
     return false;
   }
@@ -226,8 +249,7 @@ bool DbfFile::ReadMemo(uint32_t block, std::string* text, ErrorRecord* error) co
   return memo_.Read(block, text, error);
 }
 
-bool DbfFile::WriteMemo(std::string_view text, uint32_t old_block, uint32_t* block,
-                        ErrorRecord* error) {
+bool DbfFile::WriteMemo(std::string_view text, uint32_t* block, ErrorRecord* error) {
   HeaderLock lock(fd_.get());
   if (!lock.held()) {
     *error = Failure(kEgAppendLock, "Append lock failed", errno);
@@ -235,7 +257,7 @@ bool DbfFile::WriteMemo(std::string_view text, uint32_t old_block, uint32_t* blo
     error->can_default = true;
     return false;
   }
-  return memo_.Write(text, old_block, block, error);
+  return memo_.Write(text, block, error);
 }
 
 bool DbfFile::LockRecord(uint32_t recno) {
@@ -244,13 +266,15 @@ bool DbfFile::LockRecord(uint32_t recno) {
 
 void DbfFile::UnlockRecord(uint32_t recno) { UnlockByte(fd_.get(), kLockBase + recno); }
 
+bool DbfFile::Stat(struct stat* st) const { return ::fstat(fd_.get(), st) == 0; }
+
 bool DbfFile::Sync(ErrorRecord* error) {
   if (read_only()) return true;
   if (::fdatasync(fd_.get()) != 0) {
     *error = Failure(kEgWrite, "Write error", errno);
     return false;
   }
-  return true;
+  return memo_.Sync(error);
 }
 
 }  // namespace rostelle

@@ -9,6 +9,8 @@
 #ifndef ROSTELLE_TABLES_DBF_FILE_H_
 #define ROSTELLE_TABLES_DBF_FILE_H_
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,8 +31,9 @@ class DbfFile {
   DbfFile(const DbfFile&) = delete;
   DbfFile& operator=(const DbfFile&) = delete;
 
-  // Creates an empty table (and its ".DBT" memo file when a field has type M), replacing a
-  // file of that name unless another program has it open.
+  // Creates an empty table (and its memo file, named by MemoNameFor, when a field has type M),
+  // replacing a file of that name unless another program has it open. A new table file gets
+  // the umask's mode; the memo file takes the table file's.
   static bool Create(const std::string& path, const FieldList& fields, ErrorRecord* error);
 
   // Opens the table and its memo file. On a refusal because another program holds the table,
@@ -56,22 +59,28 @@ class DbfFile {
 
   // Reads `count` records from `first` into `buffer` (count * record length bytes).
   bool ReadRecords(uint32_t first, uint32_t count, char* buffer, ErrorRecord* error) const;
-  // Writes `bytes` at `offset` within record `recno` (offset 0 is the deleted flag).
-  bool WriteInRecord(uint32_t recno, int offset, std::string_view bytes, ErrorRecord* error);
-  // Appends `record` under the header lock: re-reads the count, writes the record, then the
-  // end-of-file byte, then the new count. *recno is the new record's number.
+  // Writes the whole of record `recno` in one write. When that fails, `before` (the record as
+  // stored) is written back as far as it goes, so a partly made write does not stay.
+  bool WriteRecord(uint32_t recno, std::string_view record, std::string_view before,
+                   ErrorRecord* error);
+  // Appends `record` under the header lock: re-reads the count, writes the record with the
+  // end-of-file byte after it in one write, then the new count. When a write fails, the bytes it
+  // covered are put back and the file cut to its old size. *recno is the new record's number.
   bool Append(std::string_view record, uint32_t* recno, ErrorRecord* error);
 
   bool ReadMemo(uint32_t block, std::string* text, ErrorRecord* error) const;
-  // Stores a memo text under the header lock; *block is where it lives (0 for none).
-  bool WriteMemo(std::string_view text, uint32_t old_block, uint32_t* block, ErrorRecord* error);
+  // Stores a memo text in new blocks under the header lock; *block is where it lives (0 for
+  // none). No block already in the memo file is written.
+  bool WriteMemo(std::string_view text, uint32_t* block, ErrorRecord* error);
 
   // Record locks; false when another holder has it (errno EAGAIN) or on failure.
   bool LockRecord(uint32_t recno);
   void UnlockRecord(uint32_t recno);
 
-  // Flushes the table and memo file to disk.
+  // Flushes the table and memo file to disk (fdatasync of both).
   bool Sync(ErrorRecord* error);
+  // fstat of the table file; false with errno on failure.
+  bool Stat(struct stat* st) const;
 
  private:
   ErrorRecord Failure(int gen_code, const std::string& description, int err = 0) const;

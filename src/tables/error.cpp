@@ -2,6 +2,7 @@
 #include "tables/error.h"
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace rostelle {
@@ -68,7 +69,13 @@ std::string DescribeError(const ErrorRecord& record) {
   } else if (!record.operation.empty()) {
     text += ": " + record.operation;
   }
-  if (record.os_code != 0) text += " (DOS Error " + std::to_string(record.os_code) + ")";
+  if (record.os_code != 0) {
+    text += " (DOS Error " + std::to_string(record.os_code);
+    if (record.os_errno != 0) text += ": " + std::string(std::strerror(record.os_errno));
+    text += ")";
+  } else if (record.os_errno != 0) {
+    text += " (" + std::string(std::strerror(record.os_errno)) + ")";
+  }
   return text;
 }
 

@@ -103,6 +103,7 @@ struct ErrorRecord {
   int gen_code = 0;         // GenCode
   std::string operation;    // the operation concerned, or empty
   int os_code = 0;          // OsCode, 0 if none
+  int os_errno = 0;         // the system's errno behind os_code, 0 if none
   int severity = 2;         // 1 warning, 2 and higher error
   int sub_code = 0;         // code specific to the failing part
   std::string sub_system;   // "DBFNTX", "BASE", "TERM" ...
@@ -152,7 +153,8 @@ class ScopedErrorHandler {
 // or the handler answers kDefault; counts tries. Returns whether the attempt finally succeeded.
 bool RunWithRetry(const std::function<bool(ErrorRecord* record)>& attempt);
 
-// A one-line text for a record, for command-line tools and logs: "Open error: path (DOS Error 2)".
+// A one-line text for a record, for command-line tools and logs: "Open error: path (DOS Error 2)",
+// with the system's reason when the record carries one: "(DOS Error 2: No such file or directory)".
 std::string DescribeError(const ErrorRecord& record);
 
 }  // namespace rostelle

@@ -1,4 +1,5 @@
-// File descriptors, positioned reads and writes, locks and companion lookup.
+// File descriptors, positioned reads and writes, locks, file modes, temporary files and companion
+// names.
 #include "tables/file_io.h"
 
 #include <dirent.h>
@@ -9,6 +10,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -32,6 +36,17 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
+int64_t g_kill_at_write = 0;  // SetKillAtWrite
+
+// Where the extension of `path`'s file name starts (its last '.', not a leading one), or npos.
+size_t ExtensionStart(const std::string& path) {
+  size_t name = path.rfind('/');
+  name = name == std::string::npos ? 0 : name + 1;
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot <= name) return std::string::npos;
+  return dot;
+}
+
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -48,6 +63,14 @@ ErrorRecord TableErrorRecord(int gen_code, std::string description, std::string 
   record.operation = std::move(operation);
   record.sub_system = kTableSubSystem;
   record.severity = 2;
+  return record;
+}
+
+ErrorRecord TableErrnoRecord(int gen_code, std::string description, std::string filename, int err,
+                             std::string operation) {
+  ErrorRecord record = TableErrorRecord(gen_code, std::move(description), std::move(filename),
+                                        OsCodeFromErrno(err), std::move(operation));
+  record.os_errno = err;
   return record;
 }
 
@@ -81,7 +104,10 @@ int64_t PreadAll(int fd, void* buffer, size_t size, uint64_t offset) {
   return static_cast<int64_t>(done);
 }
 
+void SetKillAtWrite(int64_t k) { g_kill_at_write = k; }
+
 bool PwriteAll(int fd, std::string_view data, uint64_t offset) {
+  if (g_kill_at_write > 0 && --g_kill_at_write == 0) ::raise(SIGKILL);
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done,
@@ -141,9 +167,18 @@ bool FlockNoWait(int fd, FileLockKind kind) {
 }
 
 std::string CompanionName(const std::string& table_path, std::string_view extension) {
-  std::string base = table_path.size() >= 4 ? table_path.substr(0, table_path.size() - 4)
-                                            : table_path;
+  size_t dot = ExtensionStart(table_path);
+  std::string base = dot == std::string::npos ? table_path : table_path.substr(0, dot);
   return base + std::string(extension);
+}
+
+std::string MemoNameFor(const std::string& table_path) {
+  size_t dot = ExtensionStart(table_path);
+  bool upper = dot != std::string::npos;
+  for (size_t i = dot; upper && i < table_path.size(); ++i) {
+    if (table_path[i] >= 'a' && table_path[i] <= 'z') upper = false;
+  }
+  return CompanionName(table_path, upper ? ".DBT" : ".dbt");
 }
 
 std::string FindCompanion(const std::string& table_path, std::string_view extension) {

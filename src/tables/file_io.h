@@ -1,6 +1,7 @@
 // Low-level file access for the table files: an owning file descriptor, whole-buffer pread and
-// pwrite, whole-file flock and one-byte open-file-description locks, and the case-blind lookup
-// of companion files. Every failure fills an ErrorRecord (subsystem "DBFNTX") for the caller.
+// pwrite, whole-file flock and one-byte open-file-description locks, file modes, directory sync,
+// temporary files, and the names and case-blind lookup of companion files. Every failure fills an
+// ErrorRecord (subsystem "DBFNTX") for the caller.
 #ifndef ROSTELLE_TABLES_FILE_IO_H_
 #define ROSTELLE_TABLES_FILE_IO_H_
 
@@ -21,6 +22,9 @@ enum class Access { kReadWrite, kReadOnly };
 // An ErrorRecord of the table engine.
 ErrorRecord TableErrorRecord(int gen_code, std::string description, std::string filename,
                              int os_code = 0, std::string operation = {});
+// The same for a failure the system reported as `err`: os_code mapped from it, os_errno = err.
+ErrorRecord TableErrnoRecord(int gen_code, std::string description, std::string filename, int err,
+                             std::string operation = {});
 
 // RunWithRetry without the std::function: for the hot paths (record reads and writes), where the
 // attempt nearly always succeeds at once.
@@ -59,6 +63,9 @@ class UniqueFd {
 int64_t PreadAll(int fd, void* buffer, size_t size, uint64_t offset);
 // Writes all of `data` at `offset`; false with errno set on failure.
 bool PwriteAll(int fd, std::string_view data, uint64_t offset);
+// For crash tests: the process kills itself (SIGKILL) instead of making the k-th PwriteAll from
+// now on; 0 turns this off (the default).
+void SetKillAtWrite(int64_t k);
 // The file's size, or -1 with errno set.
 int64_t FileSize(int fd);
 
@@ -74,12 +81,18 @@ void UnlockByte(int fd, uint64_t offset);
 enum class FileLockKind { kShared, kExclusive };
 bool FlockNoWait(int fd, FileLockKind kind);
 
-// The companion of `table_path`: its last four characters (".dbf") replaced by `extension`
-// (".DBT"), looked up without regard to case: the exact name first, then the lower-case one,
-// then any name in the directory equal to it ignoring case. Empty when none exists.
-std::string FindCompanion(const std::string& table_path, std::string_view extension);
-// The name a new companion is created under: the last four characters replaced by `extension`.
+// The name of the companion file of `table_path` with extension `extension` (".DBT", ".x01"):
+// the table's extension (the part from the last '.' of the file name, not of a directory)
+// replaced, or `extension` added when the file name has none.
 std::string CompanionName(const std::string& table_path, std::string_view extension);
+// The name of the memo file created with a new table: CompanionName with ".dbt" or ".DBT",
+// following the case of the table's extension: upper case only when that extension has no
+// lower-case letter ("A.DBF" -> "A.DBT"); "a.dbf" and a name without extension get ".dbt".
+std::string MemoNameFor(const std::string& table_path);
+// The companion of `table_path` looked up without regard to case: CompanionName first, then
+// with `extension` in lower case, then any name in the directory equal to it ignoring case.
+// Empty when none exists.
+std::string FindCompanion(const std::string& table_path, std::string_view extension);
 
 }  // namespace rostelle
 

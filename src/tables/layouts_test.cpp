@@ -83,7 +83,7 @@ TEST_F(MakeAddressBookTest, CreatesAnEmptyAddressBookWithItsMemoFile) {
   std::string path = dir_.File("velradd.dbf");
   XMKABX(path);
   ASSERT_TRUE(std::filesystem::exists(path));
-  EXPECT_TRUE(std::filesystem::exists(dir_.File("velradd.DBT")));
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("velradd.dbt")));
   ASSERT_TRUE(Tables().Open(path, OpenMode::kShared, Access::kReadWrite));
   EXPECT_EQ(XCHKSTRU(), kAddressBook);
   EXPECT_EQ(Tables().table().RecordCount(), 0u);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tables/temp_file.h"
+
 namespace rostelle {
 namespace {
 
@@ -40,20 +42,24 @@ std::string FormatMemoPointer(uint32_t block) {
 }
 
 ErrorRecord MemoFile::Failure(int gen_code, const std::string& description, int err) const {
-  return TableErrorRecord(gen_code, description, path_, OsCodeFromErrno(err));
+  return TableErrnoRecord(gen_code, description, path_, err);
 }
 
-bool MemoFile::Create(const std::string& path, ErrorRecord* error) {
+bool MemoFile::Create(const std::string& path, ErrorRecord* error, int like_fd) {
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd.valid()) {
-    *error = TableErrorRecord(kEgCreate, "Create error", path, OsCodeFromErrno(errno));
+    *error = TableErrnoRecord(kEgCreate, "Create error", path, errno);
+    return false;
+  }
+  if (like_fd >= 0 && !CopyFileMode(like_fd, fd.get())) {
+    *error = TableErrnoRecord(kEgCreate, "Create error", path, errno);
     return false;
   }
   std::string header(kMemoBlockSize, '\0');
   header[0] = 1;  // next free block
   header[16] = 0x03;
   if (!PwriteAll(fd.get(), header, 0)) {
-    *error = TableErrorRecord(kEgWrite, "Write error", path, OsCodeFromErrno(errno));
+    *error = TableErrnoRecord(kEgWrite, "Write error", path, errno);
     return false;
   }
   return true;
@@ -62,6 +68,7 @@ bool MemoFile::Create(const std::string& path, ErrorRecord* error) {
 bool MemoFile::Open(const std::string& path, MemoKind kind, Access access, ErrorRecord* error) {
   Close();
   path_ = path;
+  access_ = access;
   kind_ = kind == MemoKind::kDbase4 ? MemoKind::kDbase4 : MemoKind::kDbase3;
   int flags = (access == Access::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   fd_ = UniqueFd(::open(path.c_str(), flags));
@@ -85,6 +92,15 @@ bool MemoFile::Open(const std::string& path, MemoKind kind, Access access, Error
 }
 
 void MemoFile::Close() { fd_.Reset(); }
+
+bool MemoFile::Sync(ErrorRecord* error) {
+  if (!fd_.valid() || access_ == Access::kReadOnly) return true;
+  if (::fdatasync(fd_.get()) != 0) {
+    *error = Failure(kEgWrite, "Write error", errno);
+    return false;
+  }
+  return true;
+}
 
 bool MemoFile::Read(uint32_t block, std::string* text, ErrorRecord* error) const {
   text->clear();
@@ -157,18 +173,7 @@ bool MemoFile::ReadNextFree(uint32_t* next, ErrorRecord* error) const {
   return true;
 }
 
-uint32_t MemoFile::BlocksUsed(uint32_t block) const {
-  std::string text;
-  ErrorRecord ignored;
-  if (block == 0 || !Read(block, &text, &ignored)) return 0;
-  // Count conservatively: some writers end a memo with a single 0x1A.
-  uint64_t bytes = kind_ == MemoKind::kDbase4 ? text.size() + kDbase4BlockHeader
-                                              : text.size() + 1;
-  return static_cast<uint32_t>((bytes + block_size_ - 1) / block_size_);
-}
-
-bool MemoFile::Write(std::string_view text, uint32_t old_block, uint32_t* block,
-                     ErrorRecord* error) {
+bool MemoFile::Write(std::string_view text, uint32_t* block, ErrorRecord* error) {
   *block = 0;
   if (text.empty()) return true;
   if (!fd_.valid()) {
@@ -187,42 +192,32 @@ bool MemoFile::Write(std::string_view text, uint32_t old_block, uint32_t* block,
   const uint64_t bs = static_cast<uint64_t>(block_size_);
   const uint64_t needed = (data.size() + bs - 1) / bs;
   data.resize(needed * bs, '\0');
-  uint32_t target = 0;
-  bool append = true;
-  if (old_block != 0 && BlocksUsed(old_block) >= needed) {
-    target = old_block;
-    append = false;
-  } else {
-    uint32_t next = 0;
-    if (!ReadNextFree(&next, error)) return false;
-    int64_t size = FileSize(fd_.get());
-    if (size < 0) {
-      *error = Failure(kEgRead, "Read error", errno);
-      return false;
-    }
-    // Never trust a next-free number that points into blocks already in the file.
-    uint64_t end_block = (static_cast<uint64_t>(size) + bs - 1) / bs;
-    uint64_t start = next > end_block ? next : end_block;
-    if (start == 0) start = 1;
-    if (start + needed > 0xFFFFFFFFu) {
-      *error = Failure(kEgLimit, "Memo file full");
-      return false;
-    }
-    target = static_cast<uint32_t>(start);
+  uint32_t next = 0;
+  if (!ReadNextFree(&next, error)) return false;
+  int64_t size = FileSize(fd_.get());
+  if (size < 0) {
+    *error = Failure(kEgRead, "Read error", errno);
+    return false;
   }
-  if (!PwriteAll(fd_.get(), data, target * bs)) {
+  // Never trust a next-free number that points into blocks already in the file.
+  uint64_t end_block = (static_cast<uint64_t>(size) + bs - 1) / bs;
+  uint64_t start = next > end_block ? next : end_block;
+  if (start == 0) start = 1;
+  if (start + needed > 0xFFFFFFFFu) {
+    *error = Failure(kEgLimit, "Memo file full");
+    return false;
+  }
+  if (!PwriteAll(fd_.get(), data, start * bs)) {
     *error = Failure(kEgWrite, "Write error", errno);
     return false;
   }
-  if (append) {
-    std::string next;
-    AppendLe32(&next, static_cast<uint32_t>(target + needed));
-    if (!PwriteAll(fd_.get(), next, 0)) {
-      *error = Failure(kEgWrite, "Write error", errno);
-      return false;
-    }
+  std::string next_free;
+  AppendLe32(&next_free, static_cast<uint32_t>(start + needed));
+  if (!PwriteAll(fd_.get(), next_free, 0)) {
+    *error = Failure(kEgWrite, "Write error", errno);
+    return false;
   }
-  *block = target;
+  *block = static_cast<uint32_t>(start);
   return true;
 }
 

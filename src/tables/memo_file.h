@@ -1,6 +1,11 @@
 // The memo file (.dbt) beside a table: memo texts of any length in fixed-size blocks, addressed
 // by the block number that the record's M field holds. One MemoFile per open table; the table
-// holds its append lock while a write may allocate blocks, so writers never collide.
+// holds its append lock while a write allocates blocks, so writers never collide.
+//
+// Texts are never written over: a changed memo goes to new blocks at the end of the file and the
+// record is then pointed at them, so a failed or interrupted write leaves the old text whole, and
+// a block that two records share (other programs make such files) is never changed for both.
+// The blocks left behind are reclaimed when the table is packed.
 //
 // dBASE III memo file (what we write):
 //   block 0 is the header, 512 bytes:
@@ -35,8 +40,9 @@ class MemoFile {
  public:
   MemoFile() = default;
 
-  // Creates (or empties) a dBASE III memo file at `path`.
-  static bool Create(const std::string& path, ErrorRecord* error);
+  // Creates (or empties) a dBASE III memo file at `path`. With `like_fd` (an open file, usually
+  // the table's) the memo file takes its permission bits; otherwise the umask applies.
+  static bool Create(const std::string& path, ErrorRecord* error, int like_fd = -1);
 
   bool Open(const std::string& path, MemoKind kind, Access access, ErrorRecord* error);
   void Close();
@@ -48,20 +54,22 @@ class MemoFile {
   // the end of the file, or a text that runs off the end without its terminator, is an error.
   bool Read(uint32_t block, std::string* text, ErrorRecord* error) const;
 
-  // Stores `text` and sets *block to where it now lives (0 for the empty text). The old text at
-  // `old_block` is overwritten in place when the new one fits in its blocks; otherwise the text
-  // goes to the next free block. The caller holds the table's append lock.
-  bool Write(std::string_view text, uint32_t old_block, uint32_t* block, ErrorRecord* error);
+  // Stores `text` in new blocks at the end of the file and sets *block to where it lives (0 for
+  // the empty text, which writes nothing): the text first, then the header's next free block.
+  // No existing block is written. The caller holds the table's append lock.
+  bool Write(std::string_view text, uint32_t* block, ErrorRecord* error);
+
+  // Flushes the memo file's data to disk (nothing for a read-only one).
+  bool Sync(ErrorRecord* error);
 
  private:
   bool ReadNextFree(uint32_t* next, ErrorRecord* error) const;
-  // Blocks that the memo at `block` occupies (0 when it cannot be read).
-  uint32_t BlocksUsed(uint32_t block) const;
   ErrorRecord Failure(int gen_code, const std::string& description, int err = 0) const;
 
   UniqueFd fd_;
   std::string path_;
   MemoKind kind_ = MemoKind::kDbase3;
+  Access access_ = Access::kReadWrite;
   int block_size_ = kMemoBlockSize;
 };
 

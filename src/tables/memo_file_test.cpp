@@ -1,5 +1,5 @@
-// Memo files: texts of every size round trip, blocks are reused or moved as they should be,
-// dBASE IV memo files are read, and damaged files give errors.
+// Memo files: texts of every size round trip, a new text never touches the blocks already in the
+// file, dBASE IV memo files are read, and damaged files give errors.
 #include "tables/memo_file.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +20,10 @@ class MemoFileTest : public ::testing::Test {
     ASSERT_TRUE(MemoFile::Create(path_, &error)) << error.description;
     ASSERT_TRUE(memo_.Open(path_, MemoKind::kDbase3, Access::kReadWrite, &error));
   }
-  uint32_t Write(const std::string& text, uint32_t old_block = 0) {
+  uint32_t Write(const std::string& text) {
     uint32_t block = 0;
     ErrorRecord error;
-    EXPECT_TRUE(memo_.Write(text, old_block, &block, &error)) << error.description;
+    EXPECT_TRUE(memo_.Write(text, &block, &error)) << error.description;
     return block;
   }
   std::string Read(uint32_t block) {
@@ -59,14 +59,26 @@ TEST_F(MemoFileTest, TextsRoundTripAcrossBlockBoundaries) {
   EXPECT_EQ(Read(0), "");
 }
 
-TEST_F(MemoFileTest, RewriteStaysInPlaceWhenItFitsAndMovesWhenNot) {
+TEST_F(MemoFileTest, NewTextsGoAfterEveryBlockInTheFile) {
   uint32_t first = Write(std::string(600, 'a'));  // two blocks
   uint32_t second = Write("other");
-  EXPECT_EQ(Write(std::string(1000, 'b'), first), first);
-  EXPECT_EQ(Read(first), std::string(1000, 'b'));
-  uint32_t moved = Write(std::string(1100, 'c'), first);
-  EXPECT_GT(moved, second);
-  EXPECT_EQ(Read(moved), std::string(1100, 'c'));
+  EXPECT_EQ(first, 1u);
+  EXPECT_EQ(second, 3u);
+  for (const std::string& text : {std::string("short"), std::string(1000, 'b')}) {
+    const std::string before = ReadFile(path_);
+    uint32_t block = Write(text);
+    EXPECT_EQ(block * 512, before.size()) << text.size();
+    const std::string after = ReadFile(path_);
+    EXPECT_EQ(after.substr(4, before.size() - 4), before.substr(4)) << "old blocks untouched";
+    EXPECT_EQ(Read(block), text);
+  }
+  EXPECT_EQ(Read(first), std::string(600, 'a'));
+  EXPECT_EQ(Read(second), "other");
+  // A next-free number pointing back into the file is not trusted.
+  std::string bytes = ReadFile(path_);
+  bytes[0] = 2, bytes[1] = bytes[2] = bytes[3] = 0;
+  WriteFile(path_, bytes);
+  EXPECT_EQ(Write("end") * 512, bytes.size());
   EXPECT_EQ(Read(second), "other");
 }
 
@@ -119,7 +131,7 @@ TEST_F(MemoFileTest, ReadsDbase4MemoFilesWithTheirBlockSize) {
   ASSERT_TRUE(iv.Read(2, &text, &error)) << error.description;
   EXPECT_EQ(text, "hi");
   uint32_t block = 0;
-  ASSERT_TRUE(iv.Write("written in kind", 0, &block, &error));
+  ASSERT_TRUE(iv.Write("written in kind", &block, &error));
   EXPECT_EQ(block, 3u);
   ASSERT_TRUE(iv.Read(block, &text, &error));
   EXPECT_EQ(text, "written in kind");

@@ -2,6 +2,7 @@
 #include "tables/sort_keys.h"
 
 #include "platform/codepage.h"
+#include "tables/file_io.h"
 
 namespace rostelle {
 
@@ -61,8 +62,7 @@ void OrderKeyBuilder::Build(std::string_view record, std::string* key) const {
 }
 
 std::string IndexPath(std::string_view table_path, const OrderSpec& order_spec) {
-  std::string base(table_path.substr(0, table_path.size() >= 4 ? table_path.size() - 4 : 0));
-  return base + order_spec.extension;
+  return CompanionName(std::string(table_path), order_spec.extension);
 }
 
 }  // namespace rostelle

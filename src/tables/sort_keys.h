@@ -48,7 +48,8 @@ class OrderKeyBuilder {
   std::string expression_;
 };
 
-// The index file path of an order: the table path without its last four characters + extension.
+// The index file path of an order: the table path with its extension replaced by the order's
+// (CompanionName, file_io.h).
 std::string IndexPath(std::string_view table_path, const OrderSpec& order_spec);
 
 }  // namespace rostelle

@@ -8,17 +8,12 @@
 
 #include "tables/file_io.h"
 #include "tables/layouts.h"
+#include "tables/temp_file.h"
 
 namespace rostelle {
 namespace {
 
 constexpr uint64_t kIndexSpaceMargin = 2048;
-
-std::string DirectoryOf(const std::string& path) {
-  std::string dir = XGETCUR(path);
-  if (!dir.empty()) return dir;
-  return path.empty() || path[0] != '/' ? "." : "/";
-}
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 #include "tables/table.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace rostelle {
 namespace {
@@ -122,12 +121,6 @@ void Table::MoveToEnd() {
   at_end_ = true;
   recno_ = 0;
   std::fill(current_.begin(), current_.end(), ' ');
-  record_ = current_;
-}
-
-void Table::OwnRecord() {
-  if (record_.data() == current_.data()) return;
-  std::memcpy(current_.data(), record_.data(), current_.size());
   record_ = current_;
 }
 

@@ -4,7 +4,9 @@
 //
 // A Table is not thread-safe. Record bytes are read fresh from the file at every positioning
 // operation and when the record is locked, so another program's changes are seen; only inside a
-// SequentialScope may a walk read ahead. Writes go to the file at once.
+// SequentialScope may a walk read ahead. A change of a record is built in memory (RecordEdit)
+// and goes to the file at once, the record in one write, so a kill or a full disk never leaves
+// a record half changed; Commit() makes the changes durable.
 #ifndef ROSTELLE_TABLES_TABLE_H_
 #define ROSTELLE_TABLES_TABLE_H_
 
@@ -12,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -48,10 +51,18 @@ class RecordOrder {
   virtual void EndSteps() {}
 };
 
-// Told of every change this table makes, so that open index files can follow.
+// Told of every change this table makes, so that open index files can follow. Each change or
+// append is bracketed by BeginChange and EndChange; RecordAppended or RecordChanged comes between
+// them, once, with the whole records, and only after the record write succeeded.
 class RecordObserver {
  public:
   virtual ~RecordObserver() = default;
+  // Called before the first write of a change or append (memo included); false refuses the change
+  // (the observer has already raised why) and nothing is written.
+  virtual bool BeginChange() { return true; }
+  // Called after the change (whether it succeeded or not), once for each BeginChange that
+  // returned true.
+  virtual void EndChange() {}
   virtual void RecordAppended(uint32_t recno, std::string_view record) = 0;
   virtual void RecordChanged(uint32_t recno, std::string_view before, std::string_view after) = 0;
 };
@@ -66,7 +77,7 @@ class Table {
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
 
-  // Creates an empty table (with its ".DBT" memo file when a field has type M).
+  // Creates an empty table (with its memo file, named by MemoNameFor, when a field has type M).
   static bool Create(const std::string& path, const FieldList& fields);
 
   // Opens the table, closing what was open, and goes to the first visible record. Sets
@@ -128,9 +139,66 @@ class Table {
   std::string FieldMemo(int position);
   FieldValue GetField(int position);
 
-  // Writes of the current record. A shared table needs the record lock (else EG_UNLOCKED); a
-  // read-only one refuses (EG_READONLY). Text is stored as given (OEM bytes), cut or padded to
-  // the width; a number too wide for its field raises EG_DATAWIDTH.
+  // A change of one record built in memory and written once: memo texts first (each appended to
+  // the memo file, never over old blocks), then the record in one write (for a new record: the
+  // record, then the header count, under the append lock), then the observer once. The table's
+  // current record changes only after the record write succeeded; a failure leaves the table as
+  // it was (at most some unreferenced memo blocks) and the current record untouched.
+  //
+  // The Put functions check position, type and width as Table's own do (raising the same
+  // errors) and stage the value; memo texts are kept until Commit, so Record() holds a memo
+  // field's old reference until then. A text equal to the stored memo stages nothing.
+  class RecordEdit {
+   public:
+    // Starts from the current record, which must be locked on a shared table (else EG_UNLOCKED
+    // when committing), or, with Kind::kNewRecord, from a blank record (C blank, N zero, L false,
+    // D empty, M none) that Commit appends, makes current and locks.
+    enum class Kind { kCurrentRecord, kNewRecord };
+    explicit RecordEdit(Table& table, Kind kind = Kind::kCurrentRecord);
+    RecordEdit(const RecordEdit&) = delete;
+    RecordEdit& operator=(const RecordEdit&) = delete;
+
+    bool PutText(int position, std::string_view text);
+    bool PutLogical(int position, bool value);
+    bool PutDate(int position, Date date);
+    bool PutNumber(int position, double value);
+    bool PutMemo(int position, std::string_view text);
+    bool PutField(int position, const FieldValue& value);
+    // The deleted flag.
+    void PutDeleted(bool deleted);
+
+    std::string_view Record() const { return record_; }  // the staged bytes
+    // Some staged byte or memo differs from the start.
+    bool changed() const { return record_ != start_ || !memos_.empty(); }
+    // See above. A change that stages nothing new writes nothing (a new record is always
+    // appended). A RecordEdit is committed at most once (a second Commit raises EG_ARG).
+    bool Commit();
+
+   private:
+    struct StagedMemo {
+      int position;
+      std::string text;
+    };
+    // The field at `position` when it exists and has one of the types `accepts` allows.
+    const FieldSlot* Field(int position, bool (*accepts)(FieldType type));
+    void Stage(const FieldSlot& slot, std::string_view bytes);
+    bool WriteMemos();  // the staged memo texts; their references go into record_
+    bool CommitChange();
+    bool CommitNew();
+
+    Table& table_;
+    Kind kind_;
+    uint32_t recno_ = 0;  // the record changed (kCurrentRecord); 0 at the end position
+    std::string start_;   // the record as it was
+    std::string record_;  // the staged bytes
+    std::vector<StagedMemo> memos_;
+    bool committed_ = false;
+  };
+
+  // Writes of the current record, each a RecordEdit of one field committed at once. A shared
+  // table needs the record lock (else EG_UNLOCKED); a read-only one refuses (EG_READONLY). Text
+  // is stored as given (OEM bytes), cut or padded to the width; a number too wide for its field
+  // raises EG_DATAWIDTH.
   bool PutText(int position, std::string_view text);
   bool PutLogical(int position, bool value);
   bool PutDate(int position, Date date);
@@ -138,11 +206,12 @@ class Table {
   bool PutMemo(int position, std::string_view text);
   bool PutField(int position, const FieldValue& value);
 
-  // Adds a blank record (C blank, N zero, L false, D empty, M none), makes it current and locks it.
+  // Adds a blank record (C blank, N zero, L false, D empty, M none), makes it current and locks
+  // it: RecordEdit(*this, RecordEdit::Kind::kNewRecord).Commit().
   bool AppendBlank();
   // Appends a record given as its stored bytes (record length, deleted flag first), makes it
-  // current and locks it: one write for a record built elsewhere (imports, copies). Its memo
-  // references must be blank; memo texts are written afterwards with PutMemo.
+  // current and locks it: one write, then the count, for a record built elsewhere (imports,
+  // copies). Its memo references must be blank; memo texts are written afterwards with PutMemo.
   bool AppendRecord(std::string_view record);
   bool Delete();
   bool Recall();
@@ -153,7 +222,7 @@ class Table {
   void UnlockRecord();
   bool record_locked() const { return locked_ != 0 && locked_ == recno_ && !at_end_; }
 
-  // Writes buffered changes to disk.
+  // Makes the changes durable: fdatasync of the table and its memo file.
   bool Commit();
 
   // Plug-ins for the filter and for index files. `order` and `observer` are not owned and must
@@ -189,8 +258,6 @@ class Table {
   // failure (then at the end position). LoadFresh always reads the file into current_.
   bool Load(uint32_t recno);
   bool LoadFresh(uint32_t recno);
-  // Makes current_ hold the current record before it is changed.
-  void OwnRecord();
   void MoveToEnd();
   uint32_t NextOf(uint32_t recno);
   uint32_t PrevOf(uint32_t recno);
@@ -199,7 +266,13 @@ class Table {
   bool visibility_active() const;
   const FieldSlot* Slot(int position, const char* operation) const;
   bool CanWrite(const char* operation);
-  bool WriteField(int offset, std::string_view bytes);  // offset within the record
+  bool CanAppend();
+  // A change of the field at `position` of the current record (after the checks of `operation`),
+  // made by `put` and committed at once.
+  template <typename Put>
+  bool PutOne(int position, Put&& put);
+  // Makes the appended record `recno` (stored as `record`) current and locked.
+  void TakeAppended(uint32_t recno, std::string_view record);
   void DropWindow() { window_count_ = 0; }
 
   DbfFile file_;
@@ -215,7 +288,6 @@ class Table {
   RecordOrder* order_ = nullptr;
   RecordObserver* observer_ = nullptr;
   std::function<void()> close_hook_;
-  std::string scratch_;  // the record before a change, for the observer
 
   int sequential_ = 0;
   std::string window_;

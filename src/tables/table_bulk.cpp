@@ -291,7 +291,7 @@ bool CreateTempPair(const std::string& dir, bool with_memo, TempFile* table, Tem
     *table = TempFile::Create(dir, 'E', ".dbf", &error);
     if (!table->valid()) return Raise(error, "COPY");
     if (!with_memo) return true;
-    *memo = TempFile::CreateAt(CompanionName(table->path(), kMemoExtension), &error);
+    *memo = TempFile::CreateAt(MemoNameFor(table->path()), &error);
     if (memo->valid()) return true;
     if (errno != EEXIST) return Raise(error, "COPY");
     taken.push_back(std::move(*table));
@@ -370,7 +370,7 @@ bool CopyToTable(Table& source, const std::string& path) {
     old_memo_fd = UniqueFd(::open(old_memo.c_str(), O_RDONLY | O_CLOEXEC));
     if (!old_memo_fd.valid()) return Fail(kEgOpen, "Open error", old_memo, errno, "COPY");
   }
-  const std::string memo = old_memo_fd.valid() ? old_memo : CompanionName(path, kMemoExtension);
+  const std::string memo = old_memo_fd.valid() ? old_memo : MemoNameFor(path);
 
   TempFile temp, temp_memo;
   if (!CreateTempPair(DirectoryOf(path), !memos.empty(), &temp, &temp_memo)) return false;

@@ -366,10 +366,10 @@ bool TableIndexes::CursorOn(uint32_t recno, std::string_view record) {
   // No writer of ours can be between the record and its entry while the shared lock is held,
   // so the entry is wrong. The walk goes on from the entry; the file is rebuilt.
   damaged_ = true;
-  ErrorRecord record = TableErrorRecord(kEgCorruption, "Index entry does not match its record",
+  ErrorRecord damage = TableErrorRecord(kEgCorruption, "Index entry does not match its record",
                                         index.file->path(), 0, "SKIP");
-  record.can_default = true;
-  RaiseError(record);
+  damage.can_default = true;
+  RaiseError(damage);
   return true;
 }
 

@@ -25,7 +25,7 @@ class MalformedTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = dir_.File("t.dbf");
-    memo_ = dir_.File("t.DBT");
+    memo_ = dir_.File("t.dbt");
     ASSERT_TRUE(Table::Create(path_, kFields));
     Table t;
     ASSERT_TRUE(t.Open(path_, OpenMode::kExclusive, Access::kReadWrite));
@@ -131,7 +131,7 @@ TEST_F(MalformedTableTest, AppendAfterAClampedCountMakesTheFileConsistent) {
 }
 
 TEST_F(MalformedTableTest, MemoFileIsFoundWhateverItsCase) {
-  for (const char* name : {"t.dbt", "t.Dbt", "t.DBT"}) {
+  for (const char* name : {"t.DBT", "t.Dbt", "t.dbt"}) {
     std::filesystem::rename(memo_, dir_.File(name));
     memo_ = dir_.File(name);
     Table t;

@@ -1,20 +1,29 @@
 // The table layer on one table: positioning over visible records with its flags, values round
-// trips, what appends write to the file, and the write rules (locks, read-only).
+// trips, what appends write to the file, the write rules (locks, read-only), record changes
+// written whole (what the observer hears, memo blocks shared by two records, a kill at every
+// write of an append and of a change).
 #include "tables/table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <ctime>
 #include <functional>
 #include <vector>
 
 #include "tables/dbf_header.h"
+#include "tables/file_io.h"
+#include "tables/memo_file.h"
 #include "tables/testing/temp_dir.h"
 
 namespace rostelle {
 namespace {
 
 using testing::ReadFile;
+using testing::WriteFile;
 
 const FieldList kFields = {{"NAME", FieldType::kCharacter, 10, 0},
                            {"AMOUNT", FieldType::kNumeric, 7, 2},
@@ -314,6 +323,362 @@ TEST_F(TableTest, SequentialScopeSeesTheSameRecords) {
     EXPECT_EQ(Walk(), plain);
   }
   EXPECT_EQ(plain.size(), 298u);
+}
+
+// Counts what the table tells its observer, and can refuse changes.
+class CountingObserver : public RecordObserver {
+ public:
+  bool BeginChange() override {
+    ++begins;
+    return !refuse;
+  }
+  void EndChange() override { ++ends; }
+  void RecordAppended(uint32_t recno, std::string_view record) override {
+    appended.push_back(recno);
+    after.assign(record);
+    inside = begins > ends;
+  }
+  void RecordChanged(uint32_t recno, std::string_view was, std::string_view now) override {
+    changed.push_back(recno);
+    before.assign(was);
+    after.assign(now);
+    inside = begins > ends;
+  }
+  bool refuse = false;
+  int begins = 0, ends = 0;
+  bool inside = false;
+  std::vector<uint32_t> appended, changed;
+  std::string before, after;
+};
+
+class RecordEditTest : public TableTest {
+ protected:
+  void SetUp() override {
+    TableTest::SetUp();
+    memo_path_ = dir_.File("people.dbt");
+    Fill(2);
+    table_.GoTo(1);
+    ASSERT_TRUE(table_.LockRecord());
+    ASSERT_TRUE(table_.PutMemo(kNote, "memo of one"));
+    table_.SetObserver(&observer_);
+  }
+  void TearDown() override {
+    table_.SetObserver(nullptr);
+    TableTest::TearDown();
+  }
+  // Both files, to show that nothing was written.
+  std::string Files() { return ReadFile(path_) + ReadFile(memo_path_); }
+
+  std::string memo_path_;
+  CountingObserver observer_;
+};
+
+TEST_F(RecordEditTest, AChangeIsStagedThenWrittenWithOneNotice) {
+  const std::string start(table_.Record());
+  Table::RecordEdit edit(table_);
+  EXPECT_FALSE(edit.changed());
+  ASSERT_TRUE(edit.PutText(kName, "Changed"));
+  ASSERT_TRUE(edit.PutNumber(kAmount, 7.5));
+  ASSERT_TRUE(edit.PutLogical(kOk, true));
+  ASSERT_TRUE(edit.PutDate(kWhen, Date{2001, 9, 8}));
+  ASSERT_TRUE(edit.PutMemo(kNote, "a new memo"));
+  EXPECT_TRUE(edit.changed());
+  EXPECT_EQ(edit.Record().substr(1, 7), "Changed");
+  EXPECT_EQ(table_.Record(), start) << "the current record waits for the commit";
+  EXPECT_EQ(observer_.begins, 0);
+
+  ASSERT_TRUE(edit.Commit());
+  EXPECT_EQ(observer_.begins, 1);
+  EXPECT_EQ(observer_.ends, 1);
+  EXPECT_TRUE(observer_.inside);
+  EXPECT_EQ(observer_.changed, std::vector<uint32_t>{1});
+  EXPECT_EQ(observer_.before, start);
+  EXPECT_EQ(observer_.after, table_.Record());
+  EXPECT_EQ(table_.FieldMemo(kNote), "a new memo");
+  EXPECT_THROW(edit.Commit(), TableError) << "committed once only";
+
+  table_.Close();
+  ASSERT_TRUE(table_.Open(path_, OpenMode::kShared, Access::kReadOnly));
+  EXPECT_EQ(table_.FieldText(kName), "Changed   ");
+  EXPECT_DOUBLE_EQ(table_.FieldNumber(kAmount), 7.5);
+  EXPECT_TRUE(table_.FieldLogical(kOk));
+  EXPECT_EQ(table_.FieldDate(kWhen), (Date{2001, 9, 8}));
+  EXPECT_EQ(table_.FieldMemo(kNote), "a new memo");
+  table_.Skip();
+  EXPECT_EQ(table_.FieldText(kName).substr(0, 3), "R2 ");
+}
+
+TEST_F(RecordEditTest, AChangeOfNothingWritesNothing) {
+  const std::string files = Files();
+  Table::RecordEdit edit(table_);
+  ASSERT_TRUE(edit.PutText(kName, "R1"));
+  ASSERT_TRUE(edit.PutMemo(kNote, "memo of one"));
+  ASSERT_TRUE(edit.PutLogical(kOk, false));
+  EXPECT_FALSE(edit.changed());
+  ASSERT_TRUE(edit.Commit());
+  EXPECT_EQ(observer_.begins, 0);
+  EXPECT_TRUE(observer_.changed.empty());
+  EXPECT_EQ(Files(), files);
+  ASSERT_TRUE(table_.PutMemo(kNote, "memo of one"));
+  EXPECT_EQ(Files(), files);
+}
+
+TEST_F(RecordEditTest, ANewRecordStartsBlankAndIsAppendedByTheCommit) {
+  Table::RecordEdit edit(table_, Table::RecordEdit::Kind::kNewRecord);
+  const std::string blank(edit.Record());
+  EXPECT_EQ(blank.substr(0, 11), std::string(11, ' '));
+  EXPECT_EQ(blank.substr(11, 7), "   0.00");
+  EXPECT_EQ(blank.substr(18, 1), "F");
+  EXPECT_EQ(blank.substr(19, 18), std::string(18, ' '));
+  ASSERT_TRUE(edit.PutText(kName, "New"));
+  ASSERT_TRUE(edit.PutMemo(kNote, "memo of new"));
+  EXPECT_EQ(table_.RecordCount(), 2u);
+  EXPECT_EQ(table_.RecordNumber(), 1u);
+
+  ASSERT_TRUE(edit.Commit());
+  EXPECT_EQ(table_.RecordCount(), 3u);
+  EXPECT_EQ(table_.RecordNumber(), 3u);
+  EXPECT_TRUE(table_.record_locked());
+  EXPECT_EQ(observer_.appended, std::vector<uint32_t>{3});
+  EXPECT_EQ(observer_.begins, 1);
+  EXPECT_EQ(observer_.ends, 1);
+  EXPECT_TRUE(observer_.inside);
+  EXPECT_EQ(table_.FieldText(kName), "New       ");
+  EXPECT_EQ(table_.FieldMemo(kNote), "memo of new");
+  table_.GoTo(1);
+  EXPECT_EQ(table_.FieldMemo(kNote), "memo of one");
+
+  ASSERT_TRUE(Table::RecordEdit(table_, Table::RecordEdit::Kind::kNewRecord).Commit());
+  EXPECT_EQ(table_.RecordCount(), 4u) << "an untouched new record is still appended";
+}
+
+TEST_F(RecordEditTest, RefusalsWriteNothing) {
+  const std::string files = Files();
+  const std::string start(table_.Record());
+  observer_.refuse = true;
+  for (auto kind : {Table::RecordEdit::Kind::kCurrentRecord, Table::RecordEdit::Kind::kNewRecord}) {
+    Table::RecordEdit edit(table_, kind);
+    ASSERT_TRUE(edit.PutText(kName, "Refused"));
+    ASSERT_TRUE(edit.PutMemo(kNote, "refused memo"));
+    EXPECT_FALSE(edit.Commit());
+  }
+  EXPECT_FALSE(table_.AppendBlank());
+  EXPECT_FALSE(table_.PutText(kName, "Refused"));
+  EXPECT_EQ(observer_.ends, 0) << "no EndChange for a refused BeginChange";
+  EXPECT_EQ(Files(), files);
+  EXPECT_EQ(table_.Record(), start);
+  observer_.refuse = false;
+
+  // Checks of a value come at the Put, the lock at the commit.
+  Table::RecordEdit edit(table_);
+  EXPECT_THROW(edit.PutText(kOk, "x"), TableError);
+  EXPECT_THROW(edit.PutNumber(kAmount, 1e9), TableError);
+  EXPECT_THROW(edit.PutField(kWhen, FieldValue(1.0)), TableError);
+  EXPECT_THROW(edit.PutMemo(9, "x"), TableError);
+  table_.UnlockRecord();
+  ASSERT_TRUE(edit.PutText(kName, "Unlocked"));
+  try {
+    edit.Commit();
+    ADD_FAILURE() << "an unlocked record was written";
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.record().gen_code, kEgUnlocked);
+  }
+  EXPECT_EQ(Files(), files);
+}
+
+// Another program wrote two records whose memo references share one block.
+TEST_F(RecordEditTest, RecordsSharingAMemoBlockAreChangedApart) {
+  table_.SetObserver(nullptr);
+  table_.Close();
+  std::string memo(512, '\0');
+  memo[0] = 2;  // next free block
+  memo[16] = 0x03;
+  std::string text = "shared text\x1A\x1A";
+  text.resize(512, '\0');
+  WriteFile(memo_path_, memo + text);
+  std::string dbf = ReadFile(path_);
+  const size_t header = 32 + 32 * kFields.size() + 1;
+  const size_t length = 37;
+  for (size_t r = 0; r < 2; ++r) dbf.replace(header + r * length + 27, 10, "         1");
+  WriteFile(path_, dbf);
+
+  ASSERT_TRUE(table_.Open(path_, OpenMode::kShared, Access::kReadWrite));
+  table_.GoTo(2);
+  ASSERT_EQ(table_.FieldMemo(kNote), "shared text");
+  table_.GoTo(1);
+  ASSERT_EQ(table_.FieldMemo(kNote), "shared text");
+  ASSERT_TRUE(table_.LockRecord());
+  ASSERT_TRUE(table_.PutMemo(kNote, "one's own"));
+  table_.GoTo(2);
+  EXPECT_EQ(table_.FieldMemo(kNote), "shared text");
+  ASSERT_TRUE(table_.LockRecord());
+  Table::RecordEdit edit(table_);
+  ASSERT_TRUE(edit.PutText(kName, "Two"));
+  ASSERT_TRUE(edit.PutMemo(kNote, "x"));  // shorter: it would have fitted the old block
+  ASSERT_TRUE(edit.Commit());
+  table_.GoTo(1);
+  EXPECT_EQ(table_.FieldMemo(kNote), "one's own");
+  table_.GoTo(2);
+  EXPECT_EQ(table_.FieldMemo(kNote), "x");
+  EXPECT_EQ(ReadFile(memo_path_).substr(512, 512), text) << "the shared block was not written";
+}
+
+TEST(TableCreateTest, TheMemoFileTakesTheTablesMode) {
+  testing::TempDir dir;
+  auto mode_of = [](const std::string& path) {
+    struct stat st;
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  };
+  for (mode_t mode : {0600, 0640}) {
+    const std::string path = dir.File("m" + std::to_string(mode) + ".dbf");
+    WriteFile(path, "");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_TRUE(Table::Create(path, kFields));
+    EXPECT_EQ(mode_of(path), mode);
+    EXPECT_EQ(mode_of(MemoNameFor(path)), mode) << path;
+  }
+  const mode_t old_mask = ::umask(027);
+  const std::string fresh = dir.File("fresh.dbf");
+  const bool created = Table::Create(fresh, kFields);
+  ::umask(old_mask);
+  ASSERT_TRUE(created);
+  EXPECT_EQ(mode_of(fresh), 0640u) << "a new table follows the umask";
+  EXPECT_EQ(mode_of(dir.File("fresh.dbt")), 0640u);
+}
+
+// A kill at every write of a change: the child makes it and kills itself at its k-th write,
+// for k = 1, 2, ... until it finishes; after each the table must hold whole records.
+class KillPointTest : public ::testing::Test {
+ protected:
+  static constexpr int kCity = 5, kMemo = 6;
+  void SetUp() override {
+    path_ = dir_.File("kill.dbf");
+    ASSERT_TRUE(Table::Create(path_, {{"NAME", FieldType::kCharacter, 10, 0},
+                                      {"AMOUNT", FieldType::kNumeric, 7, 2},
+                                      {"OK", FieldType::kLogical, 1, 0},
+                                      {"WHEN", FieldType::kDate, 8, 0},
+                                      {"CITY", FieldType::kCharacter, 8, 0},
+                                      {"NOTE", FieldType::kMemo, 10, 0}}));
+    Table t;
+    ASSERT_TRUE(t.Open(path_, OpenMode::kShared, Access::kReadWrite));
+    for (const char* name : {"first", "second"}) {
+      Table::RecordEdit edit(t, Table::RecordEdit::Kind::kNewRecord);
+      Stage(edit, name, 1);
+      ASSERT_TRUE(edit.Commit());
+    }
+    t.Close();
+    dbf_ = ReadFile(path_);
+    dbt_ = ReadFile(dir_.File("kill.dbt"));
+  }
+  static void Stage(Table::RecordEdit& edit, const std::string& name, int n) {
+    edit.PutText(1, name);
+    edit.PutNumber(2, n * 1.25);
+    edit.PutLogical(3, n % 2 == 0);
+    edit.PutDate(4, Date{2000 + n, 3, 4});
+    edit.PutText(kCity, "city " + std::to_string(n));
+    edit.PutMemo(kMemo, "memo of " + name + std::string(600, 'm'));
+  }
+  // Whether the record is whole with the values Stage gave it for `name` and `n`.
+  static ::testing::AssertionResult Holds(Table& t, const std::string& name, int n) {
+    std::string city = "city " + std::to_string(n);
+    city.resize(8, ' ');
+    const std::string memo = "memo of " + name + std::string(600, 'm');
+    if (TrimRight(t.FieldText(1)) != name || t.FieldNumber(2) != n * 1.25 ||
+        t.FieldLogical(3) != (n % 2 == 0) || t.FieldDate(4) != (Date{2000 + n, 3, 4}) ||
+        t.FieldText(kCity) != city || t.FieldMemo(kMemo) != memo) {
+      return ::testing::AssertionFailure() << "record " << t.RecordNumber() << ": "
+                                           << std::string(t.Record());
+    }
+    return ::testing::AssertionSuccess();
+  }
+  static std::string TrimRight(std::string_view text) {
+    size_t end = text.find_last_not_of(' ');
+    return std::string(end == std::string_view::npos ? std::string_view()
+                                                     : text.substr(0, end + 1));
+  }
+  // Runs `change` in a child killed at its k-th write; returns how many writes it made when it
+  // finished first, or -1 when it was killed.
+  int RunKilledAt(int k, const std::function<void(Table&)>& change) {
+    WriteFile(path_, dbf_);
+    WriteFile(dir_.File("kill.dbt"), dbt_);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      try {
+        Table t;
+        t.Open(path_, OpenMode::kShared, Access::kReadWrite);
+        SetKillAtWrite(k);
+        change(t);
+        t.Commit();
+      } catch (...) {
+        ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "k = " << k;
+    return k - 1;
+  }
+
+  testing::TempDir dir_;
+  std::string path_, dbf_, dbt_;
+};
+
+TEST_F(KillPointTest, AnAppendIsWholeOrAbsentAtEveryWrite) {
+  int writes = -1;
+  for (int k = 1; writes < 0 && k < 50; ++k) {
+    writes = RunKilledAt(k, [](Table& t) {
+      Table::RecordEdit edit(t, Table::RecordEdit::Kind::kNewRecord);
+      Stage(edit, "third", 3);
+      edit.Commit();
+    });
+    Table t;
+    ASSERT_TRUE(t.Open(path_, OpenMode::kShared, Access::kReadWrite)) << "k = " << k;
+    const uint32_t count = t.RecordCount();
+    ASSERT_TRUE(count == 2 || count == 3) << "k = " << k << " count " << count;
+    EXPECT_TRUE(writes < 0 || count == 3) << "a finished append is there";
+    const size_t length = t.format().record_length();
+    EXPECT_GE(std::filesystem::file_size(path_), t.file().header().header_length + count * length);
+    t.GoTo(1);
+    EXPECT_TRUE(Holds(t, "first", 1)) << "k = " << k;
+    t.GoTo(2);
+    EXPECT_TRUE(Holds(t, "second", 1)) << "k = " << k;
+    if (count == 3) {
+      t.GoTo(3);
+      EXPECT_TRUE(Holds(t, "third", 3)) << "k = " << k;
+    }
+    ASSERT_TRUE(t.AppendBlank()) << "the table takes appends again, k = " << k;
+    EXPECT_EQ(t.RecordNumber(), count + 1);
+  }
+  EXPECT_GT(writes, 0);
+  EXPECT_LE(writes, 4) << "memo text, memo header, record, count";
+}
+
+TEST_F(KillPointTest, AChangeIsWholeOrAbsentAtEveryWrite) {
+  int writes = -1;
+  for (int k = 1; writes < 0 && k < 50; ++k) {
+    writes = RunKilledAt(k, [](Table& t) {
+      t.GoTo(2);
+      t.LockRecord();
+      Table::RecordEdit edit(t);
+      Stage(edit, "changed", 4);
+      edit.Commit();
+    });
+    Table t;
+    ASSERT_TRUE(t.Open(path_, OpenMode::kShared, Access::kReadOnly)) << "k = " << k;
+    ASSERT_EQ(t.RecordCount(), 2u) << "k = " << k;
+    EXPECT_TRUE(Holds(t, "first", 1)) << "k = " << k;
+    t.GoTo(2);
+    if (writes < 0) {
+      EXPECT_TRUE(Holds(t, "second", 1) || Holds(t, "changed", 4)) << "k = " << k;
+    } else {
+      EXPECT_TRUE(Holds(t, "changed", 4)) << "k = " << k;
+    }
+  }
+  EXPECT_GT(writes, 0);
+  EXPECT_LE(writes, 3) << "memo text, memo header, record";
 }
 
 }  // namespace

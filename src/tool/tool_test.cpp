@@ -1,14 +1,21 @@
 // rostelle-tool run as a child process: what it writes and dumps, what it refuses (leaving the
-// table unchanged), record locks held by another process, and many processes appending at once.
+// table unchanged), writes that fail on a full disk or are killed at any write (leaving whole
+// records), companion names, what other dBASE readers make of its tables, record locks held by
+// another process, and many processes appending at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <set>
 #include <sstream>
 
+#include "tables/file_io.h"
 #include "tables/table.h"
+#include "tool/tool_commands.h"
 #include "tool/tool_test_fixture.h"
 
 namespace rostelle {
@@ -55,7 +62,7 @@ TEST_F(ToolTest, AddressBookValues) {
 TEST_F(ToolTest, RefusalsLeaveTheTableUnchanged) {
   ASSERT_EQ(Run({"new", "addressbook", table_}).status, 0);
   ASSERT_EQ(Run({"append", table_, "FIRST=Ann"}).status, 0);
-  const std::string dbf = ReadFile(table_), dbt = ReadFile(dir_.File("book.DBT"));
+  const std::string dbf = ReadFile(table_), dbt = ReadFile(dir_.File("book.dbt"));
   testing::WriteFile(dir_.File("junk.dbf"), "not a table at all, just some text");
   struct Case {
     std::vector<std::string> args;
@@ -89,9 +96,178 @@ TEST_F(ToolTest, RefusalsLeaveTheTableUnchanged) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << name << "one line: " << r.err;
     EXPECT_TRUE(r.out.empty()) << name;
     EXPECT_EQ(ReadFile(table_), dbf) << name;
-    EXPECT_EQ(ReadFile(dir_.File("book.DBT")), dbt) << name;
+    EXPECT_EQ(ReadFile(dir_.File("book.dbt")), dbt) << name;
   }
   EXPECT_FALSE(std::filesystem::exists(dir_.File("new.dbf")));
+}
+
+// The tool with the size of the files it may write limited to `limit` bytes, as on a full disk.
+Result RunWithFileLimit(const testing::TempDir& dir, const std::vector<std::string>& args,
+                        rlim_t limit) {
+  std::string err = dir.File("err.txt");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(e, 2);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    struct rlimit rl = {limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    ::signal(SIGXFSZ, SIG_IGN);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(ROSTELLE_TOOL_PATH));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(ROSTELLE_TOOL_PATH, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", testing::ReadFile(err)};
+}
+
+TEST_F(ToolTest, WritesThatFailOnAFullDiskLeaveTheTableUnchanged) {
+  ASSERT_EQ(Run({"new", "generic", table_}).status, 0);
+  ASSERT_EQ(Run({"append", table_, "LINE1=keep", "MEMO=kept memo"}).status, 0);
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(Run({"append", table_, "LINE1=filler"}).status, 0);
+  const std::string memo_path = dir_.File("book.dbt");
+  const std::string dbf = ReadFile(table_), dbt = ReadFile(memo_path);
+  uint64_t header = 0, length = 0;
+  {
+    Table t;
+    ASSERT_TRUE(t.Open(table_, OpenMode::kShared, Access::kReadOnly));
+    header = t.file().header().header_length;
+    length = t.format().record_length();
+  }
+  const uint64_t last_record = header + 40 * length;
+  ASSERT_GT(last_record, dbt.size() + 512) << "the new memo fits under the limit";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    uint64_t limit;
+    bool memo_written;  // the memo text got to the memo file before the record failed
+  } cases[] = {
+      {"append, the record fails", {"append", table_, "LINE1=new", "MEMO=new memo"}, dbf.size(),
+       true},
+      {"append without memo", {"append", table_, "LINE1=new", "LINE2=two"}, dbf.size(), false},
+      {"set, the record fails", {"set", table_, "41", "LINE1=new", "MEMO=new memo"}, last_record,
+       true},
+      {"set, the memo fails", {"set", table_, "1", "LINE1=new", "MEMO=new memo"}, dbt.size(),
+       false},
+  };
+  for (const Case& c : cases) {
+    Result r = RunWithFileLimit(dir_, c.args, c.limit);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_NE(r.err.find("Write error"), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_EQ(ReadFile(table_), dbf) << c.name;
+    const std::string memo = ReadFile(memo_path);
+    if (c.memo_written) {
+      // At most unreferenced blocks at the end and the header's next free block.
+      ASSERT_GE(memo.size(), dbt.size()) << c.name;
+      EXPECT_EQ(memo.substr(4, dbt.size() - 4), dbt.substr(4)) << c.name;
+    } else {
+      EXPECT_EQ(memo, dbt) << c.name;
+    }
+    testing::WriteFile(memo_path, dbt);
+  }
+  std::vector<std::string> lines = DumpLines();
+  ASSERT_EQ(lines.size(), 42u);
+  EXPECT_EQ(lines[1], "1\t \tkeep\t\t\t\t\t\tkept memo\t");
+}
+
+// The tool itself, run in a child that kills itself at its k-th write, for every k until it
+// finishes: the table then holds whole records only.
+TEST_F(ToolTest, AppendAndSetLeaveWholeRecordsWhenKilledAtAnyWrite) {
+  ASSERT_EQ(Run({"new", "generic", table_}).status, 0);
+  ASSERT_EQ(Run({"append", table_, "LINE1=first", "MEMO=memo of first"}).status, 0);
+  const std::string memo_path = dir_.File("book.dbt");
+  const std::string dbf = ReadFile(table_), dbt = ReadFile(memo_path);
+  const std::vector<std::string> values = {"LINE1=one", "LINE2=two", "LINE3=three",
+                                           "LINE4=four", "DATE=2024-02-29",
+                                           "MEMO=new\\nmemo"};
+  const std::string whole = "\t \tone\ttwo\tthree\tfour\t\t\tnew\\nmemo\t2024-02-29";
+  const std::string first = "1\t \tfirst\t\t\t\t\t\tmemo of first\t";
+  struct Case {
+    const char* name;
+    std::vector<std::string> command;
+  } cases[] = {{"append", {"append", table_}}, {"set", {"set", table_, "1"}}};
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {ROSTELLE_TOOL_PATH};
+    argv.insert(argv.end(), c.command.begin(), c.command.end());
+    argv.insert(argv.end(), values.begin(), values.end());
+    bool finished = false;
+    for (int k = 1; !finished && k < 50; ++k) {
+      testing::WriteFile(table_, dbf);
+      testing::WriteFile(memo_path, dbt);
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        std::ostringstream out, err;
+        SetKillAtWrite(k);
+        ::_exit(tool::RunTool(argv, out, err));
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
+          << c.name << " k = " << k;
+      std::vector<std::string> lines = DumpLines();
+      std::string at = std::string(c.name) + " k = " + std::to_string(k);
+      if (c.command[0] == "append") {
+        ASSERT_TRUE(lines.size() == 2 || lines.size() == 3) << at;
+        EXPECT_EQ(lines[1], first) << at;
+        if (lines.size() == 3) {
+          EXPECT_EQ(lines[2], "2" + whole) << at;
+        }
+        EXPECT_TRUE(!finished || lines.size() == 3) << at;
+      } else {
+        ASSERT_EQ(lines.size(), 2u) << at;
+        EXPECT_TRUE((!finished && lines[1] == first) || lines[1] == "1" + whole)
+            << at << ": " << lines[1];
+      }
+    }
+    EXPECT_TRUE(finished) << c.name;
+  }
+}
+
+TEST_F(ToolTest, CompanionFilesAreNamedFromTheWholeTableName) {
+  const std::string clients = dir_.File("clients"), clinics = dir_.File("clinics");
+  ASSERT_EQ(Run({"new", "addressbook", clients}).status, 0);
+  ASSERT_EQ(Run({"append", clients, "LAST=Smith", "MEMO=the clients' memo"}).status, 0);
+  ASSERT_EQ(Run({"new", "addressbook", clinics}).status, 0);
+  ASSERT_EQ(Run({"append", clinics, "LAST=Clinic", "MEMO=the clinics' memo"}).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("clients.dbt")));
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("clinics.dbt")));
+  Table t;
+  ASSERT_TRUE(t.Open(clients, OpenMode::kShared, Access::kReadOnly));
+  EXPECT_EQ(t.FieldMemo(25), "the clients' memo");
+  t.Close();
+  ASSERT_EQ(Run({"new", "generic", dir_.File("UPPER.DBF")}).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("UPPER.DBT")));
+}
+
+TEST_F(ToolTest, TablesAreReadByPythonDbf) {
+  if (std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "python3-dbf is not installed";
+  }
+  const std::string path = dir_.File("a.dbf");
+  ASSERT_EQ(Run({"new", "generic", path}).status, 0);
+  ASSERT_EQ(Run({"append", path, "LINE1=Hello", "MEMO=line one\\nline two"}).status, 0);
+  const std::string script = dir_.File("read.py");
+  testing::WriteFile(script,
+                     "import sys, dbf\n"
+                     "t = dbf.Table(sys.argv[1], codepage='cp437')\n"
+                     "t.open(dbf.READ_ONLY)\n"
+                     "r = t[0]\n"
+                     "print(len(t), r.line1.strip(), repr(r.memo))\n");
+  const std::string command = "/usr/bin/python3 " + script + " " + path + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0) << out;
+  EXPECT_EQ(out, "1 Hello 'line one\\r\\nline two'\n");
 }
 
 TEST_F(ToolTest, RecordLockedByAnotherProcessIsRefused) {

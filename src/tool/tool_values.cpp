@@ -147,12 +147,16 @@ std::vector<Assignment> ParseAssignments(const Table& table, const std::vector<s
   return assignments;
 }
 
-void ApplyAssignments(Table& table, const std::vector<Assignment>& assignments) {
+void ApplyAssignments(Table& table, const std::vector<Assignment>& assignments,
+                      Table::RecordEdit::Kind kind) {
+  Table::RecordEdit edit(table, kind);
   for (const Assignment& a : assignments) {
-    if (!table.PutField(a.position, a.value)) {
+    if (!edit.PutField(a.position, a.value)) {
       throw ToolFailure("could not write field " + table.FieldName(a.position));
     }
   }
+  if (!edit.Commit()) throw ToolFailure("could not write to " + table.path());
+  if (!table.Commit()) throw ToolFailure("could not flush " + table.path());
 }
 
 uint32_t ParseRecordNumber(Table& table, const std::string& text) {

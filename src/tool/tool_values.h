@@ -23,8 +23,12 @@ struct Assignment {
 // true/false; D YYYY-MM-DD or empty; M text with \n, \t and \\ escapes. Throws ToolFailure.
 std::vector<Assignment> ParseAssignments(const Table& table, const std::vector<std::string>& args,
                                          size_t first);
-// Writes the values into the current (locked) record; throws ToolFailure when one is refused.
-void ApplyAssignments(Table& table, const std::vector<Assignment>& assignments);
+// Writes the values as one change: of the current (locked) record, or with
+// Table::RecordEdit::Kind::kNewRecord of a new record that is appended. The record goes to the
+// file in one write, then the table is made durable (Table::Commit). Throws ToolFailure (or the
+// table's error) when a value or the write is refused; the table is then unchanged.
+void ApplyAssignments(Table& table, const std::vector<Assignment>& assignments,
+                      Table::RecordEdit::Kind kind);
 
 // A record number of `table` (1 to the record count); throws ToolFailure.
 uint32_t ParseRecordNumber(Table& table, const std::string& text);

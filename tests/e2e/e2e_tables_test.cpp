@@ -117,7 +117,7 @@ TEST_F(TableCommands, NewOverTheOpenTablesOwnFileReplacesItAndRebuildsItsOrders)
   EXPECT_EQ(Field(asked[0], "overwrite"), "confirmed");
 
   EXPECT_EQ(RecordCount(table_), 0) << "replaced by an empty table";
-  EXPECT_TRUE(fs::exists(home_ / "velradd.DBT"));
+  EXPECT_TRUE(fs::exists(home_ / "velradd.dbt"));
   for (const char* ext : kAddressBookIndexes) {
     fs::path index = home_ / (std::string("velradd") + ext);
     ASSERT_TRUE(fs::exists(index)) << index;
@@ -198,7 +198,7 @@ TEST_F(TableCommands, OpeningTheOpenTableAgainKeepsTheViewAndRemembersIt) {
 TEST_F(TableCommands, OpenOfATableWithoutItsMemoFileKeepsTheCurrentTable) {
   std::string other =
       Place("books/clients.dbf", kAddressBook, {{{"LAST", "Young"}, {"DATE", kDate}}});
-  fs::remove(root_ / "books" / "clients.DBT");
+  fs::remove(root_ / "books" / "clients.dbt");
   RunResult r = Run({Command(kOpenAddressBook), "view", "text 5010"}, {other});
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> boxes = OtherBoxes(r);

@@ -44,7 +44,7 @@ TEST_F(StartUp, FirstStartCreatesTheDefaultTableInTheHomeDirectory) {
   EXPECT_EQ(r.status, 0);
   fs::path table = home_ / "velradd.dbf";
   EXPECT_TRUE(fs::exists(table));
-  EXPECT_TRUE(fs::exists(home_ / "velradd.DBT"));
+  EXPECT_TRUE(fs::exists(home_ / "velradd.dbt"));
   EXPECT_FALSE(fs::exists(windir_ / "velradd.dbf"));
   std::vector<std::string> views = Lines(r.channel, "view");
   ASSERT_EQ(views.size(), 1u);
@@ -138,7 +138,7 @@ TEST_F(StartUp, MissingMemoFileFallsBackToTheDefaultNameBesideIt) {
   fs::create_directories(dir);
   fs::path table = dir / "clients.dbf";
   MakeTable(table.string(), kAddressBook, {{{"LAST", "Smith"}}});
-  fs::remove(dir / "clients.DBT");
+  fs::remove(dir / "clients.dbt");
   std::string settings = "[ZUD]\nLastDbfName=" + table.string() + "\nLastDbfType=         0\n";
   WriteSettings(settings);
   RunResult r = Run({"view"});
@@ -177,11 +177,11 @@ TEST_F(StartUp, FallbackChainBesideATableWithoutMemoFile) {
     fs::create_directories(windir_);
     fs::path last = dir / "clients.dbf";
     MakeTable(last.string(), kAddressBook, {{{"LAST", "Smith"}}});
-    fs::remove(dir / "clients.DBT");
+    fs::remove(dir / "clients.dbt");
     for (const auto& [name, memo] : c.present) {
       fs::path path = dir / name;
       MakeTable(path.string(), kAddressBook, {{{"LAST", name}}});
-      if (!memo) fs::remove(fs::path(path).replace_extension(".DBT"));
+      if (!memo) fs::remove(fs::path(path).replace_extension(".dbt"));
     }
     WriteSettings("[ZUD]\nLastDbfName=" + last.string() + "\nLastDbfType=         0\n");
     RunResult r = Run({"view"});
