@@ -40,7 +40,21 @@ bool DbfFile::Create(const std::string& path, const FieldList& fields, ErrorReco
     *error = TableErrorRecord(kEgArg, "Create error: " + problem, path, 0);
     return false;
   }
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  bool has_memo = false;
+  for (const FieldDescriptor& f : fields) has_memo = has_memo || f.type == FieldType::kMemo;
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (fd.valid()) {
+    // A new table whose memo name is taken: that memo file belongs to another table ("clients"
+    // beside "clients.dbf") or to one deleted without it. Either way it is not ours to empty.
+    if (has_memo && !FindCompanion(path, ".DBT").empty()) {
+      ::unlink(path.c_str());
+      *error = TableErrnoRecord(kEgCreate, "Create error: a memo file of that name exists",
+                                MemoNameFor(path), EEXIST);
+      return false;
+    }
+  } else if (errno == EEXIST) {
+    fd = UniqueFd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+  }
   if (!fd.valid()) {
     *error = TableErrnoRecord(kEgCreate, "Create error", path, errno);
     return false;
@@ -57,10 +71,7 @@ bool DbfFile::Create(const std::string& path, const FieldList& fields, ErrorReco
     *error = TableErrnoRecord(kEgWrite, "Write error", path, errno);
     return false;
   }
-  for (const FieldDescriptor& f : fields) {
-    if (f.type == FieldType::kMemo) return MemoFile::Create(MemoNameFor(path), error, fd.get());
-  }
-  return true;
+  return !has_memo || MemoFile::Create(MemoNameFor(path), error, fd.get());
 }
 
 bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorRecord* error,

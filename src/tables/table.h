@@ -155,6 +155,9 @@ class Table {
     // D empty, M none) that Commit appends, makes current and locks.
     enum class Kind { kCurrentRecord, kNewRecord };
     explicit RecordEdit(Table& table, Kind kind = Kind::kCurrentRecord);
+    // A new record starting from the stored bytes `record` (record length, deleted flag first,
+    // memo references blank): an import's record with its memo texts still to be put.
+    RecordEdit(Table& table, std::string_view record);
     RecordEdit(const RecordEdit&) = delete;
     RecordEdit& operator=(const RecordEdit&) = delete;
 

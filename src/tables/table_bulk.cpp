@@ -33,8 +33,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 bool Fail(int gen_code, const std::string& description, const std::string& file, int err,
           const char* operation) {
-  RaiseError(
-      TableErrorRecord(gen_code, description, file, err ? OsCodeFromErrno(err) : 0, operation));
+  RaiseError(err ? TableErrnoRecord(gen_code, description, file, err, operation)
+                 : TableErrorRecord(gen_code, description, file, 0, operation));
   return false;
 }
 
@@ -359,6 +359,11 @@ bool CopyToTable(Table& source, const std::string& path) {
   if (SameFile(source.path(), path)) {
     return Fail(kEgArg, "Cannot copy a table onto itself", path, 0, "COPY");
   }
+  struct stat target;
+  if (::lstat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+    return Fail(kEgCreate, "Create error", path, S_ISDIR(target.st_mode) ? EISDIR : EEXIST,
+                "COPY");
+  }
   // A table there is held (exclusively) from here to the end, so nobody has it open while it
   // is replaced; when another program has it open, nothing is written.
   UniqueFd old_table;
@@ -424,7 +429,10 @@ bool CopyToTable(Table& source, const std::string& path) {
     SyncDirectory(memo);  // on disk before the table that needs it
   }
   if (::rename(temp.path().c_str(), path.c_str()) != 0) {
-    return Fail(kEgCreate, "Rename error", path, errno, "COPY");
+    const int err = errno;
+    // A memo file put in place for a table that is not there would only mislead.
+    if (temp_memo.valid() && old_memo.empty()) ::unlink(memo.c_str());
+    return Fail(kEgCreate, "Rename error", path, err, "COPY");
   }
   temp.Keep();
   const bool synced = SyncDirectory(path);
@@ -496,12 +504,14 @@ bool AppendFromTable(Table& target, const std::string& path, uint64_t* appended)
       value.resize(p.to->desc.width, ' ');
       record.replace(p.to->offset, p.to->desc.width, value);
     }
-    ok = target.AppendRecord(record);
+    // The record and its memo texts go in as one append.
+    Table::RecordEdit edit(target, record);
     for (const Pair& p : pairs) {
       if (!ok || p.to->desc.type != FieldType::kMemo) continue;
       std::string text = source.FieldMemo(p.from_position);
-      if (!text.empty()) ok = target.PutMemo(p.to_position, text);
+      if (!text.empty()) ok = edit.PutMemo(p.to_position, text);
     }
+    ok = ok && edit.Commit();
     if (ok) appended_any = true;
     if (ok && appended != nullptr) ++*appended;
   }

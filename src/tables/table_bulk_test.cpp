@@ -326,7 +326,7 @@ TEST_F(TableBulkTest, CopyNeverFollowsALinkAtATemporaryName) {
   ASSERT_TRUE(table_.PutMemo(25, "a memo"));
   testing::TempDir private_dir;
   for (const std::string& name : TempNamesAroundNow('E')) {
-    for (const char* ext : {".dbf", ".DBT"}) {
+    for (const char* ext : {".dbf", ".DBT", ".dbt"}) {
       ASSERT_EQ(::symlink(private_dir.File(name + ext).c_str(), dir_.File(name + ext).c_str()), 0);
     }
   }
@@ -349,10 +349,10 @@ TEST_F(TableBulkTest, RebuiltAndCopiedFilesKeepTheTablesModeAndOwner) {
   ASSERT_TRUE(table_.PutMemo(25, "memo"));
   Mark(1);
   ASSERT_EQ(::chmod(path_.c_str(), 0600), 0);
-  ASSERT_EQ(::chmod(dir_.File("book.DBT").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(dir_.File("book.dbt").c_str(), 0600), 0);
   ASSERT_TRUE(CopyToTable(table_, dir_.File("copy.dbf")));
   EXPECT_EQ(ModeOf(dir_.File("copy.dbf")), 0600u);
-  EXPECT_EQ(ModeOf(dir_.File("copy.DBT")), 0600u);
+  EXPECT_EQ(ModeOf(dir_.File("copy.dbt")), 0600u);
   struct Case {
     mode_t mode;
     bool remove_all;
@@ -425,7 +425,7 @@ class MemoSpaceTest : public ::testing::Test {
 
   testing::TempDir dir_;
   std::string path_ = dir_.File("notes.dbf");
-  std::string memo_ = dir_.File("notes.DBT");
+  std::string memo_ = dir_.File("notes.dbt");
   Table table_;
   std::vector<int> deleted_;
 };

@@ -156,7 +156,7 @@ bool TableIndexes::BuildFiles(Table& table, const std::vector<std::string>& path
 bool TableIndexes::CreateIndex(Table& table, const std::string& path, IndexKey key) {
   CloseIndexes();
   if (!BuildFiles(table, {path}, {key})) return false;
-  return OpenIndexes(table, {path}, {std::move(key)});
+  return OpenIndexes(table, {path}, {std::move(key)}) && SetOrder(1);
 }
 
 bool TableIndexes::OpenIndexes(Table& table, const std::vector<std::string>& paths) {

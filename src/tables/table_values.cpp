@@ -169,6 +169,11 @@ Table::RecordEdit::RecordEdit(Table& table, Kind kind) : table_(table), kind_(ki
   record_ = start_;
 }
 
+Table::RecordEdit::RecordEdit(Table& table, std::string_view record)
+    : RecordEdit(table, Kind::kNewRecord) {
+  if (record.size() == record_.size()) record_.assign(record);
+}
+
 const FieldSlot* Table::RecordEdit::Field(int position, bool (*accepts)(FieldType type)) {
   const FieldSlot* slot = table_.Slot(position, "FIELDPUT");
   if (slot == nullptr) return nullptr;

@@ -70,7 +70,7 @@ TempFile TempFile::Create(const std::string& dir, char letter, std::string_view 
     if (errno != EEXIST) break;
   }
   const int err = errno;
-  *error = TableErrorRecord(kEgCreate, "Create error", path, OsCodeFromErrno(err));
+  *error = TableErrnoRecord(kEgCreate, "Create error", path, err);
   errno = err;
   return TempFile();
 }
@@ -79,7 +79,7 @@ TempFile TempFile::CreateAt(const std::string& path, ErrorRecord* error) {
   UniqueFd fd = CreateExclusive(path);
   if (fd.valid()) return TempFile(std::move(fd), path);
   const int err = errno;
-  *error = TableErrorRecord(kEgCreate, "Create error", path, OsCodeFromErrno(err));
+  *error = TableErrnoRecord(kEgCreate, "Create error", path, err);
   errno = err;
   return TempFile();
 }

@@ -166,7 +166,7 @@ class BulkKillTest : public ::testing::Test {
     ASSERT_TRUE(after.has_value());
     ASSERT_NE(before, after);
     // Names a killed run may leave: its temporary files, which later runs step over.
-    const std::regex harmless(R"([EK]\$[0-9]{6}\.(dbf|DBT|tmp))");
+    const std::regex harmless(R"([EK]\$[0-9]{6}\.(dbf|DBT|dbt|tmp))");
     const std::vector<std::string> produced = NewNames();  // a new target and its memo file
     for (const std::string& name : produced) {
       EXPECT_FALSE(std::regex_match(name, harmless)) << "a complete run leaves " << name;
@@ -217,7 +217,7 @@ TEST_F(BulkKillTest, ExportToATableKilledAtEveryWrite) {
 
 TEST_F(BulkKillTest, ExportToANewTableKilledAtEveryWrite) {
   seed_files_.erase("old.dbf");
-  seed_files_.erase("old.DBT");
+  seed_files_.erase("old.dbt");
   KillAtEveryWrite({"export", work_.File("src.dbf"), work_.File("new.dbf"), "--dbf"},
                    work_.File("new.dbf"));
 }
@@ -233,7 +233,7 @@ TEST_F(BulkKillTest, ExportOverATableInUseIsRefusedAndLosesNothing) {
   Table holder;
   ASSERT_TRUE(holder.Open(target, OpenMode::kShared, Access::kReadWrite));
   const std::string table = testing::ReadFile(target),
-                    memo = testing::ReadFile(work_.File("old.DBT"));
+                    memo = testing::ReadFile(work_.File("old.dbt"));
   const int status = Run({"export", work_.File("src.dbf"), target, "--dbf"}, "", 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -241,7 +241,7 @@ TEST_F(BulkKillTest, ExportOverATableInUseIsRefusedAndLosesNothing) {
   EXPECT_NE(err.find(target + " is in use by another program"), std::string::npos) << err;
   EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
   EXPECT_EQ(testing::ReadFile(target), table);
-  EXPECT_EQ(testing::ReadFile(work_.File("old.DBT")), memo);
+  EXPECT_EQ(testing::ReadFile(work_.File("old.dbt")), memo);
   EXPECT_EQ(NewNames(), std::vector<std::string>{});
   // The holder goes on writing into the table that is still there.
   ASSERT_TRUE(holder.AppendBlank());

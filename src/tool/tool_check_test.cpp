@@ -100,7 +100,7 @@ TEST_F(ToolCheckTest, ReportsEntriesOfRecordsThatDoNotExist) {
   // Index files of a longer table beside a shorter one with the same first records.
   std::string longer = dir_.File("longer.dbf");
   std::filesystem::copy_file(table_, longer);
-  std::filesystem::copy_file(dir_.File("book.DBT"), dir_.File("longer.DBT"));
+  std::filesystem::copy_file(dir_.File("book.dbt"), dir_.File("longer.dbt"));
   ASSERT_EQ(Run({"append", longer, "FIRST=A", "LAST=Extra"}).status, 0);
   ASSERT_EQ(Run({"reindex", longer}).status, 0);
   for (const char* order : kOrders) {
