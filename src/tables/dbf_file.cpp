@@ -46,7 +46,8 @@ bool DbfFile::Create(const std::string& path, const FieldList& fields, ErrorReco
   if (fd.valid()) {
     // A new table whose memo name is taken: that memo file belongs to another table ("clients"
     // beside "clients.dbf") or to one deleted without it. Either way it is not ours to empty.
-    if (has_memo && !FindCompanion(path, ".DBT").empty()) {
+    struct stat st;
+    if (has_memo && ::lstat(MemoNameFor(path).c_str(), &st) == 0) {
       ::unlink(path.c_str());
       *error = TableErrnoRecord(kEgCreate, "Create error: a memo file of that name exists",
                                 MemoNameFor(path), EEXIST);
@@ -201,6 +202,24 @@ bool DbfFile::WriteRecord(uint32_t recno, std::string_view record, std::string_v
   *error = Failure(kEgWrite, "Write error", err);
   error->can_retry = true;
   return false;
+}
+
+bool DbfFile::ReserveAppend(ErrorRecord* error) {
+  HeaderLock lock(fd_.get());
+  if (!lock.held()) {
+    *error = Failure(kEgAppendLock, "Append lock failed", errno);
+    error->can_retry = true;
+    error->can_default = true;
+    return false;
+  }
+  if (!RefreshCount(error)) return false;
+  if (count_ == 0xFFFFFFFFu) return true;  // Append reports it
+  if (!ReserveSpace(fd_.get(), RecordOffset(count_ + 1), header_.record_length + 1u)) {
+    *error = Failure(kEgWrite, "Write error", errno);
+    error->can_retry = true;
+    return false;
+  }
+  return true;
 }
 
 bool DbfFile::Append(std::string_view record, uint32_t* recno, ErrorRecord* error) {

@@ -67,6 +67,9 @@ class DbfFile {
   // end-of-file byte after it in one write, then the new count. When a write fails, the bytes it
   // covered are put back and the file cut to its old size. *recno is the new record's number.
   bool Append(std::string_view record, uint32_t* recno, ErrorRecord* error);
+  // Allocates the space of the next record ahead, so that a full disk refuses an append before
+  // anything of it (its memo texts included) is written.
+  bool ReserveAppend(ErrorRecord* error);
 
   bool ReadMemo(uint32_t block, std::string* text, ErrorRecord* error) const;
   // Stores a memo text in new blocks under the header lock; *block is where it lives (0 for

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +118,26 @@ bool PwriteAll(int fd, std::string_view data, uint64_t offset) {
       return false;
     }
     done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool ReserveSpace(int fd, uint64_t offset, uint64_t length) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  if (offset + length <= static_cast<uint64_t>(st.st_size)) return true;  // nothing to grow
+  // A write past the file-size limit would stop part way; refuse it whole instead.
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      offset + length > limit.rlim_cur) {
+    errno = EFBIG;
+    return false;
+  }
+  // The blocks, without changing the file's size: other readers see nothing of it.
+  while (::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                     static_cast<off_t>(length)) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EOPNOTSUPP || errno == ENOSYS;
   }
   return true;
 }

@@ -66,6 +66,10 @@ bool PwriteAll(int fd, std::string_view data, uint64_t offset);
 // For crash tests: the process kills itself (SIGKILL) instead of making the k-th PwriteAll from
 // now on; 0 turns this off (the default).
 void SetKillAtWrite(int64_t k);
+// Allocates the blocks of `length` bytes at `offset` before they are written (the file's size
+// stays), so that a full disk or the file-size limit refuses a change before any byte of it is
+// written. True where the file system cannot allocate ahead; false with errno set otherwise.
+bool ReserveSpace(int fd, uint64_t offset, uint64_t length);
 // The file's size, or -1 with errno set.
 int64_t FileSize(int fd);
 

@@ -207,7 +207,7 @@ bool MemoFile::Write(std::string_view text, uint32_t* block, ErrorRecord* error)
     *error = Failure(kEgLimit, "Memo file full");
     return false;
   }
-  if (!PwriteAll(fd_.get(), data, start * bs)) {
+  if (!ReserveSpace(fd_.get(), start * bs, data.size()) || !PwriteAll(fd_.get(), data, start * bs)) {
     *error = Failure(kEgWrite, "Write error", errno);
     return false;
   }

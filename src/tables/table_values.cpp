@@ -322,7 +322,9 @@ bool Table::RecordEdit::CommitNew() {
   Table& t = table_;
   if (!t.CanAppend()) return false;
   ChangeScope scope(t.observer_);
-  if (!scope.begun() || !WriteMemos()) return false;
+  if (!scope.begun()) return false;
+  bool reserved = WithRetry([&](ErrorRecord* error) { return t.file_.ReserveAppend(error); });
+  if (!reserved || !WriteMemos()) return false;
   uint32_t recno = 0;
   bool appended = WithRetry([&](ErrorRecord* error) {
     return t.file_.Append(record_, &recno, error);
