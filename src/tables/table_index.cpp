@@ -341,14 +341,39 @@ void TableIndexes::TakeStepsLock() {
   steps_scope_.emplace(index.file.get());
 }
 
+void TableIndexes::StartWalk(int direction, uint32_t from) {
+  walk_direction_ = direction;
+  std::fill(met_.begin(), met_.end(), 0);
+  if (from == 0) return;
+  if (from / 64 >= met_.size()) met_.resize(from / 64 + 1, 0);
+  met_[from / 64] |= uint64_t{1} << (from % 64);
+}
+
+uint32_t TableIndexes::Unmet(bool forward) {
+  while (cursor_->Valid()) {
+    const uint32_t recno = cursor_->recno();
+    const size_t word = recno / 64;
+    const uint64_t bit = uint64_t{1} << (recno % 64);
+    if (word >= met_.size()) met_.resize(word + 1 + word / 4, 0);
+    if ((met_[word] & bit) == 0) {
+      met_[word] |= bit;
+      return recno;
+    }
+    if (!(forward ? cursor_->Next() : cursor_->Prev())) break;
+  }
+  return 0;
+}
+
 uint32_t TableIndexes::First() {
   if (cursor_ == nullptr) return 0;
-  return cursor_->First() ? cursor_->recno() : 0;
+  StartWalk(1, 0);
+  return cursor_->First() ? Unmet(true) : 0;
 }
 
 uint32_t TableIndexes::Last() {
   if (cursor_ == nullptr) return 0;
-  return cursor_->Last() ? cursor_->recno() : 0;
+  StartWalk(-1, 0);
+  return cursor_->Last() ? Unmet(false) : 0;
 }
 
 bool TableIndexes::CursorOn(uint32_t recno, std::string_view record) {
@@ -388,20 +413,28 @@ void TableIndexes::LetWritersIn() {
 uint32_t TableIndexes::Next(uint32_t recno, std::string_view record) {
   if (cursor_ == nullptr) return 0;
   LetWritersIn();
-  if (CursorOn(recno, record)) return cursor_->Next() ? cursor_->recno() : 0;
-  // The table came here by record number: find the record's place by its key. When its entry
-  // is not there, the seek already stands on the entry after where it belongs.
+  if (CursorOn(recno, record)) {
+    if (walk_direction_ != 1) StartWalk(1, recno);
+    return cursor_->Next() ? Unmet(true) : 0;
+  }
+  // The table came here by record number: a new walk from the record's place, found by its key.
+  // When its entry is not there, the seek already stands on the entry after where it belongs.
+  StartWalk(1, recno);
   if (SeekRecord(recno, record) && !cursor_->Next()) return 0;
-  return cursor_->Valid() ? cursor_->recno() : 0;
+  return Unmet(true);
 }
 
 uint32_t TableIndexes::Prev(uint32_t recno, std::string_view record) {
   if (cursor_ == nullptr) return 0;
   LetWritersIn();
-  if (CursorOn(recno, record)) return cursor_->Prev() ? cursor_->recno() : 0;
+  if (CursorOn(recno, record)) {
+    if (walk_direction_ != -1) StartWalk(-1, recno);
+    return cursor_->Prev() ? Unmet(false) : 0;
+  }
+  StartWalk(-1, recno);
   bool on = SeekRecord(recno, record) || cursor_->Valid();
-  if (!on) return cursor_->Last() ? cursor_->recno() : 0;
-  return cursor_->Prev() ? cursor_->recno() : 0;
+  if (!on) return cursor_->Last() ? Unmet(false) : 0;
+  return cursor_->Prev() ? Unmet(false) : 0;
 }
 
 void TableIndexes::BeginSteps() {

@@ -92,7 +92,9 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   void GoToOrdinal(uint64_t k);
 
   // RecordOrder over the active index. Each step moves from the entry the walk stands on, so a
-  // walk always ends and never meets an entry twice.
+  // walk always ends; a record met already in this walk (its key moved ahead of the walk while
+  // it went on) is passed over, so no walk lists a record twice. A walk is the steps in one
+  // direction from First, Last or the record the table went to.
   uint32_t First() override;
   uint32_t Last() override;
   uint32_t Next(uint32_t recno, std::string_view record) override;
@@ -130,6 +132,11 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   bool CursorOn(uint32_t recno, std::string_view record);
   // Positions the cursor by the record's key (after a move by record number).
   bool SeekRecord(uint32_t recno, std::string_view record);
+  // The records met in the current walk: a new walk in `direction` (+1 or -1) from record
+  // `from` (0 for an end) forgets them.
+  void StartWalk(int direction, uint32_t from);
+  // The cursor's record, marked as met, after stepping over records met already; 0 at an end.
+  uint32_t Unmet(bool forward);
 
   Table* table_ = nullptr;
   std::vector<OpenIndex> files_;
@@ -139,6 +146,8 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   uint32_t steps_taken_ = 0;  // under the current shared lock
   uint32_t lock_rounds_ = 0;  // shared locks taken, for the occasional replaced-file check
   bool damaged_ = false;      // the active file disagreed with a record during this operation
+  std::vector<uint64_t> met_;  // bit per record number: met in the current walk
+  int walk_direction_ = 0;
   std::optional<IndexFile::ReadScope> steps_scope_;  // held during one positioning operation
   std::vector<std::unique_ptr<IndexFile::WriteScope>> write_scopes_;  // during one change
   IndexProgress progress_;

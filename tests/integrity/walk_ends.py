@@ -80,7 +80,7 @@ class ChangedBehindTheIndex(IntegrityTest):
         self.assertLess(size, limit, 'export wrote without end: %r' % r)
         if r.returncode == 0:
             with open(self.path(written[0]), encoding='cp437') as f:
-                firsts = [line.split(',')[1] for line in f if line.strip()]
+                firsts = [line.split(",")[1] for line in f if line.strip().strip("\x1a")]
             self.assertEqual(sorted(firsts), sorted('"First%05d"' % n
                                                     for n in range(1, RECORDS + 1)))
         else:
