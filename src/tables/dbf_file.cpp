@@ -83,18 +83,30 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
   mode_ = mode;
   access_ = access;
   int flags = (access == Access::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  UniqueFd fd(::open(path.c_str(), flags));
-  if (!fd.valid()) {
-    *error = Failure(kEgOpen, "Open error", errno);
-    return false;
-  }
-  if (!FlockNoWait(fd.get(), mode == OpenMode::kShared ? FileLockKind::kShared
-                                                       : FileLockKind::kExclusive)) {
-    *error = Failure(kEgOpen, "Open error", EWOULDBLOCK);
-    error->os_code = kOsSharingViolation;
-    error->can_default = true;
-    *sharing_refused = true;
-    return false;
+  UniqueFd fd;
+  // A pack or a copy renames a new file over the table while holding it; an open that came
+  // just before the rename would lock the old file after it, so it opens the path again.
+  constexpr int kOpenAttempts = 20;
+  for (int attempt = 1;; ++attempt) {
+    fd = UniqueFd(::open(path.c_str(), flags));
+    if (!fd.valid()) {
+      *error = Failure(kEgOpen, "Open error", errno);
+      return false;
+    }
+    if (!FlockNoWait(fd.get(), mode == OpenMode::kShared ? FileLockKind::kShared
+                                                         : FileLockKind::kExclusive)) {
+      *error = Failure(kEgOpen, "Open error", EWOULDBLOCK);
+      error->os_code = kOsSharingViolation;
+      error->can_default = true;
+      *sharing_refused = true;
+      return false;
+    }
+    struct stat held, named;
+    if (::fstat(fd.get(), &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
+        (held.st_dev == named.st_dev && held.st_ino == named.st_ino) ||
+        attempt == kOpenAttempts) {
+      break;
+    }
   }
   char prefix[kDbfPrefixSize];
   int64_t got = PreadAll(fd.get(), prefix, sizeof prefix, 0);
@@ -204,14 +216,16 @@ bool DbfFile::WriteRecord(uint32_t recno, std::string_view record, std::string_v
   return false;
 }
 
+bool DbfFile::LockFailure(ErrorRecord* error) const {
+  *error = Failure(kEgAppendLock, "Append lock failed", errno);
+  error->can_retry = true;
+  error->can_default = true;
+  return false;
+}
+
 bool DbfFile::ReserveAppend(ErrorRecord* error) {
   HeaderLock lock(fd_.get());
-  if (!lock.held()) {
-    *error = Failure(kEgAppendLock, "Append lock failed", errno);
-    error->can_retry = true;
-    error->can_default = true;
-    return false;
-  }
+  if (!lock.held()) return LockFailure(error);
   if (!RefreshCount(error)) return false;
   if (count_ == 0xFFFFFFFFu) return true;  // Append reports it
   if (!ReserveSpace(fd_.get(), RecordOffset(count_ + 1), header_.record_length + 1u)) {
@@ -224,12 +238,7 @@ bool DbfFile::ReserveAppend(ErrorRecord* error) {
 
 bool DbfFile::Append(std::string_view record, uint32_t* recno, ErrorRecord* error) {
   HeaderLock lock(fd_.get());
-  if (!lock.held()) {
-    *error = Failure(kEgAppendLock, "Append lock failed", errno);
-    error->can_retry = true;
-    error->can_default = true;
-    return false;
-  }
+  if (!lock.held()) return LockFailure(error);
   if (!RefreshCount(error)) return false;
   if (count_ == 0xFFFFFFFFu) {
     *error = Failure(kEgLimit, "Table full");
@@ -281,12 +290,7 @@ bool DbfFile::ReadMemo(uint32_t block, std::string* text, ErrorRecord* error) co
 
 bool DbfFile::WriteMemo(std::string_view text, uint32_t* block, ErrorRecord* error) {
   HeaderLock lock(fd_.get());
-  if (!lock.held()) {
-    *error = Failure(kEgAppendLock, "Append lock failed", errno);
-    error->can_retry = true;
-    error->can_default = true;
-    return false;
-  }
+  if (!lock.held()) return LockFailure(error);
   return memo_.Write(text, block, error);
 }
 

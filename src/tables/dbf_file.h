@@ -87,6 +87,8 @@ class DbfFile {
 
  private:
   ErrorRecord Failure(int gen_code, const std::string& description, int err = 0) const;
+  // Fills *error for a header lock not had in time; false.
+  bool LockFailure(ErrorRecord* error) const;
   bool ReadCountFromDisk(uint32_t* count, ErrorRecord* error);
   uint64_t RecordOffset(uint32_t recno) const {
     return header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;

@@ -99,6 +99,8 @@ class BulkKillTest : public ::testing::Test {
     pid_t pid = ::fork();
     if (pid == 0) {
       ::setenv("ROSTELLE_WINDIR", work_.path().c_str(), 1);
+      // A sanitized tool under strace: the leak checker cannot run beside the tracer.
+      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
       int null = ::open("/dev/null", O_WRONLY);
       int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(null, 1);
