@@ -241,6 +241,9 @@ class Table {
 
   // While one is alive, forward skips in record order may be served from a read-ahead window:
   // for walks over the whole table within one operation. Nested scopes are allowed.
+  // Whether a SequentialScope is alive: a walk over the whole table is going on.
+  bool in_sequential_walk() const { return sequential_ > 0; }
+
   class SequentialScope {
    public:
     explicit SequentialScope(Table& table) : table_(table) { ++table_.sequential_; }

@@ -378,9 +378,14 @@ uint32_t TableIndexes::Last() {
 
 bool TableIndexes::CursorOn(uint32_t recno, std::string_view record) {
   if (!cursor_->Valid() || cursor_->recno() != recno) return false;
+  // Nothing changed since the walk came to this entry: it is the record's.
+  if (cursor_->Unchanged()) return true;
   OpenIndex& index = active();
   index.key.build(record, &key_);
   if (key_ == cursor_->key()) return true;
+  // A read of the index takes no lock while nothing changes; a writer of ours may be between
+  // the record and its entry. Under the lock, a change meanwhile explains the difference.
+  if (index.file->HoldReadLock()) return true;
   // The bytes the table holds may be older than this lock: compare with the record as it is.
   fresh_.resize(table_->format().record_length());
   ErrorRecord ignored;
@@ -439,13 +444,19 @@ uint32_t TableIndexes::Prev(uint32_t recno, std::string_view record) {
 
 void TableIndexes::BeginSteps() {
   if (steps_depth_++ != 0 || active_ == 0 || table_ == nullptr) return;
+  if (steps_scope_ && table_->in_sequential_walk()) return;  // kept from the walk's last step
+  steps_scope_.reset();
   ReopenIfReplaced();
   TakeStepsLock();
 }
 
 void TableIndexes::EndSteps() {
   if (steps_depth_ == 0 || --steps_depth_ != 0) return;
-  steps_scope_.reset();
+  // A walk over the whole table keeps its view of the index from step to step while that
+  // takes no lock (LetWritersIn renews it now and then); a lock is never kept between steps.
+  const bool keep = table_ != nullptr && table_->in_sequential_walk() && active_ > 0 &&
+                    steps_scope_ && !active().file->holds_lock() && !damaged_;
+  if (!keep) steps_scope_.reset();
   if (damaged_ && active_ > 0) {
     damaged_ = false;
     active().file->MarkOutOfStep();
@@ -454,6 +465,7 @@ void TableIndexes::EndSteps() {
 
 bool TableIndexes::BeginChange() {
   write_scopes_.clear();
+  if (steps_depth_ == 0) steps_scope_.reset();  // a walk's kept view gives way to the change
   for (OpenIndex& index : files_) {
     auto scope = std::make_unique<IndexFile::WriteScope>(index.file.get());
     if (!scope->held()) {

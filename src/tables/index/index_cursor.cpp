@@ -5,13 +5,33 @@
 namespace rostelle {
 
 bool IndexCursor::Run(const char* operation, const std::function<void()>& body) {
-  bool ok = index_->Guard(operation, [&] {
-    IndexFile::SharedLock lock(index_);
-    body();
-  });
+  // Kept so that a read started again on a changed file starts from the entry this one did
+  // (the path is found again from the entry).
+  saved_valid_ = valid_;
+  saved_recno_ = recno_;
+  saved_ordinal_ = ordinal_;
+  saved_key_.assign(key_);
+  bool ok = index_->Guard(
+      operation,
+      [&] {
+        IndexFile::SharedLock lock(index_);
+        body();
+      },
+      [this] { RestoreSaved(); });
   if (!ok) Invalidate();
   return ok && valid_;
 }
+
+void IndexCursor::RestoreSaved() {
+  path_.clear();
+  valid_ = saved_valid_;
+  key_.assign(saved_key_);
+  recno_ = saved_recno_;
+  ordinal_ = saved_ordinal_;
+  counter_ = ~uint64_t{0};
+}
+
+bool IndexCursor::Unchanged() const { return valid_ && counter_ == index_->header_.counter; }
 
 void IndexCursor::Invalidate() {
   valid_ = false;

@@ -37,6 +37,9 @@ class IndexCursor {
   // The current entry; meaningful only while Valid().
   uint32_t recno() const { return recno_; }
   const std::string& key() const { return key_; }
+  // Whether the cursor stands on an entry of the file as this handle last read it: nothing
+  // changed since the cursor moved there.
+  bool Unchanged() const;
   // 1-based position of the current entry among all entries; 0 when not Valid().
   uint64_t Ordinal();
 
@@ -48,6 +51,7 @@ class IndexCursor {
   enum class Resync { kSame, kMovedForward, kPastEnd };
 
   bool Run(const char* operation, const std::function<void()>& body);
+  void RestoreSaved();
   Resync Refind();
   void Invalidate();
   void PushRoot(bool rightmost);
@@ -65,6 +69,11 @@ class IndexCursor {
   uint32_t recno_ = 0;
   uint64_t ordinal_ = 0;
   uint64_t counter_ = 0;  // the file's change counter when path_ was built
+  // The entry at the start of the running operation.
+  bool saved_valid_ = false;
+  uint32_t saved_recno_ = 0;
+  uint64_t saved_ordinal_ = 0;
+  std::string saved_key_;
 };
 
 }  // namespace rostelle

@@ -79,8 +79,9 @@ bool IndexFile::HasUsableHeader() const {
 }
 
 void IndexFile::Close() {
-  if (lock_depth_ > 0 && file_.is_open()) file_.Unlock();
+  if (lock_depth_ > 0 && !unlocked_ && file_.is_open()) file_.Unlock();
   lock_depth_ = 0;
+  unlocked_ = false;
   exclusive_ = false;
   file_.Close();
   Forget();
@@ -95,9 +96,23 @@ void IndexFile::Forget() {
   current_ = false;
 }
 
-bool IndexFile::Guard(const char* operation, const std::function<void()>& step) {
-  // Whatever was cached may be half-updated after a fault; start from the file again.
-  return RunGuarded(path_, operation, step, [this] { Forget(); });
+namespace {
+
+constexpr int kRestartsBeforeLocking = 3;
+
+}  // namespace
+
+bool IndexFile::Guard(const char* operation, const std::function<void()>& step,
+                      const std::function<void()>& on_restart) {
+  for (int restarts = 0;; ++restarts) {
+    try {
+      // Whatever was cached may be half-updated after a fault; start from the file again.
+      return RunGuarded(path_, operation, step, [this] { Forget(); });
+    } catch (const IndexRestart&) {
+      if (on_restart) on_restart();
+      if (restarts + 1 >= kRestartsBeforeLocking) force_lock_ = true;
+    }
+  }
 }
 
 void IndexFile::AcquireShared() {
@@ -107,9 +122,20 @@ void IndexFile::AcquireShared() {
     return;
   }
   if (!file_.is_open()) ThrowFault(kEgNoOrder, kIdxOpen, "Index not open");
+  if (seen_ && !force_lock_) {
+    if (HeaderUnchanged()) {
+      lock_depth_ = 1;
+      exclusive_ = false;
+      unlocked_ = true;
+      current_ = true;
+      return;
+    }
+  }
+  force_lock_ = false;
   file_.Lock(LockKind::kShared);
   lock_depth_ = 1;
   exclusive_ = false;
+  unlocked_ = false;
   current_ = false;
   try {
     Refresh();
@@ -117,6 +143,31 @@ void IndexFile::AcquireShared() {
     ReleaseLock();
     throw;
   }
+}
+
+bool IndexFile::HeaderUnchanged() const {
+  uint8_t slots[2 * kHeaderSlotSize];
+  return file_.ReadAt(0, slots, sizeof slots) &&
+         std::memcmp(slots, raw_header_.data(), sizeof slots) == 0;
+}
+
+void IndexFile::LockForRead() {
+  file_.Lock(LockKind::kShared);
+  unlocked_ = false;
+  const uint64_t counter = header_.counter;
+  const std::array<uint8_t, 2 * kHeaderSlotSize> before = raw_header_;
+  Refresh();
+  // Pages read so far belong to the old tree: the read starts again on the new one.
+  if (raw_header_ != before && header_.counter != counter) throw IndexRestart{};
+}
+
+bool IndexFile::HoldReadLock() {
+  if (lock_depth_ == 0 || !unlocked_) return false;
+  const uint64_t counter = header_.counter;
+  file_.Lock(LockKind::kShared);
+  unlocked_ = false;
+  Refresh();
+  return header_.counter != counter;
 }
 
 void IndexFile::AcquireExclusive() {
@@ -137,7 +188,8 @@ void IndexFile::AcquireExclusive() {
 
 void IndexFile::ReleaseLock() {
   if (lock_depth_ > 0 && --lock_depth_ == 0) {
-    file_.Unlock();
+    if (!unlocked_) file_.Unlock();
+    unlocked_ = false;
     exclusive_ = false;
     current_ = false;
   }
@@ -242,6 +294,12 @@ std::shared_ptr<const Page> IndexFile::Fetch(uint32_t id, int level, uint64_t en
   if (fresh) {
     auto read = std::make_shared<Page>();
     file_.ReadPage(id, read.get());
+    // Read without the lock, the page belongs to the tree of the header seen only while that
+    // header is still there after it: a writer rewrites such pages only after a commit.
+    if (unlocked_ && !(PageChecksumOk(*read) && HeaderUnchanged())) {
+      LockForRead();
+      file_.ReadPage(id, read.get());
+    }
     if (!PageChecksumOk(*read)) {
       ThrowCorruption(kIdxBadPage, "checksum of page " + std::to_string(id));
     }

@@ -151,6 +151,15 @@ class IndexFile {
  private:
   friend class IndexCursor;
   friend class IndexTransaction;
+ public:
+  // Makes a read without a lock (see AcquireShared) hold the shared lock for the rest of its
+  // scope, so that no change of this process's writers is half done while it looks; the header
+  // is read again. True when the file had changed since the read began.
+  bool HoldReadLock();
+  // Whether this handle holds a lock on the file now (a read without one holds none).
+  bool holds_lock() const { return lock_depth_ > 0 && !unlocked_; }
+
+ private:
   // The shared lock for the length of one read operation (nests inside either scope).
   class SharedLock {
    public:
@@ -185,9 +194,20 @@ class IndexFile {
   // Forgets what was read from the file: after a fault, the next step starts afresh.
   void Forget();
   // Runs `step`; a fault becomes an error record for RaiseError, retried while the handler asks.
-  bool Guard(const char* operation, const std::function<void()>& step);
+  // A read that found the file changed under it (IndexRestart) runs again on the new file,
+  // after `on_restart` has put the caller's state back.
+  bool Guard(const char* operation, const std::function<void()>& step,
+             const std::function<void()>& on_restart = nullptr);
   // Takes the shared lock, or nests in the lock held; reads the header when not yet read under it.
+  // When the header is as last seen, no lock is taken at all: reads
+  // stay on the pages cached for that header, which copy-on-write never changes in the file.
+  // A page that must come from the file is checked against the header afterwards.
   void AcquireShared();
+  // Under an unlocked read: takes the shared lock and makes sure the header is still the one
+  // read; when it is not, reads the new one and throws IndexRestart.
+  void LockForRead();
+  // Whether both header slots in the file are as last read.
+  bool HeaderUnchanged() const;
   // Takes the exclusive lock or nests in a held one (not a shared one); does not read the header.
   void AcquireExclusive();
   void ReleaseLock();
@@ -226,6 +246,8 @@ class IndexFile {
   bool seen_ = false;   // raw_header_ was read and the cache matches it
   bool current_ = false;  // header_ was read under the lock held now
   bool exclusive_ = false;  // the lock held is the exclusive one
+  bool unlocked_ = false;   // the read held now took no lock (the header was as last seen)
+  bool force_lock_ = false;  // the next read takes the lock whatever the header says
   int lock_depth_ = 0;  // nested locks and scopes of this handle
 };
 

@@ -115,20 +115,17 @@ TEST_F(IndexSharingTest, AnotherProcessesInsertionsAreSeen) {
   ExpectSameEntries(&index, expected, "after the child");
 }
 
-// A read scope holds the shared lock: a writer in another process waits until it ends.
-TEST_F(IndexSharingTest, WriterWaitsForAReadScope) {
+// A read scope takes no lock while the file is as it last saw it: a writer in another process
+// goes on at once, and the reader keeps the entries it saw until its scope ends.
+TEST_F(IndexSharingTest, AReadScopeNeverHoldsAWriterUp) {
   IndexFile index;
   ASSERT_TRUE(index.Open(path_, IndexOpenMode::kReadOnly));
-  pid_t child;
   {
     IndexFile::ReadScope scope(&index);
-    child = Spawn([&] { return InsertFrom(21, 1, nullptr); });
-    ::usleep(200 * 1000);
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the writer did not wait";
-    EXPECT_EQ(index.size(), model_.size());
+    pid_t child = Spawn([&] { return InsertFrom(21, 1, nullptr); });
+    ASSERT_EQ(WaitFor(child), 0) << "the writer finished while the reader's scope was open";
+    EXPECT_EQ(index.size(), model_.size()) << "the reader's view stays as it was";
   }
-  ASSERT_EQ(WaitFor(child), 0);
   EXPECT_EQ(index.size(), model_.size() + 1);
 }
 

@@ -30,6 +30,9 @@ enum IndexSubCode : int {
   kIdxReadOnly = 1021,
 };
 
+// A read without a lock found the file changed under it: the read starts again on the new file.
+struct IndexRestart {};
+
 // Carries an error record from deep inside an operation to its public entry point.
 struct IndexFault {
   ErrorRecord record;
