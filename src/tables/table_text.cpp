@@ -24,7 +24,7 @@ bool CopyToText(Table& source, const std::string& path, TextKind kind) {
   }
   const std::string final_path = TextFilePath(path);
   auto fail = [&](const char* description, int gen_code, const std::string& file) {
-    RaiseError(TableErrorRecord(gen_code, description, file, OsCodeFromErrno(errno), "COPY"));
+    RaiseError(TableErrnoRecord(gen_code, description, file, errno, "COPY"));
     return false;
   };
   // Written under a fresh name beside the target (removed on every way out), then renamed.

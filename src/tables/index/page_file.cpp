@@ -54,6 +54,7 @@ std::string TemporaryIndexName(const std::string& path, int attempt) {
 void ThrowSystemFault(int gen_code, int sub_code, const char* description, int err) {
   ErrorRecord record = BaseRecord(gen_code, sub_code, description);
   record.os_code = OsCodeFromErrno(err);
+  record.os_errno = err;
   record.can_retry = true;
   record.can_default = true;
   throw IndexFault{std::move(record)};

@@ -20,6 +20,7 @@ void FillError(ErrorRecord* record, const char* description, int gen_code,
   record->filename = path;
   record->gen_code = gen_code;
   record->os_code = OsCodeFromErrno(errno);
+  record->os_errno = errno;
   record->sub_system = "BASE";
   record->can_retry = true;
   record->can_default = true;

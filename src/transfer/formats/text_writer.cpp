@@ -27,6 +27,7 @@ ErrorRecord FileError(const char* description, int gen_code, const std::string& 
   record.filename = path;
   record.gen_code = gen_code;
   record.os_code = OsCodeFromErrno(err);
+  record.os_errno = err;
   record.sub_system = "BASE";
   record.can_retry = true;
   record.can_default = true;
