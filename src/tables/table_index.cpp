@@ -474,6 +474,11 @@ bool TableIndexes::BeginChange() {
     }
     write_scopes_.push_back(std::move(scope));
   }
+  // A file that fell out of step (another program changed the table) is brought in step
+  // first: the stamp this change records must not cover a difference it never saw.
+  for (OpenIndex& index : files_) {
+    if (!TableUnchangedFor(index)) CatchUp(index);
+  }
   return true;
 }
 

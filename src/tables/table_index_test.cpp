@@ -147,6 +147,22 @@ TEST_F(TableIndexTest, AnotherProcessChangeIsSeen) {
   EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{4, 3, 2, 1}));
 }
 
+TEST_F(TableIndexTest, AChangeHereFirstFollowsOneMadeBehindTheIndex) {
+  Append(table_, {{"B", "", "", {}}, {"C", "", "", {}}, {"D", "", "", {}}});
+  UseOrder(table_, indexes_, 1, "o.x01");
+  // Another program gives record 3 the first name "A", writing the table file itself.
+  std::string bytes = testing::ReadFile(path_);
+  const DbfHeader& header = table_.file().header();
+  bytes[header.header_length + 2 * header.record_length + table_.format().field(2).offset] = 'A';
+  testing::WriteFile(path_, bytes);
+  table_.GoTo(1);
+  ASSERT_TRUE(table_.LockRecord());
+  ASSERT_TRUE(table_.PutText(table_.FieldPosition("TOWN"), "Elsewhere"));
+  table_.UnlockRecord();
+  EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{3, 1, 2}))
+      << "the stamp of this change covers the other program's change too";
+}
+
 TEST_F(TableIndexTest, UnknownKeyExpressionIsRefused) {
   Append(table_, {{"A", "", "", {}}});
   ASSERT_TRUE(BuildIndex(dir_.File("odd.x01"), 4, "upper(NOSUCH)", {}));

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # Tables shared with other dBASE programs: a record the dbf package appends takes its place in
-# every sort order, and the dbf package opens a table rostelle-tool made and reads its memos.
+# every sort order, a record it changes is followed by our next change, and the dbf package
+# opens a table rostelle-tool made and reads its memos.
 # Usage: other_programs.py PATH-TO-ROSTELLE-TOOL
 import os
 
@@ -46,6 +47,24 @@ class RecordAppendedByDbf(IntegrityTest):
         os.rename(memo, self.path('book.dbt'))
         self.append_with_dbf(table)
         self.assertInItsPlace(table)
+
+
+class RecordChangedByDbf(IntegrityTest):
+    def test_our_next_change_brings_every_order_in_step(self):
+        # The dbf package changes a key field; our next edit of another record must not record
+        # the sort orders as in step without that change.
+        table = self.path('book.dbf')
+        support.make_addressbook(table, RECORDS)
+        t = dbf.Table(table)
+        t.open(dbf.READ_WRITE)
+        try:
+            with t[1] as record:
+                record['first'] = 'Aaaa'
+                record['last'] = 'Zzzz'
+        finally:
+            t.close()
+        self.tool_ok('set', table, '5', 'TOWN=Changed')
+        self.assertCheckOk(table, 'after our change')
 
 
 class DbfReadsOurTables(IntegrityTest):
