@@ -162,6 +162,7 @@ void DbfFile::Close() {
   count_ = 0;
   size_limit_ = 0;
   count_clamped_ = false;
+  end_mark_at_ = 0;
 }
 
 bool DbfFile::ReadCountFromDisk(uint32_t* count, ErrorRecord* error) {
@@ -250,33 +251,32 @@ bool DbfFile::Append(std::string_view record, uint32_t* recno, ErrorRecord* erro
   bytes.push_back(kDbfEndOfFile);
   // What the write will cover (the end-of-file byte, perhaps a torn record of another program),
   // kept so that a failed append can put the file back as it was.
-  const int64_t size = FileSize(fd_.get());
+  // After this handle's own last append (nobody appended since) that is its end mark.
+  const bool own_end = at == end_mark_at_;
+  const int64_t size = own_end ? static_cast<int64_t>(at + 1) : FileSize(fd_.get());
   if (size < 0) {
     *error = Failure(kEgRead, "Read error", errno);
     return false;
   }
   std::string covered;
-  if (static_cast<uint64_t>(size) > at) {
+  if (own_end) {
+    covered.assign(1, kDbfEndOfFile);
+  } else if (static_cast<uint64_t>(size) > at) {
     covered.resize(std::min<uint64_t>(static_cast<uint64_t>(size) - at, bytes.size()));
     int64_t got = PreadAll(fd_.get(), covered.data(), covered.size(), at);
     covered.resize(got > 0 ? static_cast<size_t>(got) : 0);
   }
-  const std::string date_and_count = EncodeDateAndCount(next);
-  std::string old_date_and_count(date_and_count.size(), '\0');
-  if (PreadAll(fd_.get(), old_date_and_count.data(), old_date_and_count.size(), 1) !=
-      static_cast<int64_t>(old_date_and_count.size())) {
-    *error = Failure(kEgRead, "Read error", errno);
-    return false;
-  }
   const bool record_written = PwriteAll(fd_.get(), bytes, at);
-  if (!record_written || !PwriteAll(fd_.get(), date_and_count, 1)) {
+  if (!record_written || !PwriteAll(fd_.get(), EncodeDateAndCount(next), 1)) {
     const int err = errno;
-    if (record_written) PwriteAll(fd_.get(), old_date_and_count, 1);
+    // The count is written in place and so hardly fails; if it did, the old one goes back.
+    if (record_written) PwriteAll(fd_.get(), EncodeDateAndCount(count_), 1);
     if (::ftruncate(fd_.get(), size) == 0) PwriteAll(fd_.get(), covered, at);
     *error = Failure(kEgWrite, "Write error", err);
     error->can_retry = true;
     return false;
   }
+  end_mark_at_ = at + header_.record_length;
   count_ = next;
   if (size_limit_ < next) size_limit_ = next;
   count_clamped_ = false;

@@ -104,6 +104,7 @@ class DbfFile {
   uint32_t count_ = 0;
   uint32_t size_limit_ = 0;  // records the file held when last measured
   bool count_clamped_ = false;
+  uint64_t end_mark_at_ = 0;  // where this handle's last append put the end-of-file byte
 };
 
 }  // namespace rostelle

@@ -323,8 +323,12 @@ bool Table::RecordEdit::CommitNew() {
   if (!t.CanAppend()) return false;
   ChangeScope scope(t.observer_);
   if (!scope.begun()) return false;
-  bool reserved = WithRetry([&](ErrorRecord* error) { return t.file_.ReserveAppend(error); });
-  if (!reserved || !WriteMemos()) return false;
+  // With memo texts to write first, the record's space is made sure of before them; alone, a
+  // failed append of the record puts the file back itself.
+  if (!memos_.empty()) {
+    bool reserved = WithRetry([&](ErrorRecord* error) { return t.file_.ReserveAppend(error); });
+    if (!reserved || !WriteMemos()) return false;
+  }
   uint32_t recno = 0;
   bool appended = WithRetry([&](ErrorRecord* error) {
     return t.file_.Append(record_, &recno, error);
