@@ -16,7 +16,8 @@ namespace rostelle {
 
 namespace {
 
-constexpr int kWriteBatchPages = 64;
+// Pages per pwrite while writing a tree: 4 MB, large sequential writes.
+constexpr size_t kWriteBatchPages = 1024;
 
 // The first entry of a written page, its number and the entries under it.
 struct Node {
@@ -26,30 +27,35 @@ struct Node {
   uint64_t entries;
 };
 
-// Appends pages to the file in page-number order, a batch at a time.
+// Appends pages to the file in page-number order, a batch at a time: each page is filled in
+// place (Next), then sealed and counted (Append).
 class PageWriter {
  public:
-  PageWriter(const PageFile* file, uint32_t first_id) : file_(file), next_id_(first_id) {
-    batch_.reserve(kWriteBatchPages);
+  PageWriter(const PageFile* file, uint32_t first_id)
+      : file_(file), batch_(kWriteBatchPages), next_id_(first_id) {}
+  Page* Next() {
+    Page* page = &batch_[filled_];
+    page->bytes.fill(0);
+    return page;
   }
-  uint32_t next_id() const { return next_id_; }
-  uint32_t Append(Page* page) {
-    SealPage(page);
-    batch_.push_back(*page);
+  uint32_t Append() {
+    SealPage(&batch_[filled_]);
+    ++filled_;
     uint32_t id = next_id_++;
-    if (batch_.size() == kWriteBatchPages) Flush();
+    if (filled_ == batch_.size()) Flush();
     return id;
   }
   void Flush() {
-    if (batch_.empty()) return;
-    uint32_t first = next_id_ - uint32_t(batch_.size());
-    file_->WriteAt(uint64_t(first) * kPageSize, batch_.data(), batch_.size() * kPageSize);
-    batch_.clear();
+    if (filled_ == 0) return;
+    uint32_t first = next_id_ - uint32_t(filled_);
+    file_->WriteAt(uint64_t(first) * kPageSize, batch_.data(), filled_ * kPageSize);
+    filled_ = 0;
   }
 
  private:
   const PageFile* file_;
   std::vector<Page> batch_;
+  size_t filled_ = 0;
   uint32_t next_id_;
 };
 
@@ -97,9 +103,10 @@ struct TreeShape {
   int height = 0;
 };
 
-// Writes the tree of `sorted` to pages first_id, first_id + 1, ... (TreePages of them).
-TreeShape WriteTree(const PageFile& file, const PageLayout& layout,
-                    const std::vector<IndexEntry>& sorted, uint32_t first_id) {
+// Writes the tree of `sorted` to pages first_id, first_id + 1, ... (TreePages of them). Leaf
+// items are the rows of `sorted` as they are; pages go out in batches of kWriteBatchPages.
+TreeShape WriteTree(const PageFile& file, const PageLayout& layout, const FlatEntries& sorted,
+                    uint32_t first_id) {
   const int L = layout.key_length;
   PageWriter writer(&file, first_id);
   const int leaf_fill = LeafFill(layout);
@@ -110,15 +117,11 @@ TreeShape WriteTree(const PageFile& file, const PageLayout& layout,
   level_nodes.reserve(pages);
   for (size_t p = 0; p < pages; ++p) {
     size_t begin = sorted.size() * p / pages, end = sorted.size() * (p + 1) / pages;
-    Page page;
-    SetPageHeader(&page, PageKind::kLeaf, 0, int(end - begin));
-    uint8_t* out = &page.bytes[kPageHeaderSize];
-    for (size_t i = begin; i < end; ++i, out += layout.leaf_item) {
-      std::memcpy(out, sorted[i].key.data(), size_t(L));
-      Put32(out + L, sorted[i].recno);
-    }
-    uint32_t id = writer.Append(&page);
-    level_nodes.push_back({sorted[begin].key, sorted[begin].recno, id, end - begin});
+    Page* page = writer.Next();
+    SetPageHeader(page, PageKind::kLeaf, 0, int(end - begin));
+    std::memcpy(&page->bytes[kPageHeaderSize], sorted.row(begin), (end - begin) * sorted.row_size());
+    uint32_t id = writer.Append();
+    level_nodes.push_back({sorted.key(begin), sorted.recno(begin), id, end - begin});
   }
   int height = level_nodes.empty() ? 0 : 1;
   while (level_nodes.size() > 1) {
@@ -126,9 +129,9 @@ TreeShape WriteTree(const PageFile& file, const PageLayout& layout,
     pages = PagesFor(level_nodes.size(), inner_fill);
     for (size_t p = 0; p < pages; ++p) {
       size_t begin = level_nodes.size() * p / pages, end = level_nodes.size() * (p + 1) / pages;
-      Page page;
-      SetPageHeader(&page, PageKind::kInner, height, int(end - begin));
-      uint8_t* out = &page.bytes[kPageHeaderSize];
+      Page* page = writer.Next();
+      SetPageHeader(page, PageKind::kInner, height, int(end - begin));
+      uint8_t* out = &page->bytes[kPageHeaderSize];
       uint64_t entries = 0;
       for (size_t i = begin; i < end; ++i, out += layout.inner_item) {
         const Node& child = level_nodes[i];
@@ -138,7 +141,7 @@ TreeShape WriteTree(const PageFile& file, const PageLayout& layout,
         Put32(out + L + 8, uint32_t(child.entries));
         entries += child.entries;
       }
-      uint32_t id = writer.Append(&page);
+      uint32_t id = writer.Append();
       upper.push_back({level_nodes[begin].key, level_nodes[begin].recno, id, entries});
     }
     level_nodes = std::move(upper);
@@ -176,12 +179,16 @@ void WriteFirstHeader(const PageFile& file, const IndexHeader& header) {
 
 enum class OrderCheck { kStrict, kAny };
 
-// The checks of a caller's key and entries; with kStrict the entries must ascend strictly.
-void CheckBuildInput(int key_length, std::string_view key_text,
-                     const std::vector<IndexEntry>& entries, OrderCheck check) {
+void CheckKeyAndText(int key_length, std::string_view key_text) {
   if (key_length < 1 || key_length > kMaxKeyLength || key_text.size() > kMaxKeyTextLength) {
     ThrowFault(kEgArg, kIdxBadArgument, "Key length or key text too long");
   }
+}
+
+// The checks of a caller's key and entries; with kStrict the entries must ascend strictly.
+void CheckBuildInput(int key_length, std::string_view key_text,
+                     const std::vector<IndexEntry>& entries, OrderCheck check) {
+  CheckKeyAndText(key_length, key_text);
   if (entries.size() >= UINT32_MAX) ThrowFault(kEgLimit, kIdxCreate, "Too many entries");
   for (size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].key.size() != size_t(key_length)) {
@@ -191,6 +198,25 @@ void CheckBuildInput(int key_length, std::string_view key_text,
       ThrowFault(kEgArg, kIdxBadArgument, "Entries not in ascending order");
     }
   }
+}
+
+// The same for flat entries, which must be sorted (strictly ascending).
+void CheckBuildInput(int key_length, std::string_view key_text, const FlatEntries& sorted) {
+  CheckKeyAndText(key_length, key_text);
+  if (sorted.key_length() != key_length) {
+    ThrowFault(kEgDataWidth, kIdxBadArgument, "Key length differs from the index");
+  }
+  if (sorted.size() >= UINT32_MAX) ThrowFault(kEgLimit, kIdxCreate, "Too many entries");
+  if (!sorted.sorted() && !sorted.StrictlyAscending()) {
+    ThrowFault(kEgArg, kIdxBadArgument, "Entries not in ascending order");
+  }
+}
+
+FlatEntries FlatCopy(int key_length, const std::vector<IndexEntry>& entries) {
+  FlatEntries flat(key_length);
+  flat.Reserve(entries.size());
+  for (const IndexEntry& e : entries) flat.Add(e.key, e.recno);
+  return flat;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -231,7 +257,7 @@ bool LinkIntoPlace(TemporaryPath* temp, const std::string& path) {
 // Writes `sorted` to `path` with a zero stamp: a new file when there is none, else the file
 // there rebuilt in place. Reports failures.
 bool CreateOrRebuild(const std::string& path, int key_length, std::string_view key_text,
-                     const std::vector<IndexEntry>& sorted, KeyType key_type) {
+                     const FlatEntries& sorted, KeyType key_type) {
   // A file that vanishes between the two steps is created again, a few times at most.
   for (int attempt = 0; attempt < 3; ++attempt) {
     bool exists = false;
@@ -244,8 +270,7 @@ bool CreateOrRebuild(const std::string& path, int key_length, std::string_view k
     if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) continue;
     IndexFile index;
     if (!index.OpenForRebuild(path)) return false;
-    std::vector<IndexEntry> copy = sorted;
-    return index.Rebuild(key_length, key_text, key_type, std::move(copy), TableStamp());
+    return index.Rebuild(key_length, key_text, key_type, sorted, TableStamp());
   }
   return false;
 }
@@ -256,8 +281,23 @@ bool IndexFile::Create(const std::string& path, int key_length, std::string_view
                        const std::vector<IndexEntry>& sorted, KeyType key_type,
                        const TableStamp& stamp, const std::string& like_path, bool* exists) {
   *exists = false;
+  FlatEntries flat(1);
+  if (!RunGuarded(path, "Create", [&] {
+        CheckBuildInput(key_length, key_text, sorted, OrderCheck::kStrict);
+        flat = FlatCopy(key_length, sorted);
+        flat.Sort();  // ascending already: only checked
+      })) {
+    return false;
+  }
+  return Create(path, key_length, key_text, flat, key_type, stamp, like_path, exists);
+}
+
+bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
+                       const FlatEntries& sorted, KeyType key_type, const TableStamp& stamp,
+                       const std::string& like_path, bool* exists) {
+  *exists = false;
   return RunGuarded(path, "Create", [&] {
-    CheckBuildInput(key_length, key_text, sorted, OrderCheck::kStrict);
+    CheckBuildInput(key_length, key_text, sorted);
     struct stat like = {};
     if (!like_path.empty() && ::stat(like_path.c_str(), &like) != 0) {
       ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", errno);
@@ -303,29 +343,68 @@ bool IndexFile::Create(const std::string& path, int key_length, std::string_view
 
 bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
                        const std::vector<IndexEntry>& sorted, KeyType key_type) {
-  return CreateOrRebuild(path, key_length, key_text, sorted, key_type);
+  FlatEntries flat(1);
+  if (!RunGuarded(path, "Create", [&] {
+        CheckBuildInput(key_length, key_text, sorted, OrderCheck::kStrict);
+        flat = FlatCopy(key_length, sorted);
+        flat.Sort();
+      })) {
+    return false;
+  }
+  return CreateOrRebuild(path, key_length, key_text, flat, key_type);
 }
 
 bool BuildIndex(const std::string& path, int key_length, std::string_view key_text,
                 std::vector<IndexEntry>&& entries, KeyType key_type) {
-  std::sort(entries.begin(), entries.end());
-  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-  return CreateOrRebuild(path, key_length, key_text, entries, key_type);
+  FlatEntries flat(1);
+  if (!RunGuarded(path, "Create", [&] {
+        CheckBuildInput(key_length, key_text, entries, OrderCheck::kAny);
+        flat = FlatCopy(key_length, entries);
+        std::vector<IndexEntry>().swap(entries);
+        flat.Sort();
+      })) {
+    return false;
+  }
+  return CreateOrRebuild(path, key_length, key_text, flat, key_type);
 }
 
 bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_type,
                         std::vector<IndexEntry>&& entries, const TableStamp& stamp) {
   return Guard("Rebuild", [&] {
     CheckBuildInput(key_length, key_text, entries, OrderCheck::kAny);
-    if (!std::is_sorted(entries.begin(), entries.end())) std::sort(entries.begin(), entries.end());
-    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    FlatEntries flat = FlatCopy(key_length, entries);
+    std::vector<IndexEntry>().swap(entries);
+    flat.Sort();
     ExclusiveLock lock(this, HeaderRead::kSkip);
-    RebuildLocked(PageLayout(key_length), key_text, key_type, entries, stamp);
+    RebuildLocked(PageLayout(key_length), key_text, key_type, flat, stamp);
   });
 }
 
+bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_type,
+                        const FlatEntries& sorted, const TableStamp& stamp) {
+  return Guard("Rebuild", [&] {
+    CheckBuildInput(key_length, key_text, sorted);
+    ExclusiveLock lock(this, HeaderRead::kSkip);
+    RebuildLocked(PageLayout(key_length), key_text, key_type, sorted, stamp);
+  });
+}
+
+// The order of the writes keeps two promises. A process killed at any write leaves a file whose
+// current header reaches a whole tree, old or new: no page the current header reaches is ever
+// written, and the page cache shows every write to other processes in the order it was made.
+// After a power cut, where the disk may keep writes in any order between two syncs, the same
+// holds because each of these orderings is fenced by one fdatasync:
+//   S1  the tree written past the old pages is on disk before the header that reaches it;
+//   S2  that header is on disk before the old tree's pages are overwritten;
+//   S3  the tree written again from page 1 is on disk before the header that reaches it;
+//   S4  that header is on disk before the truncation drops the pages the previous one reaches.
+// S2 and S4 flush one page each; S1 and S3 the trees, which have to reach the disk anyway. The
+// truncation needs no sync of its own: a file whose truncation a power cut loses is only longer,
+// by pages nothing reaches. Where no header reaches the pages the tree is written to (a file
+// without a valid header, an empty old tree), the tree is written once, at page 1; an empty new
+// tree needs no pages and is committed directly.
 void IndexFile::RebuildLocked(const PageLayout& layout, std::string_view key_text,
-                              KeyType key_type, const std::vector<IndexEntry>& sorted,
+                              KeyType key_type, const FlatEntries& sorted,
                               const TableStamp& stamp) {
   // The header as the file has it now, whatever the state of the tree behind it.
   uint8_t slots[2 * kHeaderSlotSize] = {};
@@ -346,7 +425,7 @@ void IndexFile::RebuildLocked(const PageLayout& layout, std::string_view key_tex
     // Nothing readable to keep: the tree goes to page 1 directly, then a header whose counter
     // is above anything either slot held, with the other slot cleared.
     TreeShape shape = WriteTree(file_, layout, sorted, 1);
-    file_.Sync();
+    if (pages > 0) file_.Sync();
     next = TreeHeader(layout, key_text, key_type, sorted.size(), shape, compact, stamp);
     next.counter = std::max(Get64(slots + 16), Get64(slots + kHeaderSlotSize + 16)) + 1;
     WriteFirstHeader(file_, next);
@@ -354,28 +433,29 @@ void IndexFile::RebuildLocked(const PageLayout& layout, std::string_view key_tex
     header_ = candidate[best];
     current_slot_ = best;
     const uint32_t old_pages = header_.page_count;
-    if (old_pages > 1) {
+    if (old_pages > 1 && pages > 0) {
       // The current tree stays untouched until the header points past it: the new one goes
       // after the page count (and after where its second copy will end), is committed, ...
       const uint32_t start = std::max(old_pages, compact);
       if (uint64_t(start) + pages > UINT32_MAX) ThrowFault(kEgLimit, kIdxWrite, "Index file full");
       TreeShape shape = WriteTree(file_, layout, sorted, start);
-      file_.Sync();
+      file_.Sync();  // S1
       next = TreeHeader(layout, key_text, key_type, sorted.size(), shape, start + pages, stamp);
       next.counter = header_.counter + 1;
       WriteHeaderSlot(next);
-      file_.Sync();
+      file_.Sync();  // S2
     }
     // ... and is written again from page 1, which nothing reaches now.
     TreeShape shape = WriteTree(file_, layout, sorted, 1);
-    file_.Sync();
-    uint64_t counter = header_.counter + 1;
+    if (pages > 0) file_.Sync();  // S3
     next = TreeHeader(layout, key_text, key_type, sorted.size(), shape, compact, stamp);
-    next.counter = counter;
+    next.counter = header_.counter + 1;
     WriteHeaderSlot(next);
   }
-  file_.Truncate(uint64_t(compact) * kPageSize);
-  file_.Sync();
+  if (file_.Size() > uint64_t(compact) * kPageSize) {
+    file_.Sync();  // S4
+    file_.Truncate(uint64_t(compact) * kPageSize);
+  }
   Refresh();
 }
 

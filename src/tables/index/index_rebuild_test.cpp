@@ -104,11 +104,14 @@ TEST_F(IndexRebuildTest, OtherHandlesSeeTheRebuiltTree) {
     EXPECT_EQ(InodeOf(path_), inode) << c.name;
 
     // Compact: exactly the header page and the tree's pages, none of them free.
-    IndexHeader header;
+    // The current header is the valid slot with the higher counter.
+    IndexHeader header, slot[2];
     std::string bytes = Contents(path_);
-    ASSERT_TRUE(DecodeHeader(reinterpret_cast<const uint8_t*>(bytes.data()), &header) ||
-                DecodeHeader(reinterpret_cast<const uint8_t*>(bytes.data()) + kHeaderSlotSize,
-                             &header));
+    const auto* raw = reinterpret_cast<const uint8_t*>(bytes.data());
+    const bool valid[2] = {DecodeHeader(raw, &slot[0]),
+                           DecodeHeader(raw + kHeaderSlotSize, &slot[1])};
+    ASSERT_TRUE(valid[0] || valid[1]) << c.name;
+    header = !valid[0] || (valid[1] && slot[1].counter > slot[0].counter) ? slot[1] : slot[0];
     EXPECT_EQ(bytes.size(), size_t(header.page_count) * kPageSize) << c.name;
     const int per_leaf = kPageItemSpace / (c.key_length + 4);
     const size_t leaves = (fresh.size() + per_leaf - 1) / per_leaf;
