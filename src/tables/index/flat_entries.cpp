@@ -19,9 +19,11 @@ struct Item {
   uint32_t row;
 };
 
-bool ItemLess(const Item& a, const Item& b) {
-  return a.chunk != b.chunk ? a.chunk < b.chunk : a.recno < b.recno;
-}
+struct ItemLess {
+  bool operator()(const Item& a, const Item& b) const {
+    return a.chunk != b.chunk ? a.chunk < b.chunk : a.recno < b.recno;
+  }
+};
 
 uint64_t LoadChunk(const uint8_t* key, int offset, int key_length) {
   uint64_t value = 0;
@@ -45,7 +47,7 @@ class Sorter {
   // at `offset`, by (key, record number).
   void Sort(Item* first, Item* last, int offset) const {
     if (last - first < 2) return;
-    if (!std::is_sorted(first, last, ItemLess)) std::sort(first, last, ItemLess);
+    if (!std::is_sorted(first, last, ItemLess())) std::sort(first, last, ItemLess());
     const int next = offset + 8;
     if (next >= key_length_) return;
     for (Item* run = first; run != last;) {
