@@ -4,6 +4,9 @@
 // padded with blanks) cost a linear scan per 8 bytes instead of a full compare each time.
 #include "tables/index/flat_entries.h"
 
+#include <stdlib.h>
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -38,16 +41,29 @@ uint64_t LoadChunk(const uint8_t* key, int offset, int key_length) {
   return value;
 }
 
+// Rows are visited in sorted order, all over memory: each is fetched this many items ahead.
+constexpr ptrdiff_t kPrefetchAhead = 16;
+// Below this many items a comparison sort is quicker than eight radix passes.
+constexpr ptrdiff_t kRadixMinimum = 4096;
+
 class Sorter {
  public:
   Sorter(const uint8_t* data, size_t row_size, int key_length)
       : data_(data), row_size_(row_size), key_length_(key_length) {}
 
   // Sorts [first, last), whose items agree on the key bytes before `offset` and hold the chunk
-  // at `offset`, by (key, record number).
-  void Sort(Item* first, Item* last, int offset) const {
+  // at `offset`, by (key, record number). With `recno_ascending` the items are in record order,
+  // so a stable sort by the chunk alone is enough (a radix sort, for large ranges); the order
+  // it leaves within equal chunks is again ascending by record.
+  void Sort(Item* first, Item* last, int offset, bool recno_ascending) {
     if (last - first < 2) return;
-    if (!std::is_sorted(first, last, ItemLess())) std::sort(first, last, ItemLess());
+    if (!std::is_sorted(first, last, ItemLess())) {
+      if (recno_ascending && last - first >= kRadixMinimum) {
+        RadixSortByChunk(first, last);
+      } else {
+        std::sort(first, last, ItemLess());
+      }
+    }
     const int next = offset + 8;
     if (next >= key_length_) return;
     for (Item* run = first; run != last;) {
@@ -55,26 +71,75 @@ class Sorter {
       while (end != last && end->chunk == run->chunk) ++end;
       if (end - run > 1) {
         for (Item* it = run; it != end; ++it) {
+          if (end - it > kPrefetchAhead) Prefetch(it[kPrefetchAhead].row, next);
           it->chunk = LoadChunk(data_ + size_t(it->row) * row_size_, next, key_length_);
         }
-        Sort(run, end, next);
+        Sort(run, end, next, recno_ascending);
       }
       run = end;
     }
   }
 
  private:
+  // Stable least-significant-digit radix sort by chunk, a byte at a time, skipping the bytes
+  // that all items share.
+  void RadixSortByChunk(Item* first, Item* last) {
+    const size_t n = size_t(last - first);
+    if (temp_.size() < n) temp_.resize(n);
+    static_assert(sizeof(size_t) >= 4);
+    std::vector<size_t> counts(8 * 256, 0);
+    for (Item* it = first; it != last; ++it) {
+      for (int d = 0; d < 8; ++d) ++counts[size_t(d) * 256 + ((it->chunk >> (8 * d)) & 0xFF)];
+    }
+    Item* from = first;
+    Item* to = temp_.data();
+    for (int d = 0; d < 8; ++d) {
+      size_t* count = &counts[size_t(d) * 256];
+      if (count[(first->chunk >> (8 * d)) & 0xFF] == n) continue;  // one value: nothing moves
+      size_t sum = 0;
+      for (int v = 0; v < 256; ++v) {
+        size_t c = count[v];
+        count[v] = sum;
+        sum += c;
+      }
+      for (size_t i = 0; i < n; ++i) to[count[(from[i].chunk >> (8 * d)) & 0xFF]++] = from[i];
+      std::swap(from, to);
+    }
+    if (from != first) std::copy(from, from + n, first);
+  }
+
+  void Prefetch(uint32_t row, int offset) const {
+    __builtin_prefetch(data_ + size_t(row) * row_size_ + size_t(offset));
+  }
+
   const uint8_t* data_;
   size_t row_size_;
   int key_length_;
+  std::vector<Item> temp_;  // the radix sort's second buffer
 };
 
 }  // namespace
 
+void FlatEntries::Free::operator()(uint8_t* p) const { ::free(p); }
+
+FlatEntries::Buffer FlatEntries::Allocate(size_t bytes) {
+  constexpr size_t kHugePage = size_t{2} << 20;
+  void* p = nullptr;
+  if (bytes >= 2 * kHugePage) {
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    p = ::aligned_alloc(kHugePage, rounded);
+    if (p != nullptr) ::madvise(p, rounded, MADV_HUGEPAGE);
+  } else {
+    p = ::malloc(std::max<size_t>(bytes, 1));
+  }
+  if (p == nullptr) throw std::bad_alloc();
+  return Buffer(static_cast<uint8_t*>(p));
+}
+
 void FlatEntries::Grow(size_t count) {
   if (count <= capacity_) return;
   if (count >= UINT32_MAX) throw std::bad_alloc();
-  auto data = std::make_unique_for_overwrite<uint8_t[]>(count * row_size_);
+  Buffer data = Allocate(count * row_size_);
   if (count_ > 0) std::memcpy(data.get(), data_.get(), count_ * row_size_);
   data_ = std::move(data);
   capacity_ = count;
@@ -105,15 +170,23 @@ void FlatEntries::Sort() {
   sorted_ = true;
   if (count_ < 2 || StrictlyAscending()) return;
   std::vector<Item> items(count_);
+  bool recno_ascending = true;
   for (size_t i = 0; i < count_; ++i) {
     items[i] = {LoadChunk(row(i), 0, key_length_), recno(i), uint32_t(i)};
+    if (i > 0 && items[i].recno <= items[i - 1].recno) recno_ascending = false;
   }
-  Sorter(data_.get(), row_size_, key_length_).Sort(items.data(), items.data() + count_, 0);
+  Sorter(data_.get(), row_size_, key_length_)
+      .Sort(items.data(), items.data() + count_, 0, recno_ascending);
   // The rows in that order; an exact duplicate follows its twin and is left out.
-  auto sorted = std::make_unique_for_overwrite<uint8_t[]>(count_ * row_size_);
+  Buffer sorted = Allocate(count_ * row_size_);
   uint8_t* out = sorted.get();
   size_t kept = 0;
   for (size_t i = 0; i < count_; ++i) {
+    if (i + kPrefetchAhead < count_) {
+      const uint8_t* ahead = row(items[i + kPrefetchAhead].row);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + row_size_ - 1);
+    }
     const uint8_t* source = row(items[i].row);
     if (kept > 0 && items[i].recno == items[i - 1].recno &&
         std::memcmp(source, out - row_size_, size_t(key_length_)) == 0) {

@@ -52,9 +52,17 @@ class FlatEntries {
  private:
   void Grow(size_t count);
 
+  struct Free {
+    void operator()(uint8_t* p) const;
+  };
+  using Buffer = std::unique_ptr<uint8_t[], Free>;
+  // `bytes` of memory, uninitialised; large ones on huge pages where the system has them
+  // (a build fills hundreds of MB once: far fewer page faults).
+  static Buffer Allocate(size_t bytes);
+
   int key_length_;
   size_t row_size_;
-  std::unique_ptr<uint8_t[]> data_;
+  Buffer data_;
   size_t count_ = 0;
   size_t capacity_ = 0;
   bool sorted_ = true;
