@@ -27,12 +27,19 @@ struct Node {
   uint64_t entries;
 };
 
+// What a tree's pages are for: written to the file, or compared with what the file holds there.
+enum class PageSink { kWrite, kCompare };
+
 // Appends pages to the file in page-number order, a batch at a time: each page is filled in
-// place (Next), then sealed and counted (Append).
+// place (Next), then sealed and counted (Append). Comparing, nothing is written; differs() is
+// set at the first page the file holds otherwise (or does not hold).
 class PageWriter {
  public:
-  PageWriter(const PageFile* file, uint32_t first_id)
-      : file_(file), batch_(kWriteBatchPages), next_id_(first_id) {}
+  PageWriter(const PageFile* file, uint32_t first_id, PageSink sink)
+      : file_(file), sink_(sink), batch_(kWriteBatchPages), next_id_(first_id) {
+    if (sink_ == PageSink::kCompare) held_.resize(kWriteBatchPages);
+  }
+  bool differs() const { return differs_; }
   Page* Next() {
     Page* page = &batch_[filled_];
     page->bytes.fill(0);
@@ -47,16 +54,25 @@ class PageWriter {
   }
   void Flush() {
     if (filled_ == 0) return;
-    uint32_t first = next_id_ - uint32_t(filled_);
-    file_->WriteAt(uint64_t(first) * kPageSize, batch_.data(), filled_ * kPageSize);
+    const uint32_t first = next_id_ - uint32_t(filled_);
+    const uint64_t offset = uint64_t(first) * kPageSize;
+    if (sink_ == PageSink::kWrite) {
+      file_->WriteAt(offset, batch_.data(), filled_ * kPageSize);
+    } else if (!differs_) {
+      differs_ = !file_->ReadAt(offset, held_.data(), filled_ * kPageSize) ||
+                 std::memcmp(held_.data(), batch_.data(), filled_ * kPageSize) != 0;
+    }
     filled_ = 0;
   }
 
  private:
   const PageFile* file_;
+  PageSink sink_;
   std::vector<Page> batch_;
+  std::vector<Page> held_;  // comparing: the file's pages of the batch
   size_t filled_ = 0;
   uint32_t next_id_;
+  bool differs_ = false;
 };
 
 // Splits `count` items into pages of at most `fill` items, spread evenly.
@@ -105,17 +121,19 @@ struct TreeShape {
 
 // Writes the tree of `sorted` to pages first_id, first_id + 1, ... (TreePages of them). Leaf
 // items are the rows of `sorted` as they are; pages go out in batches of kWriteBatchPages.
+// With kCompare nothing is written: *same tells whether the file holds exactly those pages
+// there already (the shape returned is then the tree's; otherwise it means nothing).
 TreeShape WriteTree(const PageFile& file, const PageLayout& layout, const FlatEntries& sorted,
-                    uint32_t first_id) {
+                    uint32_t first_id, PageSink sink = PageSink::kWrite, bool* same = nullptr) {
   const int L = layout.key_length;
-  PageWriter writer(&file, first_id);
+  PageWriter writer(&file, first_id, sink);
   const int leaf_fill = LeafFill(layout);
   const int inner_fill = InnerFill(layout);
 
   std::vector<Node> level_nodes;
   size_t pages = PagesFor(sorted.size(), leaf_fill);
   level_nodes.reserve(pages);
-  for (size_t p = 0; p < pages; ++p) {
+  for (size_t p = 0; p < pages && !writer.differs(); ++p) {
     size_t begin = sorted.size() * p / pages, end = sorted.size() * (p + 1) / pages;
     Page* page = writer.Next();
     SetPageHeader(page, PageKind::kLeaf, 0, int(end - begin));
@@ -124,7 +142,7 @@ TreeShape WriteTree(const PageFile& file, const PageLayout& layout, const FlatEn
     level_nodes.push_back({sorted.key(begin), sorted.recno(begin), id, end - begin});
   }
   int height = level_nodes.empty() ? 0 : 1;
-  while (level_nodes.size() > 1) {
+  while (level_nodes.size() > 1 && !writer.differs()) {
     std::vector<Node> upper;
     pages = PagesFor(level_nodes.size(), inner_fill);
     for (size_t p = 0; p < pages; ++p) {
@@ -148,6 +166,7 @@ TreeShape WriteTree(const PageFile& file, const PageLayout& layout, const FlatEn
     ++height;
   }
   writer.Flush();
+  if (same != nullptr) *same = !writer.differs();
   TreeShape shape;
   shape.root = level_nodes.empty() ? 0 : level_nodes[0].id;
   shape.height = height;
@@ -402,7 +421,8 @@ bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_t
 // truncation needs no sync of its own: a file whose truncation a power cut loses is only longer,
 // by pages nothing reaches. Where no header reaches the pages the tree is written to (a file
 // without a valid header, an empty old tree), the tree is written once, at page 1; an empty new
-// tree needs no pages and is committed directly.
+// tree needs no pages and is committed directly; a file holding the new tree's pages already
+// gets only the new header.
 void IndexFile::RebuildLocked(const PageLayout& layout, std::string_view key_text,
                               KeyType key_type, const FlatEntries& sorted,
                               const TableStamp& stamp) {
@@ -433,30 +453,53 @@ void IndexFile::RebuildLocked(const PageLayout& layout, std::string_view key_tex
     header_ = candidate[best];
     current_slot_ = best;
     const uint32_t old_pages = header_.page_count;
-    if (old_pages > 1 && pages > 0) {
-      // The current tree stays untouched until the header points past it: the new one goes
-      // after the page count (and after where its second copy will end), is committed, ...
-      const uint32_t start = std::max(old_pages, compact);
-      if (uint64_t(start) + pages > UINT32_MAX) ThrowFault(kEgLimit, kIdxWrite, "Index file full");
-      TreeShape shape = WriteTree(file_, layout, sorted, start);
-      file_.Sync();  // S1
-      next = TreeHeader(layout, key_text, key_type, sorted.size(), shape, start + pages, stamp);
+    // A file that holds this very tree from page 1 on already (rebuilt again over the same
+    // records) needs only the new header: no page is written.
+    bool same = false;
+    TreeShape held;
+    if (old_pages >= compact && pages > 0) {
+      held = WriteTree(file_, layout, sorted, 1, PageSink::kCompare, &same);
+    }
+    if (same) {
+      next = TreeHeader(layout, key_text, key_type, sorted.size(), held, compact, stamp);
       next.counter = header_.counter + 1;
       WriteHeaderSlot(next);
-      file_.Sync();  // S2
+    } else {
+      RebuildTwice(layout, key_text, key_type, sorted, stamp);
     }
-    // ... and is written again from page 1, which nothing reaches now.
-    TreeShape shape = WriteTree(file_, layout, sorted, 1);
-    if (pages > 0) file_.Sync();  // S3
-    next = TreeHeader(layout, key_text, key_type, sorted.size(), shape, compact, stamp);
-    next.counter = header_.counter + 1;
-    WriteHeaderSlot(next);
   }
   if (file_.Size() > uint64_t(compact) * kPageSize) {
     file_.Sync();  // S4
     file_.Truncate(uint64_t(compact) * kPageSize);
   }
   Refresh();
+}
+
+void IndexFile::RebuildTwice(const PageLayout& layout, std::string_view key_text,
+                             KeyType key_type, const FlatEntries& sorted,
+                             const TableStamp& stamp) {
+  const uint32_t pages = TreePages(sorted.size(), layout);
+  const uint32_t compact = pages + 1;
+  const uint32_t old_pages = header_.page_count;
+  IndexHeader next;
+  if (old_pages > 1 && pages > 0) {
+    // The current tree stays untouched until the header points past it: the new one goes
+    // after the page count (and after where its second copy will end), is committed, ...
+    const uint32_t start = std::max(old_pages, compact);
+    if (uint64_t(start) + pages > UINT32_MAX) ThrowFault(kEgLimit, kIdxWrite, "Index file full");
+    TreeShape shape = WriteTree(file_, layout, sorted, start);
+    file_.Sync();  // S1
+    next = TreeHeader(layout, key_text, key_type, sorted.size(), shape, start + pages, stamp);
+    next.counter = header_.counter + 1;
+    WriteHeaderSlot(next);
+    file_.Sync();  // S2
+  }
+  // ... and is written again from page 1, which nothing reaches now.
+  TreeShape shape = WriteTree(file_, layout, sorted, 1);
+  if (pages > 0) file_.Sync();  // S3
+  next = TreeHeader(layout, key_text, key_type, sorted.size(), shape, compact, stamp);
+  next.counter = header_.counter + 1;
+  WriteHeaderSlot(next);
 }
 
 }  // namespace rostelle

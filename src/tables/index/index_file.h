@@ -216,6 +216,9 @@ class IndexFile {
   void WriteHeaderSlot(const IndexHeader& next);
   void RebuildLocked(const PageLayout& layout, std::string_view key_text, KeyType key_type,
                      const FlatEntries& sorted, const TableStamp& stamp);
+  // The tree written past the old one and committed, then again from page 1 and committed.
+  void RebuildTwice(const PageLayout& layout, std::string_view key_text, KeyType key_type,
+                    const FlatEntries& sorted, const TableStamp& stamp);
   void CheckKeyLength(std::string_view key) const;
   void InsertLocked(std::string_view key, uint32_t recno);
   void EraseLocked(std::string_view key, uint32_t recno);
