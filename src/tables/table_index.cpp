@@ -24,8 +24,8 @@ namespace {
 constexpr uint32_t kBuildChunk = 4096;  // records read per pass while catching up
 // Building files: records read per batch (a few MB) and batches in flight between the reading
 // thread and the key workers.
-constexpr uint32_t kBuildBatch = 16384;
-constexpr size_t kBuildBuffers = 3;
+constexpr uint32_t kBuildBatch = 2048;
+constexpr size_t kBuildBuffers = 4;
 // Steps taken under one shared lock before it is let go for a moment, so that a long skip over
 // invisible records never keeps a writer waiting long.
 constexpr uint32_t kStepsPerLock = 1024;
@@ -220,8 +220,14 @@ class KeyBuild {
       std::string& key_bytes = scratch_[k];
       try {
         for (uint32_t i = 0; i < n; ++i) {
-          key.build(std::string_view(data + size_t(i) * length_, length_), &key_bytes);
-          std::memcpy(out.Append(first + i), key_bytes.data(), size_t(key.length));
+          const std::string_view record(data + size_t(i) * length_, length_);
+          char* row = reinterpret_cast<char*>(out.Append(first + i));
+          if (key.build_into) {
+            key.build_into(record, row);
+          } else {
+            key.build(record, &key_bytes);
+            std::memcpy(row, key_bytes.data(), size_t(key.length));
+          }
         }
       } catch (const std::bad_alloc&) {
         Fail(k);
@@ -305,6 +311,9 @@ IndexKey KeyOfOrder(const OrderSpec& order_spec, const RecordFormat& format) {
   key.length = builder->key_length();
   key.type = order_spec.key == OrderKey::kDate ? KeyType::kDate : KeyType::kText;
   key.build = [builder](std::string_view record, std::string* out) { builder->Build(record, out); };
+  key.build_into = [builder](std::string_view record, char* out) {
+    builder->BuildInto(record, out);
+  };
   return key;
 }
 
