@@ -213,6 +213,32 @@ void BM_BuildAllSixIndexes(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAllSixIndexes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The same rebuild over six files whose trees differ from the new ones (an entry added to each
+// first, which a rebuild drops), so that each file is written twice, as after changes.
+void BM_RebuildAllSixChanged(benchmark::State& state) {
+  Table table;
+  table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
+  TableIndexes indexes;
+  AttachSortOrders(kAddressBook, Rebuild::kMissingOnly, Bench().path(), table, indexes, 0);
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    indexes.CloseIndexes();
+    for (const OrderSpec& order_spec : OrdersOfKind(kAddressBook)) {
+      IndexFile file;
+      file.Open(SortOrderFile(Bench().path(), order_spec));
+      file.Insert(std::string(size_t(file.key_length()), ' '), kRecords + 1);
+    }
+    ResetPeakMemory();
+    state.ResumeTiming();
+    AttachSortOrders(kAddressBook, Rebuild::kAll, Bench().path(), table, indexes, 0);
+    peak = std::max(peak, PeakMemoryMB());
+  }
+  state.counters["peak_MB"] = peak;
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_RebuildAllSixChanged)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The bound of that build on this machine: the table mapped and read once, each order's keys
 // made into flat fixed-width entries, sorted and written to a file of its own, one thread per
 // order. No tree, no header, no sync: what any build of these files has to do at least.

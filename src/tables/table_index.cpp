@@ -122,7 +122,9 @@ class KeyBuild {
       {
         // The buffer of batch b is free once every key is done with batch b - buffers.
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return b < buffers_.size() || AllConsumed(b + 1 - buffers_.size()); });
+        changed_.wait(lock, [&] {
+          return b < buffers_.size() || AllConsumed(b + 1 - buffers_.size());
+        });
       }
       const uint32_t first = 1 + b * batch_;
       const uint32_t n = std::min(batch_, count_ - b * batch_);

@@ -177,7 +177,9 @@ TEST_F(TableIndexTest, BuiltFilesHoldTheSortedEntriesOfEveryRecord) {
   std::vector<Person> people;
   for (int i = 0; i < 5000; ++i) {
     Date date;
-    if (random() % 4 != 0) date = {1950 + int(random() % 60), 1 + int(random() % 12), 1 + int(random() % 28)};
+    if (random() % 4 != 0) {
+      date = {1950 + int(random() % 60), 1 + int(random() % 12), 1 + int(random() % 28)};
+    }
     people.push_back({first[random() % 6], last[random() % 5], company[random() % 4], date});
   }
   Append(table_, people);

@@ -137,7 +137,8 @@ TreeShape WriteTree(const PageFile& file, const PageLayout& layout, const FlatEn
     size_t begin = sorted.size() * p / pages, end = sorted.size() * (p + 1) / pages;
     Page* page = writer.Next();
     SetPageHeader(page, PageKind::kLeaf, 0, int(end - begin));
-    std::memcpy(&page->bytes[kPageHeaderSize], sorted.row(begin), (end - begin) * sorted.row_size());
+    std::memcpy(&page->bytes[kPageHeaderSize], sorted.row(begin),
+                (end - begin) * sorted.row_size());
     uint32_t id = writer.Append();
     level_nodes.push_back({sorted.key(begin), sorted.recno(begin), id, end - begin});
   }
