@@ -88,6 +88,9 @@ class KeyBuild {
     batch_ = std::max<uint32_t>(1, std::min(count, kBuildBatch));
     batches_ = count == 0 ? 0 : (count - 1) / batch_ + 1;
     for (const IndexKey* key : keys_) entries_.emplace_back(key->length);
+    // The processors shared out between the keys' sorts (the small keys finish first).
+    const size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    sort_threads_ = int((processors + keys_.size() - 1) / std::max<size_t>(keys_.size(), 1));
   }
   ~KeyBuild() {
     {
@@ -246,7 +249,7 @@ class KeyBuild {
     if (Failed(k)) return;
     bool sorted = true;
     try {
-      entries_[k].Sort();
+      entries_[k].Sort(sort_threads_);
     } catch (const std::bad_alloc&) {
       sorted = false;
     }
@@ -284,6 +287,7 @@ class KeyBuild {
   size_t length_ = 0;
   uint32_t batch_ = 1;
   uint32_t batches_ = 0;
+  int sort_threads_ = 1;  // per key
   std::vector<std::string> buffers_;
   std::vector<FlatEntries> entries_;
   std::vector<std::string> scratch_;  // per key

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace rostelle {
@@ -45,6 +48,35 @@ uint64_t LoadChunk(const uint8_t* key, int offset, int key_length) {
 constexpr ptrdiff_t kPrefetchAhead = 16;
 // Below this many items a comparison sort is quicker than eight radix passes.
 constexpr ptrdiff_t kRadixMinimum = 4096;
+// Below this many entries one thread sorts them.
+constexpr size_t kParallelMinimum = 65536;
+
+// Runs part(0) .. part(parts - 1), each on a thread of its own (part 0 on this one, and any
+// part whose thread cannot be started); an exception in a part is thrown here once all ended.
+template <typename Part>
+void RunParts(size_t parts, Part part) {
+  std::vector<std::exception_ptr> errors(parts);
+  auto run = [&](size_t p) {
+    try {
+      part(p);
+    } catch (...) {
+      errors[p] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (size_t p = 1; p < parts; ++p) {
+    try {
+      threads.emplace_back(run, p);
+    } catch (const std::system_error&) {
+      run(p);
+    }
+  }
+  if (parts > 0) run(0);
+  for (std::thread& thread : threads) thread.join();
+  for (std::exception_ptr& error : errors) {
+    if (error) std::rethrow_exception(error);
+  }
+}
 
 class Sorter {
  public:
@@ -118,6 +150,32 @@ class Sorter {
   std::vector<Item> temp_;  // the radix sort's second buffer
 };
 
+// Copies the rows of items [first, last) of `entries` to `out` in that order; with `kept`,
+// drops exact duplicates and counts the rows written.
+void Gather(const FlatEntries& entries, const Item* first, const Item* last, uint8_t* out,
+            size_t* kept) {
+  const size_t row_size = entries.row_size();
+  const size_t n = size_t(last - first);
+  size_t written = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kPrefetchAhead < n) {
+      const uint8_t* ahead = entries.row(first[i + kPrefetchAhead].row);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + row_size - 1);
+    }
+    const uint8_t* source = entries.row(first[i].row);
+    // An exact duplicate follows its twin and is left out (only counting: kept != nullptr).
+    if (kept != nullptr && written > 0 && first[i].recno == first[i - 1].recno &&
+        std::memcmp(source, out - row_size, size_t(entries.key_length())) == 0) {
+      continue;
+    }
+    std::memcpy(out, source, row_size);
+    out += row_size;
+    ++written;
+  }
+  if (kept != nullptr) *kept = written;
+}
+
 }  // namespace
 
 void FlatEntries::Free::operator()(uint8_t* p) const { ::free(p); }
@@ -166,7 +224,7 @@ uint32_t FlatEntries::recno(size_t i) const {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-void FlatEntries::Sort() {
+void FlatEntries::Sort(int threads) {
   sorted_ = true;
   if (count_ < 2 || StrictlyAscending()) return;
   std::vector<Item> items(count_);
@@ -175,30 +233,41 @@ void FlatEntries::Sort() {
     items[i] = {LoadChunk(row(i), 0, key_length_), recno(i), uint32_t(i)};
     if (i > 0 && items[i].recno <= items[i - 1].recno) recno_ascending = false;
   }
-  Sorter(data_.get(), row_size_, key_length_)
-      .Sort(items.data(), items.data() + count_, 0, recno_ascending);
-  // The rows in that order; an exact duplicate follows its twin and is left out.
   Buffer sorted = Allocate(count_ * row_size_);
-  uint8_t* out = sorted.get();
-  size_t kept = 0;
-  for (size_t i = 0; i < count_; ++i) {
-    if (i + kPrefetchAhead < count_) {
-      const uint8_t* ahead = row(items[i + kPrefetchAhead].row);
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + row_size_ - 1);
+  if (threads > 1 && recno_ascending && count_ >= kParallelMinimum) {
+    // A stable partition by the first key byte keeps record order within each part; groups of
+    // parts of about equal size then sort and are copied out on threads of their own. Record
+    // numbers all differ, so there is no duplicate to drop.
+    std::vector<size_t> start(257, 0);
+    for (const Item& item : items) ++start[(item.chunk >> 56) + 1];
+    for (size_t b = 1; b <= 256; ++b) start[b] += start[b - 1];
+    {
+      std::vector<Item> parted(count_);
+      std::vector<size_t> fill(start.begin(), start.end() - 1);
+      for (const Item& item : items) parted[fill[item.chunk >> 56]++] = item;
+      items.swap(parted);
     }
-    const uint8_t* source = row(items[i].row);
-    if (kept > 0 && items[i].recno == items[i - 1].recno &&
-        std::memcmp(source, out - row_size_, size_t(key_length_)) == 0) {
-      continue;
+    std::vector<size_t> bounds = {0};
+    const size_t share = count_ / size_t(threads) + 1;
+    for (size_t b = 1; b <= 256; ++b) {
+      if (start[b] - bounds.back() >= share || b == 256) bounds.push_back(start[b]);
     }
-    std::memcpy(out, source, row_size_);
-    out += row_size_;
-    ++kept;
+    RunParts(bounds.size() - 1, [&](size_t part) {
+      Item* first = items.data() + bounds[part];
+      Item* last = items.data() + bounds[part + 1];
+      Sorter(data_.get(), row_size_, key_length_).Sort(first, last, 0, true);
+      Gather(*this, first, last, sorted.get() + bounds[part] * row_size_, nullptr);
+    });
+    data_ = std::move(sorted);
+  } else {
+    Sorter(data_.get(), row_size_, key_length_)
+        .Sort(items.data(), items.data() + count_, 0, recno_ascending);
+    size_t kept = 0;
+    Gather(*this, items.data(), items.data() + count_, sorted.get(), &kept);
+    data_ = std::move(sorted);
+    count_ = kept;
   }
-  data_ = std::move(sorted);
-  capacity_ = count_;
-  count_ = kept;
+  capacity_ = items.size();
 }
 
 bool FlatEntries::StrictlyAscending() const {

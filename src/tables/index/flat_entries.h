@@ -36,8 +36,9 @@ class FlatEntries {
   void Add(std::string_view key, uint32_t recno);
 
   // Sorts by (key bytes unsigned, then record number) and drops exact duplicates. Entries
-  // appended in ascending record order sort fastest.
-  void Sort();
+  // appended in ascending record order sort fastest, and many of them on up to `threads`
+  // threads (started and ended here).
+  void Sort(int threads = 1);
   // Whether Sort() ran after the last entry was appended.
   bool sorted() const { return sorted_; }
   // Whether every entry is below the next one: sorted without duplicates.

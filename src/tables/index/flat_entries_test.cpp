@@ -1,6 +1,7 @@
 // FlatEntries::Sort against a plain sort of the same (key, record number) pairs, over key sets
 // that take each path of the sort: many equal keys, all equal, keys differing only past the
-// first 8 bytes, short keys, dates, repeats and entries in any record order.
+// first 8 bytes, short keys, dates, repeats and entries in any record order, on one thread or
+// several.
 #include "tables/index/flat_entries.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ struct Case {
   // The key of entry i (the generator may use the random source).
   std::string (*key)(int i, std::mt19937& random, int key_length);
   bool recno_ascending;  // record numbers i + 1 in order, else random with repeats
+  int threads = 1;
 };
 
 std::string Padded(std::string text, int key_length) {
@@ -75,6 +77,10 @@ TEST(FlatEntriesTest, SortsLikeAPlainSortAndDropsDuplicates) {
       {"date key", 8, 20000, Dates, true},
       {"distinct keys, descending", 12, 10000, Distinct, true},
       {"longest key", 255, 3000, FewNames, false},
+      {"many equal keys, four threads", 67, 100000, FewNames, true, 4},
+      {"distinct keys, three threads", 12, 70000, Distinct, true, 3},
+      {"high bytes, two threads", 9, 70000, RandomBytes, true, 2},
+      {"any record order, threads asked", 20, 70000, RandomBytes, false, 4},
   };
   for (const Case& c : cases) {
     std::mt19937 random(17);
@@ -87,7 +93,7 @@ TEST(FlatEntriesTest, SortsLikeAPlainSortAndDropsDuplicates) {
       plain.emplace_back(key, recno);
     }
     EXPECT_EQ(flat.sorted(), c.count == 0) << c.name;
-    flat.Sort();
+    flat.Sort(c.threads);
     EXPECT_TRUE(flat.sorted()) << c.name;
     // Bytes compared unsigned, then the record number.
     std::sort(plain.begin(), plain.end(), [](const Pair& a, const Pair& b) {
