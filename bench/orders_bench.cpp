@@ -1,20 +1,27 @@
 // Sort orders and bulk operations on a million Address Book records with realistic names:
-// building all six index files (against one sequential read plus std::sort of the same keys),
+// building all six index files (against the bound of the hardware: one mapped read, flat entries
+// sorted one thread per key, the sorted entries written), with the peak memory of each,
 // a walk in Last Name order, a selection walked in record order (against a raw sequential read),
 // ordinal positions through the table layer, and a comma-delimited export. The table is written
 // once per run in a temporary directory that is removed at exit.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tables/dbf_header.h"
+#include "tables/index/flat_entries.h"
 #include "tables/index/index_file.h"
 #include "tables/layouts.h"
 #include "tables/sort_keys.h"
@@ -177,40 +184,112 @@ void ReadAll(const Table& table, Use&& use) {
   }
 }
 
+// The peak resident memory of the process since the last ResetPeakMemory(), in MB (0 where the
+// system does not say).
+void ResetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+double PeakMemoryMB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
 void BM_BuildAllSixIndexes(benchmark::State& state) {
   Table table;
   table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
   TableIndexes indexes;
+  double peak = 0;
   for (auto _ : state) {
+    ResetPeakMemory();
     AttachSortOrders(kAddressBook, Rebuild::kAll, Bench().path(), table, indexes, 0);
+    peak = std::max(peak, PeakMemoryMB());
   }
+  state.counters["peak_MB"] = peak;
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_BuildAllSixIndexes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Baseline: one sequential read of the table, the six orders' keys made and std::sort-ed.
-void BM_ReadAndSortSameKeys(benchmark::State& state) {
+// The same rebuild over six files whose trees differ from the new ones (an entry added to each
+// first, which a rebuild drops), so that each file is written twice, as after changes.
+void BM_RebuildAllSixChanged(benchmark::State& state) {
+  Table table;
+  table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
+  TableIndexes indexes;
+  AttachSortOrders(kAddressBook, Rebuild::kMissingOnly, Bench().path(), table, indexes, 0);
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    indexes.CloseIndexes();
+    for (const OrderSpec& order_spec : OrdersOfKind(kAddressBook)) {
+      IndexFile file;
+      file.Open(SortOrderFile(Bench().path(), order_spec));
+      file.Insert(std::string(size_t(file.key_length()), ' '), kRecords + 1);
+    }
+    ResetPeakMemory();
+    state.ResumeTiming();
+    AttachSortOrders(kAddressBook, Rebuild::kAll, Bench().path(), table, indexes, 0);
+    peak = std::max(peak, PeakMemoryMB());
+  }
+  state.counters["peak_MB"] = peak;
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_RebuildAllSixChanged)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The bound of that build on this machine: the table mapped and read once, each order's keys
+// made into flat fixed-width entries, sorted and written to a file of its own, one thread per
+// order. No tree, no header, no sync: what any build of these files has to do at least.
+void BM_BuildBound(benchmark::State& state) {
   Table table;
   table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
   std::vector<IndexKey> keys;
   for (const OrderSpec& order_spec : OrdersOfKind(kAddressBook))
     keys.push_back(KeyOfOrder(order_spec, table.format()));
+  const size_t length = table.format().record_length();
+  const size_t header = table.file().header().header_length;
+  double peak = 0;
   for (auto _ : state) {
-    std::vector<std::vector<IndexEntry>> entries(keys.size());
-    for (auto& e : entries) e.reserve(kRecords);
-    std::string key;
-    ReadAll(table, [&](uint32_t recno, std::string_view record) {
-      for (size_t k = 0; k < keys.size(); ++k) {
-        keys[k].build(record, &key);
-        entries[k].push_back({key, recno});
-      }
-    });
-    for (auto& e : entries) std::sort(e.begin(), e.end());
-    benchmark::DoNotOptimize(entries.data());
+    ResetPeakMemory();
+    int fd = ::open(Bench().path().c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    ::fstat(fd, &st);
+    void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    ::madvise(map, size_t(st.st_size), MADV_SEQUENTIAL);
+    const char* records = static_cast<const char*>(map) + header;
+    std::vector<std::thread> threads;
+    for (size_t k = 0; k < keys.size(); ++k) {
+      threads.emplace_back([&, k] {
+        FlatEntries entries(keys[k].length);
+        entries.Reserve(kRecords);
+        std::string key;
+        for (uint32_t i = 0; i < kRecords; ++i) {
+          keys[k].build(std::string_view(records + i * length, length), &key);
+          std::memcpy(entries.Append(i + 1), key.data(), key.size());
+        }
+        entries.Sort();
+        std::string out = Bench().dir() + "/bound" + std::to_string(k);
+        int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const size_t bytes = entries.size() * entries.row_size();
+        for (size_t done = 0; done < bytes;) {
+          ssize_t n = ::pwrite(file, entries.row(0) + done, bytes - done, off_t(done));
+          if (n <= 0) break;
+          done += size_t(n);
+        }
+        ::close(file);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    ::munmap(map, size_t(st.st_size));
+    peak = std::max(peak, PeakMemoryMB());
   }
+  state.counters["peak_MB"] = peak;
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_ReadAndSortSameKeys)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BuildBound)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_WalkLastNameOrder(benchmark::State& state) {
   Attached a;

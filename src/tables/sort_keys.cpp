@@ -1,6 +1,8 @@
 // Sort-order keys.
 #include "tables/sort_keys.h"
 
+#include <cstring>
+
 #include "platform/codepage.h"
 #include "tables/file_io.h"
 
@@ -47,17 +49,32 @@ OrderKeyBuilder::OrderKeyBuilder(const OrderSpec& order_spec, const RecordFormat
 }
 
 void OrderKeyBuilder::Build(std::string_view record, std::string* key) const {
-  key->clear();
-  for (const FieldSlot& slot : fields_) {
-    key->append(record.substr(slot.offset, slot.desc.width));
+  key->resize(size_t(key_length_));
+  BuildInto(record, key->data());
+}
+
+void OrderKeyBuilder::BuildInto(std::string_view record, char* key) const {
+  char* out = key;
+  if (kind_ == OrderKey::kDate) {
+    for (const FieldSlot& slot : fields_) {
+      std::memcpy(out, record.data() + slot.offset, size_t(slot.desc.width));
+      out += slot.desc.width;
+    }
+    return;
   }
-  if (kind_ == OrderKey::kDate) return;
-  for (char& c : *key) c = OemUpper(c);
+  for (const FieldSlot& slot : fields_) {
+    const char* in = record.data() + slot.offset;
+    for (int i = 0; i < slot.desc.width; ++i) out[i] = OemUpper(in[i]);
+    out += slot.desc.width;
+  }
   if (kind_ == OrderKey::kTrimmedNames) {
-    size_t first = key->find_first_not_of(' ');
-    if (first == std::string::npos) first = key->size();
-    key->erase(0, first);
-    key->resize(key_length_, ' ');
+    // Leading blanks dropped, blanks appended to the key length.
+    size_t first = 0;
+    while (first < size_t(key_length_) && key[first] == ' ') ++first;
+    if (first > 0) {
+      std::memmove(key, key + first, size_t(key_length_) - first);
+      std::memset(key + key_length_ - first, ' ', first);
+    }
   }
 }
 

@@ -40,6 +40,8 @@ class OrderKeyBuilder {
   const std::string& expression() const { return expression_; }
   // Writes the key of `record` (stored bytes, deleted flag first) into *key.
   void Build(std::string_view record, std::string* key) const;
+  // The same into key_length() bytes at `key`, allocating nothing (safe on any thread).
+  void BuildInto(std::string_view record, char* key) const;
 
  private:
   OrderKey kind_;

@@ -7,6 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "tables/file_io.h"
@@ -15,7 +21,11 @@
 namespace rostelle {
 namespace {
 
-constexpr uint32_t kBuildChunk = 4096;  // records read per pass while building
+constexpr uint32_t kBuildChunk = 4096;  // records read per pass while catching up
+// Building files: records read per batch (a few MB) and batches in flight between the reading
+// thread and the key workers.
+constexpr uint32_t kBuildBatch = 2048;
+constexpr size_t kBuildBuffers = 4;
 // Steps taken under one shared lock before it is let go for a moment, so that a long skip over
 // invisible records never keeps a writer waiting long.
 constexpr uint32_t kStepsPerLock = 1024;
@@ -63,24 +73,236 @@ bool ReadRecordRange(Table& table, uint32_t first, uint32_t last, Visit visit) {
   return true;
 }
 
-// The entries of every key over all records of `table`, from one pass.
-bool EntriesOfKeys(Table& table, uint32_t count, const std::vector<const IndexKey*>& keys,
-                   std::vector<std::vector<IndexEntry>>* entries) {
-  entries->assign(keys.size(), {});
-  for (auto& e : *entries) e.reserve(count);
-  std::string key_bytes;
-  return ReadRecordRange(table, 1, count, [&](uint32_t recno, std::string_view record) {
-    for (size_t k = 0; k < keys.size(); ++k) {
-      keys[k]->build(record, &key_bytes);
-      (*entries)[k].push_back({key_bytes, recno});
+// The sorted entries of every key over records 1..count of `table`, from one pass. The records
+// are read on the calling thread in batches of kBuildBatch into a ring of kBuildBuffers
+// buffers; one worker thread per key builds that key's entries from each batch into flat
+// entries and sorts them once the pass is over. Workers only compute: every error (a read, no
+// memory) is raised on the calling thread. A key whose worker cannot be started is built on the
+// calling thread. The destructor waits for the workers.
+class KeyBuild {
+ public:
+  KeyBuild(Table& table, uint32_t count, const std::vector<const IndexKey*>& keys)
+      : table_(table), count_(count), keys_(keys), scratch_(keys.size()),
+        consumed_(keys.size(), 0), state_(keys.size(), KeyState::kBuilding) {
+    length_ = table.format().record_length();
+    batch_ = std::max<uint32_t>(1, std::min(count, kBuildBatch));
+    batches_ = count == 0 ? 0 : (count - 1) / batch_ + 1;
+    for (const IndexKey* key : keys_) entries_.emplace_back(key->length);
+    // The processors shared out between the keys' sorts (the small keys finish first).
+    const size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    sort_threads_ = int((processors + keys_.size() - 1) / std::max<size_t>(keys_.size(), 1));
+  }
+  ~KeyBuild() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+      if (!read_) abandoned_ = true;
     }
-  });
-}
+    changed_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  KeyBuild(const KeyBuild&) = delete;
+  KeyBuild& operator=(const KeyBuild&) = delete;
 
-void SortEntries(std::vector<IndexEntry>* entries) {
-  std::sort(entries->begin(), entries->end());
-  entries->erase(std::unique(entries->begin(), entries->end()), entries->end());
-}
+  // The pass over the table; false after a reported failure.
+  bool Read() {
+    try {
+      buffers_.assign(std::min<size_t>(kBuildBuffers, std::max<uint32_t>(batches_, 1)),
+                      std::string(size_t(batch_) * length_, ' '));
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory();
+    }
+    inline_.assign(keys_.size(), false);
+    for (size_t k = 0; k < keys_.size(); ++k) {
+      try {
+        threads_.emplace_back([this, k] { Work(k); });
+      } catch (const std::system_error&) {
+        inline_[k] = true;
+        Reserve(k);
+      }
+    }
+    for (uint32_t b = 0; b < batches_; ++b) {
+      {
+        // The buffer of batch b is free once every key is done with batch b - buffers.
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] {
+          return b < buffers_.size() || AllConsumed(b + 1 - buffers_.size());
+        });
+      }
+      const uint32_t first = 1 + b * batch_;
+      const uint32_t n = std::min(batch_, count_ - b * batch_);
+      std::string& buffer = buffers_[b % buffers_.size()];
+      bool read = WithRetry([&](ErrorRecord* error) {
+        if (table_.file().ReadRecords(first, n, buffer.data(), error)) return true;
+        error->can_retry = error->gen_code == kEgRead;
+        return false;
+      });
+      if (!read) return false;  // the destructor stops the workers
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        published_ = b + 1;
+      }
+      changed_.notify_all();
+      for (size_t k = 0; k < keys_.size(); ++k) {
+        if (inline_[k]) Consume(k, b);
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+      read_ = true;
+    }
+    changed_.notify_all();
+    return true;
+  }
+
+  // After Read(): waits for a key not taken yet to be sorted (the first to finish) and moves
+  // its entries to *entries; *k is its number. False after a reported failure.
+  bool TakeSorted(size_t* k, FlatEntries* entries) {
+    size_t found = keys_.size();
+    for (size_t i = 0; i < keys_.size() && found == keys_.size(); ++i) {
+      if (inline_[i] && state_[i] == KeyState::kBuilding) {
+        SortKey(i);  // no worker: sorted here, when nothing else is ready first
+        found = i;
+      }
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (found == keys_.size()) {
+      changed_.wait(lock, [&] {
+        for (size_t i = 0; i < keys_.size(); ++i) {
+          if (state_[i] == KeyState::kSorted || state_[i] == KeyState::kFailed) {
+            found = i;
+            return true;
+          }
+        }
+        return false;
+      });
+    }
+    const KeyState state = state_[found];
+    state_[found] = KeyState::kTaken;
+    lock.unlock();
+    if (state == KeyState::kFailed) return OutOfMemory();
+    *k = found;
+    *entries = std::move(entries_[found]);
+    return true;
+  }
+
+ private:
+  enum class KeyState { kBuilding, kSorted, kFailed, kTaken };
+
+  bool AllConsumed(size_t batches) const {
+    for (size_t done : consumed_) {
+      if (done < batches) return false;
+    }
+    return true;
+  }
+
+  void Fail(size_t k) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_[k] = KeyState::kFailed;
+  }
+  bool Failed(size_t k) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_[k] == KeyState::kFailed;
+  }
+
+  void Reserve(size_t k) {
+    try {
+      entries_[k].Reserve(count_);
+    } catch (const std::bad_alloc&) {
+      Fail(k);
+    }
+  }
+
+  // Builds key k of every record of batch b.
+  void Consume(size_t k, uint32_t b) {
+    if (!Failed(k)) {
+      const IndexKey& key = *keys_[k];
+      const char* data = buffers_[b % buffers_.size()].data();
+      const uint32_t first = 1 + b * batch_;
+      const uint32_t n = std::min(batch_, count_ - b * batch_);
+      FlatEntries& out = entries_[k];
+      std::string& key_bytes = scratch_[k];
+      try {
+        for (uint32_t i = 0; i < n; ++i) {
+          const std::string_view record(data + size_t(i) * length_, length_);
+          char* row = reinterpret_cast<char*>(out.Append(first + i));
+          if (key.build_into) {
+            key.build_into(record, row);
+          } else {
+            key.build(record, &key_bytes);
+            std::memcpy(row, key_bytes.data(), size_t(key.length));
+          }
+        }
+      } catch (const std::bad_alloc&) {
+        Fail(k);
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      consumed_[k] = b + 1;
+    }
+    changed_.notify_all();
+  }
+
+  void SortKey(size_t k) {
+    if (Failed(k)) return;
+    bool sorted = true;
+    try {
+      entries_[k].Sort(sort_threads_);
+    } catch (const std::bad_alloc&) {
+      sorted = false;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      state_[k] = sorted ? KeyState::kSorted : KeyState::kFailed;
+    }
+    changed_.notify_all();
+  }
+
+  void Work(size_t k) {
+    Reserve(k);
+    for (uint32_t b = 0;; ++b) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return published_ > b || finished_; });
+        if (published_ <= b) {
+          if (abandoned_) return;
+          break;
+        }
+      }
+      Consume(k, b);
+    }
+    SortKey(k);
+  }
+
+  bool OutOfMemory() {
+    RaiseError(TableErrorRecord(kEgMem, "Out of memory", table_.path(), 0, "INDEX"));
+    return false;
+  }
+
+  Table& table_;
+  const uint32_t count_;
+  const std::vector<const IndexKey*>& keys_;
+  size_t length_ = 0;
+  uint32_t batch_ = 1;
+  uint32_t batches_ = 0;
+  int sort_threads_ = 1;  // per key
+  std::vector<std::string> buffers_;
+  std::vector<FlatEntries> entries_;
+  std::vector<std::string> scratch_;  // per key
+  std::vector<bool> inline_;          // keys built on the calling thread
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  // Under mutex_:
+  uint32_t published_ = 0;        // batches read so far
+  std::vector<size_t> consumed_;  // batches each key is done with
+  std::vector<KeyState> state_;
+  bool finished_ = false;   // no more batches will come
+  bool read_ = false;       // the pass went through
+  bool abandoned_ = false;  // it did not: workers stop without sorting
+};
 
 IndexOpenMode ModeFor(const std::string& path) {
   return ::access(path.c_str(), W_OK) == 0 ? IndexOpenMode::kReadWrite : IndexOpenMode::kReadOnly;
@@ -95,6 +317,9 @@ IndexKey KeyOfOrder(const OrderSpec& order_spec, const RecordFormat& format) {
   key.length = builder->key_length();
   key.type = order_spec.key == OrderKey::kDate ? KeyType::kDate : KeyType::kText;
   key.build = [builder](std::string_view record, std::string* out) { builder->Build(record, out); };
+  key.build_into = [builder](std::string_view record, char* out) {
+    builder->BuildInto(record, out);
+  };
   return key;
 }
 
@@ -130,16 +355,20 @@ bool TableIndexes::BuildFiles(Table& table, const std::vector<std::string>& path
   const TableStamp stamp = StampOfTable(table);
   std::vector<const IndexKey*> key_list;
   for (const IndexKey& key : keys) key_list.push_back(&key);
-  std::vector<std::vector<IndexEntry>> entries;
-  if (!EntriesOfKeys(table, stamp.records, key_list, &entries)) return false;
-  for (size_t i = 0; i < paths.size(); ++i) {
+  KeyBuild build(table, stamp.records, key_list);
+  if (!build.Read()) return false;
+  // Each file is written as soon as its key is sorted, one after the other here, while the
+  // other keys are still sorting; its entries are let go once it is written.
+  for (size_t taken = 0; taken < paths.size(); ++taken) {
+    size_t i = 0;
+    FlatEntries sorted(1);
+    if (!build.TakeSorted(&i, &sorted)) return false;
     const IndexKey& key = keys[i];
     IndexFile file;
     IndexFile::OpenResult opened = file.TryOpen(paths[i], IndexOpenMode::kReadWrite);
     if (opened == IndexFile::OpenResult::kMissing) {
-      SortEntries(&entries[i]);
       bool exists = false;
-      if (IndexFile::Create(paths[i], key.length, key.text, entries[i], key.type, stamp,
+      if (IndexFile::Create(paths[i], key.length, key.text, sorted, key.type, stamp,
                             table.path(), &exists)) {
         continue;
       }
@@ -148,7 +377,7 @@ bool TableIndexes::BuildFiles(Table& table, const std::vector<std::string>& path
     }
     if (opened == IndexFile::OpenResult::kFailed) return false;
     if (opened == IndexFile::OpenResult::kUnusable && !file.OpenForRebuild(paths[i])) return false;
-    if (!file.Rebuild(key.length, key.text, key.type, std::move(entries[i]), stamp)) return false;
+    if (!file.Rebuild(key.length, key.text, key.type, sorted, stamp)) return false;
   }
   return true;
 }
@@ -257,10 +486,12 @@ bool TableIndexes::Rebuild(OpenIndex& index) {
   Table& table = *table_;
   if (progress_) progress_(IndexStep::kCreatingIndex, index.file->path());
   const TableStamp stamp = StampOfTable(table);
-  std::vector<std::vector<IndexEntry>> entries;
-  if (!EntriesOfKeys(table, stamp.records, {&index.key}, &entries)) return false;
-  return index.file->Rebuild(index.key.length, index.key.text, index.key.type,
-                             std::move(entries[0]), stamp);
+  const std::vector<const IndexKey*> key_list = {&index.key};
+  KeyBuild build(table, stamp.records, key_list);
+  size_t k = 0;
+  FlatEntries sorted(1);
+  if (!build.Read() || !build.TakeSorted(&k, &sorted)) return false;
+  return index.file->Rebuild(index.key.length, index.key.text, index.key.type, sorted, stamp);
 }
 
 bool TableIndexes::CatchUp(OpenIndex& index) {

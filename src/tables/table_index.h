@@ -35,6 +35,9 @@ struct IndexKey {
   int length = 0;
   KeyType type = KeyType::kText;
   std::function<void(std::string_view record, std::string* key)> build;
+  // Optional: the same key written into `length` bytes, allocating nothing (used by the
+  // builds of whole files, on their worker threads).
+  std::function<void(std::string_view record, char* key)> build_into;
 };
 
 // The key of a sort order (sort_keys.h) for records of `format`.

@@ -6,6 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <random>
+
+#include "tables/index/index_cursor.h"
 #include "tables/sort_keys.h"
 #include "tables/testing/order_fixture.h"
 
@@ -176,6 +180,72 @@ TEST_F(TableIndexTest, UnknownKeyExpressionIsRefused) {
   EXPECT_EQ(errors, 2);
   EXPECT_EQ(indexes_.count(), 0);
   EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{1}));
+}
+
+// BuildFiles writes each order's file with exactly the entries a plain sort of every record's
+// (key, record number) gives, over several read batches: created, rebuilt after changes (the
+// tree written twice), and rebuilt again unchanged (only the header written).
+TEST_F(TableIndexTest, BuiltFilesHoldTheSortedEntriesOfEveryRecord) {
+  const char* const first[] = {"ADAM", "abel", "", "  Zoe", "ADRIAN", "\x8Eva"};
+  const char* const last[] = {"SMITH", "SMITHSON", "", "Young", "BAKER"};
+  const char* const company[] = {"", "", "ACME TRADING", "Acme"};
+  std::mt19937 random(5);
+  std::vector<Person> people;
+  for (int i = 0; i < 5000; ++i) {
+    Date date;
+    if (random() % 4 != 0) {
+      date = {1950 + int(random() % 60), 1 + int(random() % 12), 1 + int(random() % 28)};
+    }
+    people.push_back({first[random() % 6], last[random() % 5], company[random() % 4], date});
+  }
+  Append(table_, people);
+  std::vector<std::string> paths;
+  std::vector<IndexKey> keys;
+  for (const OrderSpec& order_spec : OrdersOfKind(kAddressBook)) {
+    paths.push_back(dir_.File("all" + std::string(order_spec.extension)));
+    keys.push_back(KeyOfOrder(order_spec, table_.format()));
+  }
+  auto expect_files_match_table = [&](const std::string& label) {
+    const uint32_t count = table_.RecordCount();
+    std::string record(size_t(table_.format().record_length()), ' ');
+    for (size_t k = 0; k < keys.size(); ++k) {
+      std::vector<IndexEntry> expected;
+      std::string key;
+      for (uint32_t recno = 1; recno <= count; ++recno) {
+        ErrorRecord error;
+        ASSERT_TRUE(table_.file().ReadRecords(recno, 1, record.data(), &error));
+        keys[k].build(record, &key);
+        expected.push_back({key, recno});
+      }
+      std::sort(expected.begin(), expected.end());
+      IndexFile file;
+      ASSERT_TRUE(file.Open(paths[k], IndexOpenMode::kReadOnly)) << label;
+      ASSERT_TRUE(file.Verify()) << label;
+      EXPECT_EQ(file.covered(), StampOfTable(table_)) << label;
+      ASSERT_EQ(file.size(), expected.size()) << label;
+      IndexCursor cursor(&file);
+      size_t i = 0;
+      for (bool ok = cursor.First(); ok; ok = cursor.Next(), ++i) {
+        ASSERT_LT(i, expected.size()) << label;
+        ASSERT_EQ(cursor.key(), expected[i].key) << label << ", order " << k + 1 << " at " << i;
+        ASSERT_EQ(cursor.recno(), expected[i].recno) << label << ", order " << k + 1 << " at " << i;
+      }
+      EXPECT_EQ(i, expected.size()) << label;
+    }
+  };
+  ASSERT_TRUE(TableIndexes::BuildFiles(table_, paths, keys));
+  expect_files_match_table("created");
+  for (uint32_t recno : {1u, 2048u, 2049u, 4999u}) {
+    table_.GoTo(recno);
+    ASSERT_TRUE(table_.LockRecord());
+    ASSERT_TRUE(table_.PutText(4, "AARDVARK"));
+    ASSERT_TRUE(table_.PutDate(26, {}));
+  }
+  ASSERT_TRUE(table_.AppendBlank());
+  ASSERT_TRUE(TableIndexes::BuildFiles(table_, paths, keys));
+  expect_files_match_table("rebuilt after changes");
+  ASSERT_TRUE(TableIndexes::BuildFiles(table_, paths, keys));
+  expect_files_match_table("rebuilt unchanged");
 }
 
 TEST(KeyForExpressionTest, FindsEachOrderIgnoringCase) {

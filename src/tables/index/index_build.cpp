@@ -16,7 +16,8 @@ namespace rostelle {
 
 namespace {
 
-constexpr int kWriteBatchPages = 64;
+// Pages per pwrite while writing a tree: 4 MB, large sequential writes.
+constexpr size_t kWriteBatchPages = 1024;
 
 // The first entry of a written page, its number and the entries under it.
 struct Node {
@@ -26,31 +27,52 @@ struct Node {
   uint64_t entries;
 };
 
-// Appends pages to the file in page-number order, a batch at a time.
+// What a tree's pages are for: written to the file, or compared with what the file holds there.
+enum class PageSink { kWrite, kCompare };
+
+// Appends pages to the file in page-number order, a batch at a time: each page is filled in
+// place (Next), then sealed and counted (Append). Comparing, nothing is written; differs() is
+// set at the first page the file holds otherwise (or does not hold).
 class PageWriter {
  public:
-  PageWriter(const PageFile* file, uint32_t first_id) : file_(file), next_id_(first_id) {
-    batch_.reserve(kWriteBatchPages);
+  PageWriter(const PageFile* file, uint32_t first_id, PageSink sink)
+      : file_(file), sink_(sink), batch_(kWriteBatchPages), next_id_(first_id) {
+    if (sink_ == PageSink::kCompare) held_.resize(kWriteBatchPages);
   }
-  uint32_t next_id() const { return next_id_; }
-  uint32_t Append(Page* page) {
-    SealPage(page);
-    batch_.push_back(*page);
+  bool differs() const { return differs_; }
+  Page* Next() {
+    Page* page = &batch_[filled_];
+    page->bytes.fill(0);
+    return page;
+  }
+  uint32_t Append() {
+    SealPage(&batch_[filled_]);
+    ++filled_;
     uint32_t id = next_id_++;
-    if (batch_.size() == kWriteBatchPages) Flush();
+    if (filled_ == batch_.size()) Flush();
     return id;
   }
   void Flush() {
-    if (batch_.empty()) return;
-    uint32_t first = next_id_ - uint32_t(batch_.size());
-    file_->WriteAt(uint64_t(first) * kPageSize, batch_.data(), batch_.size() * kPageSize);
-    batch_.clear();
+    if (filled_ == 0) return;
+    const uint32_t first = next_id_ - uint32_t(filled_);
+    const uint64_t offset = uint64_t(first) * kPageSize;
+    if (sink_ == PageSink::kWrite) {
+      file_->WriteAt(offset, batch_.data(), filled_ * kPageSize);
+    } else if (!differs_) {
+      differs_ = !file_->ReadAt(offset, held_.data(), filled_ * kPageSize) ||
+                 std::memcmp(held_.data(), batch_.data(), filled_ * kPageSize) != 0;
+    }
+    filled_ = 0;
   }
 
  private:
   const PageFile* file_;
+  PageSink sink_;
   std::vector<Page> batch_;
+  std::vector<Page> held_;  // comparing: the file's pages of the batch
+  size_t filled_ = 0;
   uint32_t next_id_;
+  bool differs_ = false;
 };
 
 // Splits `count` items into pages of at most `fill` items, spread evenly.
@@ -97,38 +119,38 @@ struct TreeShape {
   int height = 0;
 };
 
-// Writes the tree of `sorted` to pages first_id, first_id + 1, ... (TreePages of them).
-TreeShape WriteTree(const PageFile& file, const PageLayout& layout,
-                    const std::vector<IndexEntry>& sorted, uint32_t first_id) {
+// Writes the tree of `sorted` to pages first_id, first_id + 1, ... (TreePages of them). Leaf
+// items are the rows of `sorted` as they are; pages go out in batches of kWriteBatchPages.
+// With kCompare nothing is written: *same tells whether the file holds exactly those pages
+// there already (the shape returned is then the tree's; otherwise it means nothing).
+TreeShape WriteTree(const PageFile& file, const PageLayout& layout, const FlatEntries& sorted,
+                    uint32_t first_id, PageSink sink = PageSink::kWrite, bool* same = nullptr) {
   const int L = layout.key_length;
-  PageWriter writer(&file, first_id);
+  PageWriter writer(&file, first_id, sink);
   const int leaf_fill = LeafFill(layout);
   const int inner_fill = InnerFill(layout);
 
   std::vector<Node> level_nodes;
   size_t pages = PagesFor(sorted.size(), leaf_fill);
   level_nodes.reserve(pages);
-  for (size_t p = 0; p < pages; ++p) {
+  for (size_t p = 0; p < pages && !writer.differs(); ++p) {
     size_t begin = sorted.size() * p / pages, end = sorted.size() * (p + 1) / pages;
-    Page page;
-    SetPageHeader(&page, PageKind::kLeaf, 0, int(end - begin));
-    uint8_t* out = &page.bytes[kPageHeaderSize];
-    for (size_t i = begin; i < end; ++i, out += layout.leaf_item) {
-      std::memcpy(out, sorted[i].key.data(), size_t(L));
-      Put32(out + L, sorted[i].recno);
-    }
-    uint32_t id = writer.Append(&page);
-    level_nodes.push_back({sorted[begin].key, sorted[begin].recno, id, end - begin});
+    Page* page = writer.Next();
+    SetPageHeader(page, PageKind::kLeaf, 0, int(end - begin));
+    std::memcpy(&page->bytes[kPageHeaderSize], sorted.row(begin),
+                (end - begin) * sorted.row_size());
+    uint32_t id = writer.Append();
+    level_nodes.push_back({sorted.key(begin), sorted.recno(begin), id, end - begin});
   }
   int height = level_nodes.empty() ? 0 : 1;
-  while (level_nodes.size() > 1) {
+  while (level_nodes.size() > 1 && !writer.differs()) {
     std::vector<Node> upper;
     pages = PagesFor(level_nodes.size(), inner_fill);
     for (size_t p = 0; p < pages; ++p) {
       size_t begin = level_nodes.size() * p / pages, end = level_nodes.size() * (p + 1) / pages;
-      Page page;
-      SetPageHeader(&page, PageKind::kInner, height, int(end - begin));
-      uint8_t* out = &page.bytes[kPageHeaderSize];
+      Page* page = writer.Next();
+      SetPageHeader(page, PageKind::kInner, height, int(end - begin));
+      uint8_t* out = &page->bytes[kPageHeaderSize];
       uint64_t entries = 0;
       for (size_t i = begin; i < end; ++i, out += layout.inner_item) {
         const Node& child = level_nodes[i];
@@ -138,13 +160,14 @@ TreeShape WriteTree(const PageFile& file, const PageLayout& layout,
         Put32(out + L + 8, uint32_t(child.entries));
         entries += child.entries;
       }
-      uint32_t id = writer.Append(&page);
+      uint32_t id = writer.Append();
       upper.push_back({level_nodes[begin].key, level_nodes[begin].recno, id, entries});
     }
     level_nodes = std::move(upper);
     ++height;
   }
   writer.Flush();
+  if (same != nullptr) *same = !writer.differs();
   TreeShape shape;
   shape.root = level_nodes.empty() ? 0 : level_nodes[0].id;
   shape.height = height;
@@ -176,12 +199,16 @@ void WriteFirstHeader(const PageFile& file, const IndexHeader& header) {
 
 enum class OrderCheck { kStrict, kAny };
 
-// The checks of a caller's key and entries; with kStrict the entries must ascend strictly.
-void CheckBuildInput(int key_length, std::string_view key_text,
-                     const std::vector<IndexEntry>& entries, OrderCheck check) {
+void CheckKeyAndText(int key_length, std::string_view key_text) {
   if (key_length < 1 || key_length > kMaxKeyLength || key_text.size() > kMaxKeyTextLength) {
     ThrowFault(kEgArg, kIdxBadArgument, "Key length or key text too long");
   }
+}
+
+// The checks of a caller's key and entries; with kStrict the entries must ascend strictly.
+void CheckBuildInput(int key_length, std::string_view key_text,
+                     const std::vector<IndexEntry>& entries, OrderCheck check) {
+  CheckKeyAndText(key_length, key_text);
   if (entries.size() >= UINT32_MAX) ThrowFault(kEgLimit, kIdxCreate, "Too many entries");
   for (size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].key.size() != size_t(key_length)) {
@@ -191,6 +218,25 @@ void CheckBuildInput(int key_length, std::string_view key_text,
       ThrowFault(kEgArg, kIdxBadArgument, "Entries not in ascending order");
     }
   }
+}
+
+// The same for flat entries, which must be sorted (strictly ascending).
+void CheckBuildInput(int key_length, std::string_view key_text, const FlatEntries& sorted) {
+  CheckKeyAndText(key_length, key_text);
+  if (sorted.key_length() != key_length) {
+    ThrowFault(kEgDataWidth, kIdxBadArgument, "Key length differs from the index");
+  }
+  if (sorted.size() >= UINT32_MAX) ThrowFault(kEgLimit, kIdxCreate, "Too many entries");
+  if (!sorted.sorted() && !sorted.StrictlyAscending()) {
+    ThrowFault(kEgArg, kIdxBadArgument, "Entries not in ascending order");
+  }
+}
+
+FlatEntries FlatCopy(int key_length, const std::vector<IndexEntry>& entries) {
+  FlatEntries flat(key_length);
+  flat.Reserve(entries.size());
+  for (const IndexEntry& e : entries) flat.Add(e.key, e.recno);
+  return flat;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -231,7 +277,7 @@ bool LinkIntoPlace(TemporaryPath* temp, const std::string& path) {
 // Writes `sorted` to `path` with a zero stamp: a new file when there is none, else the file
 // there rebuilt in place. Reports failures.
 bool CreateOrRebuild(const std::string& path, int key_length, std::string_view key_text,
-                     const std::vector<IndexEntry>& sorted, KeyType key_type) {
+                     const FlatEntries& sorted, KeyType key_type) {
   // A file that vanishes between the two steps is created again, a few times at most.
   for (int attempt = 0; attempt < 3; ++attempt) {
     bool exists = false;
@@ -244,8 +290,7 @@ bool CreateOrRebuild(const std::string& path, int key_length, std::string_view k
     if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) continue;
     IndexFile index;
     if (!index.OpenForRebuild(path)) return false;
-    std::vector<IndexEntry> copy = sorted;
-    return index.Rebuild(key_length, key_text, key_type, std::move(copy), TableStamp());
+    return index.Rebuild(key_length, key_text, key_type, sorted, TableStamp());
   }
   return false;
 }
@@ -256,8 +301,23 @@ bool IndexFile::Create(const std::string& path, int key_length, std::string_view
                        const std::vector<IndexEntry>& sorted, KeyType key_type,
                        const TableStamp& stamp, const std::string& like_path, bool* exists) {
   *exists = false;
+  FlatEntries flat(1);
+  if (!RunGuarded(path, "Create", [&] {
+        CheckBuildInput(key_length, key_text, sorted, OrderCheck::kStrict);
+        flat = FlatCopy(key_length, sorted);
+        flat.Sort();  // ascending already: only checked
+      })) {
+    return false;
+  }
+  return Create(path, key_length, key_text, flat, key_type, stamp, like_path, exists);
+}
+
+bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
+                       const FlatEntries& sorted, KeyType key_type, const TableStamp& stamp,
+                       const std::string& like_path, bool* exists) {
+  *exists = false;
   return RunGuarded(path, "Create", [&] {
-    CheckBuildInput(key_length, key_text, sorted, OrderCheck::kStrict);
+    CheckBuildInput(key_length, key_text, sorted);
     struct stat like = {};
     if (!like_path.empty() && ::stat(like_path.c_str(), &like) != 0) {
       ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", errno);
@@ -303,29 +363,69 @@ bool IndexFile::Create(const std::string& path, int key_length, std::string_view
 
 bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
                        const std::vector<IndexEntry>& sorted, KeyType key_type) {
-  return CreateOrRebuild(path, key_length, key_text, sorted, key_type);
+  FlatEntries flat(1);
+  if (!RunGuarded(path, "Create", [&] {
+        CheckBuildInput(key_length, key_text, sorted, OrderCheck::kStrict);
+        flat = FlatCopy(key_length, sorted);
+        flat.Sort();
+      })) {
+    return false;
+  }
+  return CreateOrRebuild(path, key_length, key_text, flat, key_type);
 }
 
 bool BuildIndex(const std::string& path, int key_length, std::string_view key_text,
                 std::vector<IndexEntry>&& entries, KeyType key_type) {
-  std::sort(entries.begin(), entries.end());
-  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-  return CreateOrRebuild(path, key_length, key_text, entries, key_type);
+  FlatEntries flat(1);
+  if (!RunGuarded(path, "Create", [&] {
+        CheckBuildInput(key_length, key_text, entries, OrderCheck::kAny);
+        flat = FlatCopy(key_length, entries);
+        std::vector<IndexEntry>().swap(entries);
+        flat.Sort();
+      })) {
+    return false;
+  }
+  return CreateOrRebuild(path, key_length, key_text, flat, key_type);
 }
 
 bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_type,
                         std::vector<IndexEntry>&& entries, const TableStamp& stamp) {
   return Guard("Rebuild", [&] {
     CheckBuildInput(key_length, key_text, entries, OrderCheck::kAny);
-    if (!std::is_sorted(entries.begin(), entries.end())) std::sort(entries.begin(), entries.end());
-    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    FlatEntries flat = FlatCopy(key_length, entries);
+    std::vector<IndexEntry>().swap(entries);
+    flat.Sort();
     ExclusiveLock lock(this, HeaderRead::kSkip);
-    RebuildLocked(PageLayout(key_length), key_text, key_type, entries, stamp);
+    RebuildLocked(PageLayout(key_length), key_text, key_type, flat, stamp);
   });
 }
 
+bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_type,
+                        const FlatEntries& sorted, const TableStamp& stamp) {
+  return Guard("Rebuild", [&] {
+    CheckBuildInput(key_length, key_text, sorted);
+    ExclusiveLock lock(this, HeaderRead::kSkip);
+    RebuildLocked(PageLayout(key_length), key_text, key_type, sorted, stamp);
+  });
+}
+
+// The order of the writes keeps two promises. A process killed at any write leaves a file whose
+// current header reaches a whole tree, old or new: no page the current header reaches is ever
+// written, and the page cache shows every write to other processes in the order it was made.
+// After a power cut, where the disk may keep writes in any order between two syncs, the same
+// holds because each of these orderings is fenced by one fdatasync:
+//   S1  the tree written past the old pages is on disk before the header that reaches it;
+//   S2  that header is on disk before the old tree's pages are overwritten;
+//   S3  the tree written again from page 1 is on disk before the header that reaches it;
+//   S4  that header is on disk before the truncation drops the pages the previous one reaches.
+// S2 and S4 flush one page each; S1 and S3 the trees, which have to reach the disk anyway. The
+// truncation needs no sync of its own: a file whose truncation a power cut loses is only longer,
+// by pages nothing reaches. Where no header reaches the pages the tree is written to (a file
+// without a valid header, an empty old tree), the tree is written once, at page 1; an empty new
+// tree needs no pages and is committed directly; a file holding the new tree's pages already
+// gets only the new header.
 void IndexFile::RebuildLocked(const PageLayout& layout, std::string_view key_text,
-                              KeyType key_type, const std::vector<IndexEntry>& sorted,
+                              KeyType key_type, const FlatEntries& sorted,
                               const TableStamp& stamp) {
   // The header as the file has it now, whatever the state of the tree behind it.
   uint8_t slots[2 * kHeaderSlotSize] = {};
@@ -346,7 +446,7 @@ void IndexFile::RebuildLocked(const PageLayout& layout, std::string_view key_tex
     // Nothing readable to keep: the tree goes to page 1 directly, then a header whose counter
     // is above anything either slot held, with the other slot cleared.
     TreeShape shape = WriteTree(file_, layout, sorted, 1);
-    file_.Sync();
+    if (pages > 0) file_.Sync();
     next = TreeHeader(layout, key_text, key_type, sorted.size(), shape, compact, stamp);
     next.counter = std::max(Get64(slots + 16), Get64(slots + kHeaderSlotSize + 16)) + 1;
     WriteFirstHeader(file_, next);
@@ -354,29 +454,53 @@ void IndexFile::RebuildLocked(const PageLayout& layout, std::string_view key_tex
     header_ = candidate[best];
     current_slot_ = best;
     const uint32_t old_pages = header_.page_count;
-    if (old_pages > 1) {
-      // The current tree stays untouched until the header points past it: the new one goes
-      // after the page count (and after where its second copy will end), is committed, ...
-      const uint32_t start = std::max(old_pages, compact);
-      if (uint64_t(start) + pages > UINT32_MAX) ThrowFault(kEgLimit, kIdxWrite, "Index file full");
-      TreeShape shape = WriteTree(file_, layout, sorted, start);
-      file_.Sync();
-      next = TreeHeader(layout, key_text, key_type, sorted.size(), shape, start + pages, stamp);
+    // A file that holds this very tree from page 1 on already (rebuilt again over the same
+    // records) needs only the new header: no page is written.
+    bool same = false;
+    TreeShape held;
+    if (old_pages >= compact && pages > 0) {
+      held = WriteTree(file_, layout, sorted, 1, PageSink::kCompare, &same);
+    }
+    if (same) {
+      next = TreeHeader(layout, key_text, key_type, sorted.size(), held, compact, stamp);
       next.counter = header_.counter + 1;
       WriteHeaderSlot(next);
-      file_.Sync();
+    } else {
+      RebuildTwice(layout, key_text, key_type, sorted, stamp);
     }
-    // ... and is written again from page 1, which nothing reaches now.
-    TreeShape shape = WriteTree(file_, layout, sorted, 1);
-    file_.Sync();
-    uint64_t counter = header_.counter + 1;
-    next = TreeHeader(layout, key_text, key_type, sorted.size(), shape, compact, stamp);
-    next.counter = counter;
-    WriteHeaderSlot(next);
   }
-  file_.Truncate(uint64_t(compact) * kPageSize);
-  file_.Sync();
+  if (file_.Size() > uint64_t(compact) * kPageSize) {
+    file_.Sync();  // S4
+    file_.Truncate(uint64_t(compact) * kPageSize);
+  }
   Refresh();
+}
+
+void IndexFile::RebuildTwice(const PageLayout& layout, std::string_view key_text,
+                             KeyType key_type, const FlatEntries& sorted,
+                             const TableStamp& stamp) {
+  const uint32_t pages = TreePages(sorted.size(), layout);
+  const uint32_t compact = pages + 1;
+  const uint32_t old_pages = header_.page_count;
+  IndexHeader next;
+  if (old_pages > 1 && pages > 0) {
+    // The current tree stays untouched until the header points past it: the new one goes
+    // after the page count (and after where its second copy will end), is committed, ...
+    const uint32_t start = std::max(old_pages, compact);
+    if (uint64_t(start) + pages > UINT32_MAX) ThrowFault(kEgLimit, kIdxWrite, "Index file full");
+    TreeShape shape = WriteTree(file_, layout, sorted, start);
+    file_.Sync();  // S1
+    next = TreeHeader(layout, key_text, key_type, sorted.size(), shape, start + pages, stamp);
+    next.counter = header_.counter + 1;
+    WriteHeaderSlot(next);
+    file_.Sync();  // S2
+  }
+  // ... and is written again from page 1, which nothing reaches now.
+  TreeShape shape = WriteTree(file_, layout, sorted, 1);
+  if (pages > 0) file_.Sync();  // S3
+  next = TreeHeader(layout, key_text, key_type, sorted.size(), shape, compact, stamp);
+  next.counter = header_.counter + 1;
+  WriteHeaderSlot(next);
 }
 
 }  // namespace rostelle

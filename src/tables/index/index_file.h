@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tables/index/flat_entries.h"
 #include "tables/index/index_format.h"
 #include "tables/index/page_file.h"
 
@@ -58,6 +59,11 @@ class IndexFile {
   static bool Create(const std::string& path, int key_length, std::string_view key_text,
                      const std::vector<IndexEntry>& sorted, KeyType key_type,
                      const TableStamp& stamp, const std::string& like_path, bool* exists);
+  // The same from flat entries after FlatEntries::Sort() (or strictly ascending), whose key
+  // length is `key_length`.
+  static bool Create(const std::string& path, int key_length, std::string_view key_text,
+                     const FlatEntries& sorted, KeyType key_type, const TableStamp& stamp,
+                     const std::string& like_path, bool* exists);
   // Writes the file at `path` with a zero stamp: a new file as above when there is none, else
   // the existing file rebuilt in place (OpenForRebuild, Rebuild). Entries strictly ascending.
   static bool Create(const std::string& path, int key_length, std::string_view key_text,
@@ -109,10 +115,14 @@ class IndexFile {
   // with the given key, covering `stamp`, under the exclusive lock (nests in a WriteScope).
   // Other handles and processes see the new tree (and key) on their next read. The new tree is
   // written past the page count and committed, then written again from page 1 and committed,
-  // and the file truncated behind it; a handle without a valid header (OpenForRebuild) gets the
-  // tree from page 1 directly. Ends with fdatasync.
+  // and the file truncated behind it; where no header reaches page 1 on (a handle without a
+  // valid header after OpenForRebuild, an empty tree) the tree goes to page 1 directly. The
+  // writes are ordered by fdatasync so that a power cut leaves the old tree or the new one.
   bool Rebuild(int key_length, std::string_view key_text, KeyType key_type,
                std::vector<IndexEntry>&& entries, const TableStamp& stamp);
+  // The same from flat entries after FlatEntries::Sort() (or strictly ascending).
+  bool Rebuild(int key_length, std::string_view key_text, KeyType key_type,
+               const FlatEntries& sorted, const TableStamp& stamp);
   // fdatasync of the file.
   bool Sync();
 
@@ -225,7 +235,10 @@ class IndexFile {
   // Writes `next` (counter set by the caller) into the slot that is not the current one.
   void WriteHeaderSlot(const IndexHeader& next);
   void RebuildLocked(const PageLayout& layout, std::string_view key_text, KeyType key_type,
-                     const std::vector<IndexEntry>& sorted, const TableStamp& stamp);
+                     const FlatEntries& sorted, const TableStamp& stamp);
+  // The tree written past the old one and committed, then again from page 1 and committed.
+  void RebuildTwice(const PageLayout& layout, std::string_view key_text, KeyType key_type,
+                    const FlatEntries& sorted, const TableStamp& stamp);
   void CheckKeyLength(std::string_view key) const;
   void InsertLocked(std::string_view key, uint32_t recno);
   void EraseLocked(std::string_view key, uint32_t recno);

@@ -47,7 +47,8 @@
 // chained into the free list and the header is written again. A writer killed at any moment
 // leaves a consistent tree, at worst with some pages no longer reachable. A rebuild in place
 // writes the new tree past the page count, commits it, writes it again from page 1 (no longer
-// reachable then), commits that and truncates the file behind it.
+// reachable then), commits that and truncates the file behind it; when pages 1.. hold the new
+// tree already, it commits only a new header.
 //
 // Format versions: 1 used another checksum and had no coverage stamp; such files are not read
 // and are rebuilt.

@@ -104,11 +104,14 @@ TEST_F(IndexRebuildTest, OtherHandlesSeeTheRebuiltTree) {
     EXPECT_EQ(InodeOf(path_), inode) << c.name;
 
     // Compact: exactly the header page and the tree's pages, none of them free.
-    IndexHeader header;
+    // The current header is the valid slot with the higher counter.
+    IndexHeader header, slot[2];
     std::string bytes = Contents(path_);
-    ASSERT_TRUE(DecodeHeader(reinterpret_cast<const uint8_t*>(bytes.data()), &header) ||
-                DecodeHeader(reinterpret_cast<const uint8_t*>(bytes.data()) + kHeaderSlotSize,
-                             &header));
+    const auto* raw = reinterpret_cast<const uint8_t*>(bytes.data());
+    const bool valid[2] = {DecodeHeader(raw, &slot[0]),
+                           DecodeHeader(raw + kHeaderSlotSize, &slot[1])};
+    ASSERT_TRUE(valid[0] || valid[1]) << c.name;
+    header = !valid[0] || (valid[1] && slot[1].counter > slot[0].counter) ? slot[1] : slot[0];
     EXPECT_EQ(bytes.size(), size_t(header.page_count) * kPageSize) << c.name;
     const int per_leaf = kPageItemSpace / (c.key_length + 4);
     const size_t leaves = (fresh.size() + per_leaf - 1) / per_leaf;
@@ -221,6 +224,46 @@ TEST_F(IndexRebuildTest, RebuildKilledAtAnyWriteLeavesTheOldOrTheNewTree) {
     }
     EXPECT_TRUE(completed) << c.name;
     EXPECT_GT(k, 4) << c.name << ": too few writes to have been killed in between";
+  }
+}
+
+// A rebuild over a file that holds the same tree already (rebuilt again over unchanged
+// records) writes only the new header: killed at that one write the file holds the old header,
+// otherwise the new one, over the same entries.
+TEST_F(IndexRebuildTest, RebuildOverTheSameTreeWritesOnlyTheHeader) {
+  path_ = dir_.File("same.x01");
+  std::vector<IndexEntry> entries = RandomEntries(16, 41, 30000);
+  const Model model(entries.begin(), entries.end());
+  ASSERT_TRUE(BuildIndex(path_, 16, "upper(OLD)", std::vector<IndexEntry>(entries)));
+  const std::string original = Contents(path_);
+  for (int k = 1; k <= 2; ++k) {
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << original;
+    pid_t child = ::fork();
+    if (child == 0) {
+      ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
+      IndexFile index;
+      bool ok = index.Open(path_);
+      std::vector<IndexEntry> copy = entries;
+      SetIndexKillAtWriteForTesting(k);
+      ok = ok && index.Rebuild(16, "upper(NEW)", KeyType::kText, std::move(copy), {7, 8, 9});
+      ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string label = "killed at write " + std::to_string(k);
+    ExpectOldOrNew(path_, Before::kValid, model, model, label);
+    IndexFile index;
+    ASSERT_TRUE(index.Open(path_, IndexOpenMode::kReadOnly));
+    if (k == 1) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << label;
+      EXPECT_EQ(index.key_text(), "upper(OLD)") << label;
+    } else {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "more than one write";
+      EXPECT_EQ(index.key_text(), "upper(NEW)");
+      EXPECT_EQ(index.covered(), (TableStamp{7, 8, 9}));
+      EXPECT_EQ(Contents(path_).substr(kPageSize), original.substr(kPageSize))
+          << "the tree's pages are left as they were";
+    }
   }
 }
 
