@@ -419,8 +419,8 @@ bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_t
 //   S3  the tree written again from page 1 is on disk before the header that reaches it;
 //   S4  that header is on disk before the truncation drops the pages the previous one reaches.
 // S2 and S4 flush one page each; S1 and S3 the trees, which have to reach the disk anyway. The
-// truncation needs no sync of its own: a file whose truncation a power cut loses is only longer,
-// by pages nothing reaches. Where no header reaches the pages the tree is written to (a file
+// truncation needs no sync for the ordering (a file whose truncation a power cut loses is only
+// longer, by pages nothing reaches); the last sync makes the finished rebuild durable. Where no header reaches the pages the tree is written to (a file
 // without a valid header, an empty old tree), the tree is written once, at page 1; an empty new
 // tree needs no pages and is committed directly; a file holding the new tree's pages already
 // gets only the new header.
@@ -473,6 +473,7 @@ void IndexFile::RebuildLocked(const PageLayout& layout, std::string_view key_tex
     file_.Sync();  // S4
     file_.Truncate(uint64_t(compact) * kPageSize);
   }
+  file_.Sync();  // the rebuild is on disk when it returns
   Refresh();
 }
 
