@@ -101,31 +101,6 @@ TEST_F(ToolTest, RefusalsLeaveTheTableUnchanged) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("new.dbf")));
 }
 
-// The tool with the size of the files it may write limited to `limit` bytes, as on a full disk.
-Result RunWithFileLimit(const testing::TempDir& dir, const std::vector<std::string>& args,
-                        rlim_t limit) {
-  std::string err = dir.File("err.txt");
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(e, 2);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    struct rlimit rl = {limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &rl);
-    ::signal(SIGXFSZ, SIG_IGN);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(ROSTELLE_TOOL_PATH));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(ROSTELLE_TOOL_PATH, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", testing::ReadFile(err)};
-}
-
 TEST_F(ToolTest, WritesThatFailOnAFullDiskLeaveTheTableUnchanged) {
   ASSERT_EQ(Run({"new", "generic", table_}).status, 0);
   ASSERT_EQ(Run({"append", table_, "LINE1=keep", "MEMO=kept memo"}).status, 0);
@@ -156,7 +131,7 @@ TEST_F(ToolTest, WritesThatFailOnAFullDiskLeaveTheTableUnchanged) {
        false},
   };
   for (const Case& c : cases) {
-    Result r = RunWithFileLimit(dir_, c.args, c.limit);
+    Result r = Run(c.args, c.limit);
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_NE(r.err.find("Write error"), std::string::npos) << c.name << ": " << r.err;
     EXPECT_NE(r.err.find("File too large"), std::string::npos) << c.name << ": " << r.err;

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +25,9 @@ struct Result {
 
 class ToolTest : public ::testing::Test {
  protected:
-  // Runs the tool with `args`, stdout and stderr captured in files.
-  Result Run(const std::vector<std::string>& args) {
+  // Runs the tool with `args`, stdout and stderr captured in files; with `file_limit`, the files
+  // it writes may not grow past that many bytes, as on a full disk.
+  Result Run(const std::vector<std::string>& args, rlim_t file_limit = RLIM_INFINITY) {
     std::string out = dir_.File("out.txt"), err = dir_.File("err.txt");
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -32,6 +35,11 @@ class ToolTest : public ::testing::Test {
       int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(o, 1);
       ::dup2(e, 2);
+      if (file_limit != RLIM_INFINITY) {
+        struct rlimit rl = {file_limit, file_limit};
+        ::setrlimit(RLIMIT_FSIZE, &rl);
+        ::signal(SIGXFSZ, SIG_IGN);
+      }
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(ROSTELLE_TOOL_PATH));
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
