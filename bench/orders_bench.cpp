@@ -22,6 +22,7 @@
 
 #include "tables/dbf_header.h"
 #include "tables/index/flat_entries.h"
+#include "tables/index/index_cursor.h"
 #include "tables/index/index_file.h"
 #include "tables/layouts.h"
 #include "tables/sort_keys.h"
@@ -302,6 +303,36 @@ void BM_WalkLastNameOrder(benchmark::State& state) {
   state.SetItemsProcessed(records);
 }
 BENCHMARK(BM_WalkLastNameOrder)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Bound of the walk above: the Last Name index walked with a cursor under one read scope and
+// each record's bytes copied out of the mapped table, with nothing else in between.
+void BM_WalkBoundMapped(benchmark::State& state) {
+  Attached a;
+  IndexFile index;
+  index.Open(a.indexes.path(2), IndexOpenMode::kReadOnly);
+  const int fd = ::open(Bench().path().c_str(), O_RDONLY | O_CLOEXEC);
+  const size_t size = static_cast<size_t>(::lseek(fd, 0, SEEK_END));
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  const auto* bytes = static_cast<const char*>(map);
+  const DbfHeader& header = a.table.file().header();
+  std::string record(header.record_length, ' ');
+  uint64_t records = 0;
+  for (auto _ : state) {
+    IndexFile::ReadScope scope(&index);
+    IndexCursor cursor(&index);
+    for (bool on = cursor.First(); on; on = cursor.Next()) {
+      std::memcpy(record.data(),
+                  bytes + header.header_length + uint64_t(cursor.recno() - 1) * header.record_length,
+                  record.size());
+      benchmark::DoNotOptimize(record.data());
+      ++records;
+    }
+  }
+  ::munmap(map, size);
+  ::close(fd);
+  state.SetItemsProcessed(records);
+}
+BENCHMARK(BM_WalkBoundMapped)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same walk locking the index once per step, as a walk one record at a time does.
 void BM_WalkLastNameOrderUnscoped(benchmark::State& state) {
