@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <random>
 
@@ -165,6 +167,20 @@ TEST_F(TableIndexTest, AChangeHereFirstFollowsOneMadeBehindTheIndex) {
   table_.UnlockRecord();
   EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{3, 1, 2}))
       << "the stamp of this change covers the other program's change too";
+}
+
+TEST_F(TableIndexTest, AFilePutBehindThePathIsTakenUp) {
+  Append(table_, {{"B", "", "", {}}, {"A", "", "", {}}});
+  UseOrder(table_, indexes_, 1, "o.x01");
+  // Another program builds the file anew beside it and renames it over the one open here.
+  const IndexKey key = KeyOfOrder(OrdersOfKind(kAddressBook)[0], table_.format());
+  ASSERT_TRUE(TableIndexes::BuildFiles(table_, {dir_.File("o.new")}, {key}));
+  ASSERT_EQ(::rename(dir_.File("o.new").c_str(), dir_.File("o.x01").c_str()), 0);
+  EXPECT_EQ(Walk(table_), (std::vector<uint32_t>{2, 1}));
+  Append(table_, {{"C", "", "", {}}});
+  IndexFile at_path;
+  ASSERT_TRUE(at_path.Open(dir_.File("o.x01"), IndexOpenMode::kReadOnly));
+  EXPECT_EQ(at_path.size(), 3u) << "the append went into the file behind the path";
 }
 
 TEST_F(TableIndexTest, UnknownKeyExpressionIsRefused) {
