@@ -10,7 +10,7 @@ namespace rostelle {
 
 namespace {
 
-constexpr size_t kCachePages = 256;
+constexpr size_t kCachePages = 1024;  // 4 MB a file: the upper pages and a good part of the leaves
 
 }  // namespace
 
@@ -296,11 +296,16 @@ std::shared_ptr<const Page> IndexFile::Fetch(uint32_t id, int level, uint64_t en
     file_.ReadPage(id, read.get());
     // Read without the lock, the page belongs to the tree of the header seen only while that
     // header is still there after it: a writer rewrites such pages only after a commit.
-    if (unlocked_ && !(PageChecksumOk(*read) && HeaderUnchanged())) {
-      LockForRead();
-      file_.ReadPage(id, read.get());
+    bool checked = false;
+    if (unlocked_) {
+      checked = PageChecksumOk(*read);
+      if (!(checked && HeaderUnchanged())) {
+        LockForRead();
+        file_.ReadPage(id, read.get());
+        checked = false;
+      }
     }
-    if (!PageChecksumOk(*read)) {
+    if (!checked && !PageChecksumOk(*read)) {
       ThrowCorruption(kIdxBadPage, "checksum of page " + std::to_string(id));
     }
     page = std::move(read);
