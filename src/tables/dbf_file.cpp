@@ -155,6 +155,7 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
 }
 
 void DbfFile::Close() {
+  view_.Unmap();
   memo_.Close();
   fd_.Reset();
   header_ = DbfHeader();
@@ -299,6 +300,20 @@ bool DbfFile::LockRecord(uint32_t recno) {
 }
 
 void DbfFile::UnlockRecord(uint32_t recno) { UnlockByte(fd_.get(), kLockBase + recno); }
+
+bool DbfFile::ReadRecordMapped(uint32_t recno, char* buffer) {
+  const uint64_t offset = RecordOffset(recno);
+  const uint64_t end = offset + header_.record_length;
+  if (end > view_.size()) {
+    // Grown since the view was made (or none yet): map what the file holds now.
+    const int64_t size = FileSize(fd_.get());
+    if (size < 0 || static_cast<uint64_t>(size) < end ||
+        !view_.Map(fd_.get(), static_cast<uint64_t>(size))) {
+      return false;
+    }
+  }
+  return view_.Copy(offset, header_.record_length, buffer);
+}
 
 bool DbfFile::Stat(struct stat* st) const { return ::fstat(fd_.get(), st) == 0; }
 

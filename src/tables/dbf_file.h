@@ -19,6 +19,7 @@
 #include "tables/error.h"
 #include "tables/field.h"
 #include "tables/file_io.h"
+#include "tables/mapped_view.h"
 #include "tables/memo_file.h"
 
 namespace rostelle {
@@ -59,6 +60,11 @@ class DbfFile {
 
   // Reads `count` records from `first` into `buffer` (count * record length bytes).
   bool ReadRecords(uint32_t first, uint32_t count, char* buffer, ErrorRecord* error) const;
+  // Reads record `recno` through a view of the file in memory (made or grown as needed), for a
+  // walk that reads many records in no order; false when the view cannot serve it (the caller
+  // reads the file instead). DropView ends the view.
+  bool ReadRecordMapped(uint32_t recno, char* buffer);
+  void DropView() { view_.Unmap(); }
   // Writes the whole of record `recno` in one write. When that fails, `before` (the record as
   // stored) is written back as far as it goes, so a partly made write does not stay.
   bool WriteRecord(uint32_t recno, std::string_view record, std::string_view before,
@@ -104,7 +110,8 @@ class DbfFile {
   uint32_t count_ = 0;
   uint32_t size_limit_ = 0;  // records the file held when last measured
   bool count_clamped_ = false;
-  uint64_t end_mark_at_ = 0;  // where this handle's last append put the end-of-file byte
+  uint64_t end_mark_at_ = 0;
+  MappedView view_;  // where this handle's last append put the end-of-file byte
 };
 
 }  // namespace rostelle

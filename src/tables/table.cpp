@@ -35,7 +35,9 @@ Table::Table() = default;
 Table::~Table() { Close(); }
 
 Table::SequentialScope::~SequentialScope() {
-  if (--table_.sequential_ == 0) table_.DropWindow();
+  if (--table_.sequential_ != 0) return;
+  table_.DropWindow();
+  table_.file_.DropView();
 }
 
 bool Table::Create(const std::string& path, const FieldList& fields) {
@@ -125,7 +127,8 @@ void Table::MoveToEnd() {
 }
 
 bool Table::Load(uint32_t recno) {
-  if (sequential_ == 0 || order_ != nullptr) return LoadFresh(recno);
+  if (sequential_ > 0 && order_ != nullptr) return LoadMapped(recno);
+  if (sequential_ == 0) return LoadFresh(recno);
   if (recno > file_.record_count()) Refresh();
   if (recno == 0 || recno > file_.record_count()) return LoadFresh(recno);
   const size_t length = current_.size();
@@ -148,6 +151,18 @@ bool Table::Load(uint32_t recno) {
     window_count_ = count;
   }
   record_ = std::string_view(window_.data() + (recno - window_first_) * length, length);
+  recno_ = recno;
+  at_end_ = false;
+  return true;
+}
+
+bool Table::LoadMapped(uint32_t recno) {
+  // An ordered walk over the whole table reads its records in no order: through the view.
+  if (recno == 0 || recno > file_.record_count() ||
+      !file_.ReadRecordMapped(recno, current_.data())) {
+    return LoadFresh(recno);
+  }
+  record_ = current_;
   recno_ = recno;
   at_end_ = false;
   return true;

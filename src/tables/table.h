@@ -264,6 +264,7 @@ class Table {
   // failure (then at the end position). LoadFresh always reads the file into current_.
   bool Load(uint32_t recno);
   bool LoadFresh(uint32_t recno);
+  bool LoadMapped(uint32_t recno);
   void MoveToEnd();
   uint32_t NextOf(uint32_t recno);
   uint32_t PrevOf(uint32_t recno);

@@ -183,6 +183,26 @@ TEST_F(TableIndexTest, AFilePutBehindThePathIsTakenUp) {
   EXPECT_EQ(at_path.size(), 3u) << "the append went into the file behind the path";
 }
 
+TEST_F(TableIndexTest, AnOrderedWalkSurvivesTheTableCutShortUnderIt) {
+  std::vector<Person> people;
+  for (int i = 0; i < 300; ++i) people.push_back({"P" + std::to_string(1000 + i), "", "", {}});
+  Append(table_, people);
+  UseOrder(table_, indexes_, 1, "o.x01");
+  int errors = 0;
+  ScopedErrorHandler handler([&](const ErrorRecord&) {
+    ++errors;
+    return ErrorAction::kDefault;
+  });
+  Table::SequentialScope walk(table_);
+  table_.GoTop();
+  for (int i = 0; i < 10; ++i) table_.Skip();
+  EXPECT_EQ(table_.FieldText(2).substr(0, 5), "P1010");
+  // Another program cuts the table to its header while the walk reads it through memory.
+  ASSERT_EQ(::truncate(path_.c_str(), table_.file().header().header_length), 0);
+  while (!table_.eof()) table_.Skip();
+  EXPECT_GE(errors, 1) << "the records that are gone are reported, not read";
+}
+
 TEST_F(TableIndexTest, UnknownKeyExpressionIsRefused) {
   Append(table_, {{"A", "", "", {}}});
   ASSERT_TRUE(BuildIndex(dir_.File("odd.x01"), 4, "upper(NOSUCH)", {}));
