@@ -497,8 +497,12 @@ bool TableIndexes::Rebuild(OpenIndex& index) {
 bool TableIndexes::CatchUp(OpenIndex& index) {
   if (index.file->covered() == StampOfTable(*table_)) return true;
   if (index.file->read_only()) {
-    RaiseError(TableErrorRecord(kEgCorruption, "Index out of step with its table",
-                                index.file->path(), 0, "SET INDEX"));
+    // It cannot be brought in step from here: said once, not at every step of every walk.
+    if (!index.stale_reported) {
+      index.stale_reported = true;
+      RaiseError(TableErrorRecord(kEgCorruption, "Index out of step with its table",
+                                  index.file->path(), 0, "SET INDEX"));
+    }
     return false;
   }
   IndexFile::WriteScope scope(index.file.get());

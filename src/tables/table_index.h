@@ -115,6 +115,7 @@ class TableIndexes : public RecordOrder, public RecordObserver {
     std::unique_ptr<IndexFile> file;
     IndexKey key;
     uint64_t inode = 0;  // of the file when opened, to notice a file replaced behind the path
+    bool stale_reported = false;  // out of step and open read-only: reported once
   };
   void Attach(Table& table);
   OpenIndex& active() { return files_[active_ - 1]; }
