@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
+#include <chrono>
 
 namespace rostelle {
 namespace {
@@ -76,7 +78,7 @@ bool DbfFile::Create(const std::string& path, const FieldList& fields, ErrorReco
 }
 
 bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorRecord* error,
-                   bool* sharing_refused) {
+                   bool* sharing_refused, int held_fd) {
   Close();
   *sharing_refused = false;
   path_ = path;
@@ -87,26 +89,33 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
   // A pack or a copy renames a new file over the table while holding it; an open that came
   // just before the rename would lock the old file after it, so it opens the path again.
   constexpr int kOpenAttempts = 20;
+  auto refuse = [&] {
+    *error = Failure(kEgOpen, "Open error", EWOULDBLOCK);
+    error->os_code = kOsSharingViolation;
+    error->can_default = true;
+    *sharing_refused = true;
+    return false;
+  };
   for (int attempt = 1;; ++attempt) {
-    fd = UniqueFd(::open(path.c_str(), flags));
+    // A descriptor handed in already holds the file's lock (the same open file description).
+    fd = UniqueFd(held_fd >= 0 ? ::fcntl(held_fd, F_DUPFD_CLOEXEC, 0)
+                               : ::open(path.c_str(), flags));
     if (!fd.valid()) {
       *error = Failure(kEgOpen, "Open error", errno);
       return false;
     }
     if (!FlockNoWait(fd.get(), mode == OpenMode::kShared ? FileLockKind::kShared
                                                          : FileLockKind::kExclusive)) {
-      *error = Failure(kEgOpen, "Open error", EWOULDBLOCK);
-      error->os_code = kOsSharingViolation;
-      error->can_default = true;
-      *sharing_refused = true;
-      return false;
+      return refuse();
     }
     struct stat held, named;
     if (::fstat(fd.get(), &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
-        (held.st_dev == named.st_dev && held.st_ino == named.st_ino) ||
-        attempt == kOpenAttempts) {
+        (held.st_dev == named.st_dev && held.st_ino == named.st_ino)) {
       break;
     }
+    // Still another file behind the path: the table is being replaced again and again.
+    if (held_fd >= 0 || attempt == kOpenAttempts) return refuse();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   char prefix[kDbfPrefixSize];
   int64_t got = PreadAll(fd.get(), prefix, sizeof prefix, 0);

@@ -38,9 +38,10 @@ class DbfFile {
   static bool Create(const std::string& path, const FieldList& fields, ErrorRecord* error);
 
   // Opens the table and its memo file. On a refusal because another program holds the table,
-  // *sharing_refused is set (error: EG_OPEN with osCode 32).
+  // *sharing_refused is set (error: EG_OPEN with osCode 32). With `held_fd`, the table is the
+  // file open there (already locked by the caller) instead of one opened afresh.
   bool Open(const std::string& path, OpenMode mode, Access access, ErrorRecord* error,
-            bool* sharing_refused);
+            bool* sharing_refused, int held_fd = -1);
   void Close();
   bool is_open() const { return fd_.valid(); }
 

@@ -49,9 +49,17 @@ bool Table::Create(const std::string& path, const FieldList& fields) {
 }
 
 bool Table::Open(const std::string& path, OpenMode mode, Access access) {
+  return OpenWith(path, mode, access, -1);
+}
+
+bool Table::OpenHeld(const std::string& path, int held_fd) {
+  return OpenWith(path, OpenMode::kExclusive, Access::kReadWrite, held_fd);
+}
+
+bool Table::OpenWith(const std::string& path, OpenMode mode, Access access, int held_fd) {
   Close();
   bool opened = WithRetry([&](ErrorRecord* error) {
-    if (file_.Open(path, mode, access, error, &sharing_refused_)) return true;
+    if (file_.Open(path, mode, access, error, &sharing_refused_, held_fd)) return true;
     error->can_default = true;
     error->can_retry = error->gen_code != kEgCorruption;
     return false;

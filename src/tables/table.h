@@ -83,6 +83,9 @@ class Table {
   // Opens the table, closing what was open, and goes to the first visible record. Sets
   // open_failed_for_sharing() when another program's use of the table refused the open.
   bool Open(const std::string& path, OpenMode mode, Access access);
+  // Opens, exclusively and read-write, the file at `path` that `held_fd` has open and locked
+  // exclusively: a file just renamed into place stays locked from rename to reopen.
+  bool OpenHeld(const std::string& path, int held_fd);
   void Close();
   bool is_open() const { return file_.is_open(); }
   bool open_failed_for_sharing() const { return sharing_refused_; }
@@ -256,6 +259,7 @@ class Table {
   };
 
  private:
+  bool OpenWith(const std::string& path, OpenMode mode, Access access, int held_fd);
   bool RequireOpen(const char* operation) const;
   std::string_view BadField(int position) const;  // raises the error of a bad position
   bool Raise(ErrorRecord record) const;  // hands on `record`; true when told to retry

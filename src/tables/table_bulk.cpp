@@ -210,8 +210,10 @@ bool Rewrite(Table& table, Keep keep, const char* operation) {
   }
   original.Reset();
   table.Close();
+  // Reopened on the locked descriptor itself, so no other program gets in between.
+  const bool reopened = table.OpenHeld(path, out.fd());
   out.CloseFd();
-  if (!table.Open(path, OpenMode::kExclusive, Access::kReadWrite)) return false;
+  if (!reopened) return false;
   if (!synced) return Fail(kEgWrite, "Write error", DirectoryOf(path), sync_errno, operation);
   return true;
 }

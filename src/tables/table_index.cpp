@@ -375,6 +375,11 @@ bool TableIndexes::BuildFiles(Table& table, const std::vector<std::string>& path
       if (!exists) return false;
       opened = file.TryOpen(paths[i], IndexOpenMode::kReadWrite);  // made by another process
     }
+    if (opened == IndexFile::OpenResult::kMissing) {  // made and removed again meanwhile
+      RaiseError(TableErrorRecord(kEgOpen, "Index file not found", paths[i], kOsFileNotFound,
+                                  "INDEX ON"));
+      return false;
+    }
     if (opened == IndexFile::OpenResult::kFailed) return false;
     if (opened == IndexFile::OpenResult::kUnusable && !file.OpenForRebuild(paths[i])) return false;
     if (!file.Rebuild(key.length, key.text, key.type, sorted, stamp)) return false;
@@ -417,12 +422,7 @@ bool TableIndexes::OpenIndexes(Table& table, const std::vector<std::string>& pat
     IndexOpenMode mode = ModeFor(paths[i]);
     switch (index.file->TryOpen(paths[i], mode)) {
       case IndexFile::OpenResult::kOpened:
-        if (index.file->key_length() != keys[i].length || index.file->key_type() != keys[i].type ||
-            !SameTextIgnoringCase(index.file->key_text(), keys[i].text)) {
-          ok = mode == IndexOpenMode::kReadWrite && Rebuild(index);
-        } else {
-          ok = CatchUp(index);
-        }
+        ok = CatchUp(index);  // also rebuilds a file made for another key
         break;
       case IndexFile::OpenResult::kUnusable:
         ok = mode == IndexOpenMode::kReadWrite && index.file->OpenForRebuild(paths[i]) &&
@@ -494,8 +494,14 @@ bool TableIndexes::Rebuild(OpenIndex& index) {
   return index.file->Rebuild(index.key.length, index.key.text, index.key.type, sorted, stamp);
 }
 
+bool TableIndexes::HasItsKey(OpenIndex& index) {
+  // A file another process rebuilt for some other key is not this order's any more.
+  return index.file->key_length() == index.key.length && index.file->key_type() == index.key.type &&
+         SameTextIgnoringCase(index.file->key_text(), index.key.text);
+}
+
 bool TableIndexes::CatchUp(OpenIndex& index) {
-  if (index.file->covered() == StampOfTable(*table_)) return true;
+  if (HasItsKey(index) && index.file->covered() == StampOfTable(*table_)) return true;
   if (index.file->read_only()) {
     // It cannot be brought in step from here: said once, not at every step of every walk.
     if (!index.stale_reported) {
@@ -510,6 +516,7 @@ bool TableIndexes::CatchUp(OpenIndex& index) {
   // Again under the lock: another process may have brought it in step meanwhile.
   const TableStamp covered = index.file->covered();
   const TableStamp now = StampOfTable(*table_);
+  if (!HasItsKey(index)) return Rebuild(index);
   if (covered == now) return true;
   if (covered != TableStamp{} && now.records > covered.records) {
     // Records appended by another program: the ones before were indexed already.
@@ -542,7 +549,7 @@ void TableIndexes::GoToOrdinal(uint64_t k) {
 
 bool TableIndexes::TableUnchangedFor(OpenIndex& index) {
   struct stat st;
-  if (!table_->file().Stat(&st)) return false;
+  if (!HasItsKey(index) || !table_->file().Stat(&st)) return false;
   const TableStamp covered = index.file->covered();
   return covered.size == static_cast<uint64_t>(st.st_size) &&
          covered.mtime_ns ==

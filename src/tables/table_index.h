@@ -9,8 +9,9 @@
 // with the table: records another program appended are indexed, any other difference rebuilds
 // the file in place. A change made here locks every open index file exclusively before the
 // record is written and releases them after each file has followed it, so a reader holding an
-// index's shared lock always sees the record and its entry agree; a disagreement seen there is
-// damage, which is reported and marks the file for rebuilding.
+// index's shared lock always sees the record and its entry agree. Readers look without a lock
+// while the file is unchanged; a disagreement they meet is looked at again under the lock, and
+// one still seen there is damage, which is reported and marks the file for rebuilding.
 #ifndef ROSTELLE_TABLES_TABLE_INDEX_H_
 #define ROSTELLE_TABLES_TABLE_INDEX_H_
 
@@ -121,6 +122,8 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   OpenIndex& active() { return files_[active_ - 1]; }
   // Brings `index` in step with the table: appended records indexed, otherwise rebuilt.
   bool CatchUp(OpenIndex& index);
+  // Whether the file is still built for `index`'s key.
+  bool HasItsKey(OpenIndex& index);
   bool Rebuild(OpenIndex& index);
   // Whether the table file is still as `index` last saw it (one fstat).
   bool TableUnchangedFor(OpenIndex& index);

@@ -151,23 +151,29 @@ bool IndexFile::HeaderUnchanged() const {
          std::memcmp(slots, raw_header_.data(), sizeof slots) == 0;
 }
 
-void IndexFile::LockForRead() {
-  file_.Lock(LockKind::kShared);
-  unlocked_ = false;
-  const uint64_t counter = header_.counter;
-  const std::array<uint8_t, 2 * kHeaderSlotSize> before = raw_header_;
-  Refresh();
-  // Pages read so far belong to the old tree: the read starts again on the new one.
-  if (raw_header_ != before && header_.counter != counter) throw IndexRestart{};
-}
-
-bool IndexFile::HoldReadLock() {
-  if (lock_depth_ == 0 || !unlocked_) return false;
+bool IndexFile::TakeReadLock() {
   const uint64_t counter = header_.counter;
   file_.Lock(LockKind::kShared);
   unlocked_ = false;
   Refresh();
   return header_.counter != counter;
+}
+
+void IndexFile::LockForRead() {
+  // Pages read so far belong to the old tree: the read starts again on the new one.
+  if (TakeReadLock()) throw IndexRestart{};
+}
+
+bool IndexFile::HoldReadLock() {
+  if (lock_depth_ == 0 || !unlocked_) return false;
+  try {
+    return TakeReadLock();
+  } catch (const IndexFault&) {
+    // Not had in time, or a header that does not read: the caller cannot tell, so it takes
+    // the file as changed; the next read reports what is wrong.
+    Forget();
+    return true;
+  }
 }
 
 void IndexFile::AcquireExclusive() {
@@ -293,17 +299,20 @@ std::shared_ptr<const Page> IndexFile::Fetch(uint32_t id, int level, uint64_t en
   const bool fresh = !page;
   if (fresh) {
     auto read = std::make_shared<Page>();
-    file_.ReadPage(id, read.get());
     // Read without the lock, the page belongs to the tree of the header seen only while that
-    // header is still there after it: a writer rewrites such pages only after a commit.
+    // header is still there after it: a writer rewrites such pages only after a commit (and a
+    // rebuild may have cut the file shorter than the header seen says).
     bool checked = false;
     if (unlocked_) {
-      checked = PageChecksumOk(*read);
+      checked = file_.ReadAt(uint64_t(id) * kPageSize, read->bytes.data(), kPageSize) &&
+                PageChecksumOk(*read);
       if (!(checked && HeaderUnchanged())) {
         LockForRead();
         file_.ReadPage(id, read.get());
         checked = false;
       }
+    } else {
+      file_.ReadPage(id, read.get());
     }
     if (!checked && !PageChecksumOk(*read)) {
       ThrowCorruption(kIdxBadPage, "checksum of page " + std::to_string(id));

@@ -126,8 +126,9 @@ class IndexFile {
   // fdatasync of the file.
   bool Sync();
 
-  // Holds the shared lock across many reads (a walk over the table), so that each step does not
-  // lock and re-read the header again. No Insert/Erase on this handle while a scope is open.
+  // Keeps one view of the file across many reads (a walk over the table), so that each step does
+  // not look at the header again: the shared lock when the header had changed, no lock at all
+  // while it was as last seen (see AcquireShared). No Insert/Erase on this handle meanwhile.
   class ReadScope {
    public:
     explicit ReadScope(IndexFile* index);
@@ -216,6 +217,9 @@ class IndexFile {
   // Under an unlocked read: takes the shared lock and makes sure the header is still the one
   // read; when it is not, reads the new one and throws IndexRestart.
   void LockForRead();
+  // Takes the shared lock under a read without one and reads the header; true when the file
+  // changed since the read began.
+  bool TakeReadLock();
   // Whether both header slots in the file are as last read.
   bool HeaderUnchanged() const;
   // Takes the exclusive lock or nests in a held one (not a shared one); does not read the header.
