@@ -46,10 +46,10 @@ bool DbfFile::Create(const std::string& path, const FieldList& fields, ErrorReco
   for (const FieldDescriptor& f : fields) has_memo = has_memo || f.type == FieldType::kMemo;
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (fd.valid()) {
-    // A new table whose memo name is taken: that memo file belongs to another table ("clients"
-    // beside "clients.dbf") or to one deleted without it. Either way it is not ours to empty.
+    // A new table whose memo name another table shares ("clients" beside "clients.dbf"): that
+    // memo file may be the other table's, not ours to empty.
     struct stat st;
-    if (has_memo && ::lstat(MemoNameFor(path).c_str(), &st) == 0) {
+    if (has_memo && ::lstat(MemoNameFor(path).c_str(), &st) == 0 && CompanionsShared(path)) {
       ::unlink(path.c_str());
       *error = TableErrnoRecord(kEgCreate, "Create error: a memo file of that name exists",
                                 MemoNameFor(path), EEXIST);
@@ -70,7 +70,10 @@ bool DbfFile::Create(const std::string& path, const FieldList& fields, ErrorReco
   }
   std::string bytes = EncodeDbfHeader(fields, 0);
   bytes.push_back(kDbfEndOfFile);
-  if (::ftruncate(fd.get(), 0) != 0 || !PwriteAll(fd.get(), bytes, 0)) {
+  // The new header first, then the old records cut off: killed between, the file reads as an
+  // empty table (its count says none) rather than as no table at all.
+  if (!PwriteAll(fd.get(), bytes, 0) ||
+      ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) {
     *error = TableErrnoRecord(kEgWrite, "Write error", path, errno);
     return false;
   }

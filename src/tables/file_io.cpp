@@ -193,6 +193,15 @@ std::string CompanionName(const std::string& table_path, std::string_view extens
   return base + std::string(extension);
 }
 
+bool CompanionsShared(const std::string& table_path) {
+  const size_t dot = ExtensionStart(table_path);
+  const std::string base = dot == std::string::npos ? table_path : table_path.substr(0, dot);
+  struct stat st;
+  if (base != table_path && ::stat(base.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+  const std::string table = FindCompanion(table_path, ".dbf");
+  return !table.empty() && table != table_path;
+}
+
 std::string MemoNameFor(const std::string& table_path) {
   size_t dot = ExtensionStart(table_path);
   bool upper = dot != std::string::npos;

@@ -93,6 +93,9 @@ std::string CompanionName(const std::string& table_path, std::string_view extens
 // following the case of the table's extension: upper case only when that extension has no
 // lower-case letter ("A.DBF" -> "A.DBT"); "a.dbf" and a name without extension get ".dbt".
 std::string MemoNameFor(const std::string& table_path);
+// Whether a table other than `table_path` has the same companion names, so that a memo file
+// found for `table_path` may be its: "clients" and "clients.dbf" share "clients.dbt".
+bool CompanionsShared(const std::string& table_path);
 // The companion of `table_path` looked up without regard to case: CompanionName first, then
 // with `extension` in lower case, then any name in the directory equal to it ignoring case.
 // Empty when none exists.

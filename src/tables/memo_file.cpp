@@ -46,7 +46,7 @@ ErrorRecord MemoFile::Failure(int gen_code, const std::string& description, int 
 }
 
 bool MemoFile::Create(const std::string& path, ErrorRecord* error, int like_fd) {
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!fd.valid()) {
     *error = TableErrnoRecord(kEgCreate, "Create error", path, errno);
     return false;
@@ -58,7 +58,9 @@ bool MemoFile::Create(const std::string& path, ErrorRecord* error, int like_fd) 
   std::string header(kMemoBlockSize, '\0');
   header[0] = 1;  // next free block
   header[16] = 0x03;
-  if (!PwriteAll(fd.get(), header, 0)) {
+  // The header first, then the old blocks cut off: killed between, the file is a memo file
+  // whose next free block is 1, which nothing of a new table points past.
+  if (!PwriteAll(fd.get(), header, 0) || ::ftruncate(fd.get(), kMemoBlockSize) != 0) {
     *error = TableErrnoRecord(kEgWrite, "Write error", path, errno);
     return false;
   }

@@ -228,12 +228,11 @@ std::vector<int> MemoPositions(const Table& table) {
 }
 
 // Opens an existing table file at `path` for the lock that keeps it from being replaced under
-// another program. *fd stays invalid when there is no file to replace there (nothing, or a
-// symbolic link, which the rename replaces without touching what it points at).
+// another program. *fd stays invalid when there is no file there.
 bool HoldTarget(const std::string& path, UniqueFd* fd) {
   *fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd->valid()) {
-    if (errno == ENOENT || errno == ELOOP) return true;
+    if (errno == ENOENT) return true;
     return Fail(kEgOpen, "Open error", path, errno, "COPY");
   }
   if (!FlockNoWait(fd->get(), FileLockKind::kExclusive)) {
@@ -372,6 +371,13 @@ bool CopyToTable(Table& source, const std::string& path) {
   if (!HoldTarget(path, &old_table)) return false;
   const std::vector<int> memos = MemoPositions(source);
   const std::string old_memo = FindCompanion(path, kMemoExtension);
+  // With no table there, a memo file of that name may belong to another table ("clients"
+  // beside "clients.dbf"): never this copy's to replace. One left by a copy killed between its
+  // two renames belongs to no table and is replaced.
+  if (!old_table.valid() && !old_memo.empty() && CompanionsShared(path)) {
+    return Fail(kEgCreate, "Create error: a memo file of that name exists", old_memo, EEXIST,
+                "COPY");
+  }
   UniqueFd old_memo_fd;
   if (old_table.valid() && !old_memo.empty() && !memos.empty()) {
     old_memo_fd = UniqueFd(::open(old_memo.c_str(), O_RDONLY | O_CLOEXEC));

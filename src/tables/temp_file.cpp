@@ -34,7 +34,12 @@ bool CopyFileMode(int like_fd, int fd) {
 bool SyncDirectory(const std::string& path) {
   UniqueFd dir(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.valid()) return false;
-  return ::fsync(dir.get()) == 0;
+  while (::fsync(dir.get()) != 0) {
+    if (errno == EINTR) continue;
+    // Some file systems cannot sync a directory; their names are as durable as they get.
+    return errno == EINVAL;
+  }
+  return true;
 }
 
 std::string DirectoryOf(const std::string& path) {

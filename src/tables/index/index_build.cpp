@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tables/temp_file.h"
+
 namespace rostelle {
 
 namespace {
@@ -96,22 +98,35 @@ uint32_t TreePages(size_t count, const PageLayout& layout) {
   return uint32_t(total);
 }
 
-// Removes the temporary file on every way out unless it was moved into place.
+// Removes the temporary file on every way out unless it was moved into place, and only while
+// the name still is the file this process made (not a file put there since).
 class TemporaryPath {
  public:
-  explicit TemporaryPath(std::string path) : path_(std::move(path)) {}
+  TemporaryPath(std::string path, int fd) : path_(std::move(path)) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0) {
+      device_ = st.st_dev;
+      inode_ = st.st_ino;
+    }
+  }
   ~TemporaryPath() { Remove(); }
   TemporaryPath(const TemporaryPath&) = delete;
   TemporaryPath& operator=(const TemporaryPath&) = delete;
   const std::string& path() const { return path_; }
   void Remove() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    struct stat st;
+    if (!path_.empty() && ::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ &&
+        st.st_ino == inode_) {
+      ::unlink(path_.c_str());
+    }
     path_.clear();
   }
   void Release() { path_.clear(); }
 
  private:
   std::string path_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 struct TreeShape {
@@ -239,30 +254,23 @@ FlatEntries FlatCopy(int key_length, const std::vector<IndexEntry>& entries) {
   return flat;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Makes the names in the directory of `path` durable.
-void SyncDirectory(const std::string& path) {
-  int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", errno);
-  int result = ::fsync(fd);
-  int err = errno;
-  ::close(fd);
-  // Some file systems cannot sync a directory; their names are as durable as they get.
-  if (result != 0 && err != EINVAL) ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", err);
+void SyncIndexDirectory(const std::string& path) {
+  if (!SyncDirectory(path)) ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", errno);
 }
 
-// Gives `temp` the name `path` unless a file (or link) is there. Returns false when one is.
-bool LinkIntoPlace(TemporaryPath* temp, const std::string& path) {
-  if (::link(temp->path().c_str(), path.c_str()) == 0) return true;
+// Gives the file open at `fd` (made under `temp`) the name `path` unless a file (or link) is
+// there. Returns false when one is. The link is made from the descriptor, so whatever the
+// temporary name has come to hold meanwhile, the file at `path` is the one written.
+bool LinkIntoPlace(TemporaryPath* temp, int fd, const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return true;
+  }
   int err = errno;
   if (err == EEXIST) return false;
-  if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK) {
-    // No hard links here: an exclusive rename does the same.
+  if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK || err == ENOENT) {
+    // No hard links here (or no /proc): an exclusive rename does the same.
     if (::renameat2(AT_FDCWD, temp->path().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) ==
         0) {
       temp->Release();
@@ -333,7 +341,7 @@ bool IndexFile::Create(const std::string& path, int key_length, std::string_view
         ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", err);
       }
     }
-    TemporaryPath temp(temp_name);
+    TemporaryPath temp(temp_name, file.fd());
     if (!like_path.empty()) {
       // The table's group where the owner may give it; then its permission bits exactly (the
       // umask applied at creation, and a change of group may clear bits).
@@ -351,13 +359,14 @@ bool IndexFile::Create(const std::string& path, int key_length, std::string_view
     header.counter = 1;
     WriteFirstHeader(file, header);
     file.Sync();
+    const bool linked = LinkIntoPlace(&temp, file.fd(), path);
     file.Close();
-    if (!LinkIntoPlace(&temp, path)) {
+    if (!linked) {
       *exists = true;
       return;
     }
     temp.Remove();
-    SyncDirectory(path);
+    SyncIndexDirectory(path);
   }) && !*exists;
 }
 
