@@ -317,10 +317,13 @@ bool DbfFile::ReadRecordMapped(uint32_t recno, char* buffer) {
   const uint64_t offset = RecordOffset(recno);
   const uint64_t end = offset + header_.record_length;
   if (end > view_.size()) {
-    // Grown since the view was made (or none yet): map what the file holds now.
+    // Grown since the view was made (or none yet): map what the file holds now. A file that
+    // cannot be mapped is not tried again in this walk.
+    if (view_refused_) return false;
     const int64_t size = FileSize(fd_.get());
-    if (size < 0 || static_cast<uint64_t>(size) < end ||
-        !view_.Map(fd_.get(), static_cast<uint64_t>(size))) {
+    if (size < 0 || static_cast<uint64_t>(size) < end) return false;
+    if (!view_.Map(fd_.get(), static_cast<uint64_t>(size))) {
+      view_refused_ = true;
       return false;
     }
   }

@@ -65,7 +65,10 @@ class DbfFile {
   // walk that reads many records in no order; false when the view cannot serve it (the caller
   // reads the file instead). DropView ends the view.
   bool ReadRecordMapped(uint32_t recno, char* buffer);
-  void DropView() { view_.Unmap(); }
+  void DropView() {
+    view_.Unmap();
+    view_refused_ = false;
+  }
   // Writes the whole of record `recno` in one write. When that fails, `before` (the record as
   // stored) is written back as far as it goes, so a partly made write does not stay.
   bool WriteRecord(uint32_t recno, std::string_view record, std::string_view before,
@@ -111,8 +114,9 @@ class DbfFile {
   uint32_t count_ = 0;
   uint32_t size_limit_ = 0;  // records the file held when last measured
   bool count_clamped_ = false;
-  uint64_t end_mark_at_ = 0;
-  MappedView view_;  // where this handle's last append put the end-of-file byte
+  uint64_t end_mark_at_ = 0;   // where this handle's last append put the end-of-file byte
+  MappedView view_;            // for ReadRecordMapped
+  bool view_refused_ = false;  // the system would not map the file during this walk
 };
 
 }  // namespace rostelle

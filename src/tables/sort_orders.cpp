@@ -69,6 +69,7 @@ bool AttachSortOrders(int kind, Rebuild rebuild, const std::string& table_path, 
     build_paths.push_back(path);
     build_keys.push_back(keys.back());
   }
+  // A missing file that fits is built even when another does not (and no order opens then).
   if (built && !build_paths.empty()) built = TableIndexes::BuildFiles(table, build_paths, build_keys);
   int order = 0;
   if (!unavailable && built) {

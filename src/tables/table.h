@@ -67,6 +67,9 @@ class RecordObserver {
   virtual void RecordChanged(uint32_t recno, std::string_view before, std::string_view after) = 0;
 };
 
+// A record of `format` as a new one starts: C blank, N zero, L false, D empty, M none.
+std::string BlankRecord(const RecordFormat& format);
+
 // A field value: text for C (and memo text for M), number for N and F, logical, date.
 using FieldValue = std::variant<std::string, double, bool, Date>;
 
@@ -199,6 +202,7 @@ class Table {
     std::string record_;  // the staged bytes
     std::vector<StagedMemo> memos_;
     bool committed_ = false;
+    bool wrong_length_ = false;
   };
 
   // Writes of the current record, each a RecordEdit of one field committed at once. A shared

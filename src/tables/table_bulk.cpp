@@ -486,16 +486,7 @@ bool AppendFromTable(Table& target, const std::string& path, uint64_t* appended)
     }
     pairs.push_back({&from, &to, i, j});
   }
-  // A blank record of the target, as AppendBlank writes one: C blank, L false, N zero.
-  std::string blank(target.format().record_length(), ' ');
-  for (const FieldSlot& slot : target.format().fields()) {
-    if (slot.desc.type == FieldType::kLogical) blank[slot.offset] = 'F';
-    if (slot.desc.type == FieldType::kNumeric || slot.desc.type == FieldType::kFloat) {
-      std::string zero = slot.desc.decimals > 0 ? "0." + std::string(slot.desc.decimals, '0') : "0";
-      if (zero.size() > static_cast<size_t>(slot.desc.width)) zero = "0";
-      blank.replace(slot.offset + slot.desc.width - zero.size(), zero.size(), zero);
-    }
-  }
+  const std::string blank = BlankRecord(target.format());
   bool ok = true;
   bool appended_any = false;
   std::string record;

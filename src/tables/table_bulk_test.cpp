@@ -321,6 +321,38 @@ TEST_F(TableBulkTest, AFailedCopyLeavesNoTemporaryFile) {
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
+TEST_F(TableBulkTest, CopyLeavesAMemoFileAnotherTableMayOwn) {
+  Append(table_, {{"Ann", "", "", {}}});
+  ASSERT_TRUE(table_.PutMemo(25, "a memo"));
+  // "clients.dbf" owns clients.dbt; a copy to "clients" (no extension) would name the same file.
+  ASSERT_TRUE(CopyToTable(table_, dir_.File("clients.dbf")));
+  const std::string owned = testing::ReadFile(dir_.File("clients.dbt"));
+  {
+    ScopedErrorHandler handler([](const ErrorRecord&) { return ErrorAction::kDefault; });
+    EXPECT_FALSE(CopyToTable(table_, dir_.File("clients")));
+  }
+  EXPECT_EQ(testing::ReadFile(dir_.File("clients.dbt")), owned);
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("clients")));
+  // A memo file that no table shares (left by a copy killed between its renames) is replaced.
+  testing::WriteFile(dir_.File("orphan.dbt"), std::string(512, '\0'));
+  ASSERT_TRUE(CopyToTable(table_, dir_.File("orphan.dbf")));
+  Table copy;
+  ASSERT_TRUE(copy.Open(dir_.File("orphan.dbf"), OpenMode::kShared, Access::kReadOnly));
+  EXPECT_EQ(copy.FieldMemo(25), "a memo");
+}
+
+TEST_F(TableBulkTest, AnImportedRecordOfAnotherLengthIsRefused) {
+  int errors = 0;
+  ScopedErrorHandler handler([&](const ErrorRecord& e) {
+    errors += e.gen_code == kEgDataWidth;
+    return ErrorAction::kDefault;
+  });
+  Table::RecordEdit edit(table_, std::string_view("too short"));
+  EXPECT_FALSE(edit.Commit());
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(table_.RecordCount(), 0u);
+}
+
 TEST_F(TableBulkTest, CopyNeverFollowsALinkAtATemporaryName) {
   Append(table_, {{"Ann", "", "", {}}});
   ASSERT_TRUE(table_.PutMemo(25, "a memo"));

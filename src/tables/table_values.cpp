@@ -26,21 +26,6 @@ std::string FormatNumber(double value, int width, int decimals) {
   return std::string(buffer, static_cast<size_t>(n));
 }
 
-// A record as a new one starts: C blank, N zero, L false, D empty, M none.
-std::string BlankRecord(const RecordFormat& format) {
-  std::string record(format.record_length(), ' ');
-  for (const FieldSlot& slot : format.fields()) {
-    if (slot.desc.type == FieldType::kLogical) {
-      record[slot.offset] = 'F';
-    } else if (IsNumeric(slot.desc.type)) {
-      std::string zero = FormatNumber(0, slot.desc.width, slot.desc.decimals);
-      if (zero.empty()) zero = std::string(slot.desc.width - 1, ' ') + "0";
-      record.replace(slot.offset, slot.desc.width, zero);
-    }
-  }
-  return record;
-}
-
 // The reference to memo `block` in a field `width` bytes wide: right-aligned digits.
 std::string MemoPointerOfWidth(uint32_t block, int width) {
   std::string pointer = FormatMemoPointer(block);
@@ -67,6 +52,21 @@ class ChangeScope {
 };
 
 }  // namespace
+
+std::string BlankRecord(const RecordFormat& format) {
+  std::string record(format.record_length(), ' ');
+  for (const FieldSlot& slot : format.fields()) {
+    if (slot.desc.type == FieldType::kLogical) {
+      record[slot.offset] = 'F';
+    } else if (IsNumeric(slot.desc.type)) {
+      std::string zero = FormatNumber(0, slot.desc.width, slot.desc.decimals);
+      if (zero.empty()) zero = std::string(slot.desc.width - 1, ' ') + "0";
+      record.replace(slot.offset, slot.desc.width, zero);
+    }
+  }
+  return record;
+}
+
 
 const FieldSlot* Table::Slot(int position, const char* operation) const {
   if (!RequireOpen(operation)) return nullptr;
@@ -170,8 +170,9 @@ Table::RecordEdit::RecordEdit(Table& table, Kind kind) : table_(table), kind_(ki
 }
 
 Table::RecordEdit::RecordEdit(Table& table, std::string_view record)
-    : RecordEdit(table, Kind::kNewRecord) {
-  if (record.size() == record_.size()) record_.assign(record);
+    : table_(table), kind_(Kind::kNewRecord), start_(record), record_(record) {
+  // A record of another length is refused when committed.
+  wrong_length_ = record.size() != static_cast<size_t>(table.format().record_length());
 }
 
 const FieldSlot* Table::RecordEdit::Field(int position, bool (*accepts)(FieldType type)) {
@@ -286,6 +287,11 @@ bool Table::RecordEdit::Commit() {
     return false;
   }
   committed_ = true;
+  if (wrong_length_) {
+    table_.Raise(TableErrorRecord(kEgDataWidth, "Record length differs from the table's",
+                                  table_.path(), 0, "APPEND"));
+    return false;
+  }
   return kind_ == Kind::kNewRecord ? CommitNew() : CommitChange();
 }
 
