@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <ctime>
 #include <cstring>
 #include <memory>
 #include <thread>

@@ -1,7 +1,7 @@
 // Low-level file access for the table files: an owning file descriptor, whole-buffer pread and
-// pwrite, whole-file flock and one-byte open-file-description locks, file modes, directory sync,
-// temporary files, and the names and case-blind lookup of companion files. Every failure fills an
-// ErrorRecord (subsystem "DBFNTX") for the caller.
+// pwrite, space reserved ahead of a write, whole-file flock and one-byte open-file-description
+// locks, and the names and case-blind lookup of companion files (temporary files, file modes and
+// directory syncs are in temp_file.h). Every failure fills an ErrorRecord (subsystem "DBFNTX").
 #ifndef ROSTELLE_TABLES_FILE_IO_H_
 #define ROSTELLE_TABLES_FILE_IO_H_
 

@@ -246,10 +246,12 @@ class Table {
   // closes: what is attached to this open table (its index files) detaches there.
   void SetCloseHook(std::function<void()> hook) { close_hook_ = std::move(hook); }
 
-  // While one is alive, forward skips in record order may be served from a read-ahead window:
-  // for walks over the whole table within one operation. Nested scopes are allowed.
   // Whether a SequentialScope is alive: a walk over the whole table is going on.
   bool in_sequential_walk() const { return sequential_ > 0; }
+
+  // While one is alive, forward skips in record order may be served from a read-ahead window,
+  // and an ordered walk reads its records through a mapped view: for walks over the whole table
+  // within one operation. Nested scopes are allowed.
 
   class SequentialScope {
    public:

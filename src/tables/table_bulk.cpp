@@ -416,12 +416,13 @@ bool CopyToTable(Table& source, const std::string& path) {
         const FieldSlot& slot = t.format().field(m);
         record.replace(slot.offset, slot.desc.width, slot.desc.width, ' ');
       }
-      ok = target.AppendRecord(record);
+      // The record and its memo texts go in as one append.
+      Table::RecordEdit edit(target, record);
       for (size_t i = 0; ok && i < memos.size(); ++i) {
         std::string text = t.FieldMemo(memos[i]);
-        if (!text.empty()) ok = target.PutMemo(memos[i], text);
+        if (!text.empty()) ok = edit.PutMemo(memos[i], text);
       }
-      return ok;
+      return ok = ok && edit.Commit();
     });
     if (!ok || !target.Commit()) return false;
   }

@@ -89,7 +89,7 @@ bool RemoveAll(Table& table);
 // same fields, deleted flags and memo texts. A table already at `path` is held with an exclusive
 // lock from the start to the end; when another program has it open the copy is refused (EG_OPEN,
 // osCode 32) and nothing is written. The new table and memo file are written under temporary
-// names ("E$hhmmss.dbf", "E$hhmmss.DBT", created exclusively, never through a link) with the
+// names ("E$hhmmss.dbf", "E$hhmmss.dbt", created exclusively, never through a link) with the
 // source table's mode, synced, and renamed into place memo file first: the new memo file begins
 // with a byte copy of the old one, so the old table reads it as well as the new table does, and
 // a kill between the two renames leaves a readable pair. Afterwards the index files of the old
