@@ -646,6 +646,44 @@ inline bool LoadFailed(HINSTANCE module) {
 }
 DWORD GlobalCompact(DWORD bytes);  // how much could be free; nothing is actually moved
 
+// ---- DDE: global memory, atoms and the conversation messages ----------------------------------
+// Conversations run between processes of the same user. A message posted or sent to another
+// process's window travels there with what its lParam names: the atoms as their names (the
+// receiver gets its own atoms for them) and GMEM_DDESHARE blocks by value (the receiver gets a
+// block of its own with the same bytes; the sender's block stays the sender's to free). A peer
+// that ends or dies is seen by each window conversing with it as WM_DDE_TERMINATE from it.
+// FindWindow, IsWindow, ShowWindow and SetFocus also reach other processes' top-level windows.
+using HGLOBAL = WORD;  // a block handle fits one word of lParam, as the conversation packs it
+constexpr UINT GMEM_MOVEABLE = 0x0002;
+constexpr UINT GMEM_ZEROINIT = 0x0040;
+constexpr UINT GMEM_DDESHARE = 0x2000;
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);  // 0 when it cannot be had
+void* GlobalLock(HGLOBAL block);               // null for a handle that is not a live block
+BOOL GlobalUnlock(HGLOBAL block);
+HGLOBAL GlobalFree(HGLOBAL block);  // 0 when freed, else the handle
+DWORD GlobalSize(HGLOBAL block);
+// Atoms: names compared without regard to case, counted; 0 for none.
+ATOM GlobalAddAtom(const char* name);
+ATOM GlobalFindAtom(const char* name);
+ATOM GlobalDeleteAtom(ATOM atom);  // 0 when done
+UINT GlobalGetAtomName(ATOM atom, char* buffer, int size);  // the length copied, 0 for none
+
+constexpr UINT WM_DDE_INITIATE = 992;   // wParam: client; lParam: MAKELONG(service, topic)
+constexpr UINT WM_DDE_TERMINATE = 993;  // wParam: the window ending it; lParam 0
+constexpr UINT WM_DDE_ADVISE = 994;     // lParam: MAKELONG(options block, item)
+constexpr UINT WM_DDE_UNADVISE = 995;   // lParam: MAKELONG(format, item)
+constexpr UINT WM_DDE_ACK = 996;        // to INITIATE: MAKELONG(service, topic); to EXECUTE:
+                                        // MAKELONG(status, command block); else (status, item)
+constexpr UINT WM_DDE_DATA = 997;       // lParam: MAKELONG(data block, item)
+constexpr UINT WM_DDE_REQUEST = 998;    // lParam: MAKELONG(format, item)
+constexpr UINT WM_DDE_POKE = 999;       // lParam: MAKELONG(data block, item)
+constexpr UINT WM_DDE_EXECUTE = 1000;   // lParam: MAKELONG(0, command block)
+constexpr WORD CF_TEXT = 1;
+// Flag words of ADVISE option blocks, DATA blocks and ACK status.
+constexpr WORD DDE_FACK = 0x8000;       // ACK status: positive; DATA, ADVISE: fAckReq
+constexpr WORD DDE_FBUSY = 0x4000;      // ACK status; ADVISE: fDeferUpd
+constexpr WORD DDE_FRELEASE = 0x2000;   // DATA: the receiver frees the block
+
 // ---- Help --------------------------------------------------------------------------------------
 constexpr UINT HELP_CONTEXT = 1;       // data: the context number of the topic to show
 constexpr UINT HELP_QUIT = 2;          // closes the help viewer
