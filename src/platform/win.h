@@ -678,7 +678,6 @@ constexpr UINT WM_DDE_DATA = 997;       // lParam: MAKELONG(data block, item)
 constexpr UINT WM_DDE_REQUEST = 998;    // lParam: MAKELONG(format, item)
 constexpr UINT WM_DDE_POKE = 999;       // lParam: MAKELONG(data block, item)
 constexpr UINT WM_DDE_EXECUTE = 1000;   // lParam: MAKELONG(0, command block)
-constexpr WORD CF_TEXT = 1;
 // Flag words of ADVISE option blocks, DATA blocks and ACK status.
 constexpr WORD DDE_FACK = 0x8000;       // ACK status: positive; DATA, ADVISE: fAckReq
 constexpr WORD DDE_FBUSY = 0x4000;      // ACK status; ADVISE: fDeferUpd
