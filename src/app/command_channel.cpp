@@ -144,7 +144,8 @@ void Run(const std::string& line) {
   } else if (verb == "focus") {
     win::HWND focus = win::GetFocus();
     ChannelLog("focus | id=" + std::to_string(focus ? win::GetDlgCtrlID(focus) : 0) +
-               " | record_view=" + (focus == RecordView ? "1" : "0"));
+               " | record_view=" +
+               (focus && (focus == RecordView || win::GetParent(focus) == RecordView) ? "1" : "0"));
   } else if (verb == "view") {
     ChannelLog("view | caption=" + win::GetWindowTextString(RecordView) +
                " | kind=" + std::to_string(TableKind) + " | full=" + (FullView ? "1" : "0") +

@@ -53,6 +53,9 @@ TEST_F(StartUp, FirstStartCreatesTheDefaultTableInTheHomeDirectory) {
   EXPECT_EQ(Status(r, 0), "Record         1 of         1  is a new record");
   EXPECT_TRUE(OtherBoxes(r).empty()) << "no recovery message";
   EXPECT_EQ(Setting("ZUD", "LastDbfName"), "<missing>") << "start-up remembers nothing";
+  std::vector<std::string> focus = Lines(r.channel, "focus");
+  ASSERT_EQ(focus.size(), 1u);
+  EXPECT_EQ(Field(focus[0], "id"), "5007") << "typing at once goes into Mr./Ms.";
 }
 
 TEST_F(StartUp, HomeThatCannotBeWrittenPutsTheTableInTheWindowsDirectory) {

@@ -12,10 +12,6 @@ namespace {
 
 enum class Purpose { kOpen, kSave };
 
-bool IsPattern(const std::string& name) {
-  return name.find_first_of("*?") != std::string::npos;
-}
-
 std::string WithExtension(std::string path, const std::string& ext) {
   std::string base = path.substr(path.find_last_of('/') + 1);
   if (!ext.empty() && base.find('.') == std::string::npos) path += "." + ext;
@@ -84,7 +80,8 @@ BOOL Interactive(OPENFILENAME* ofn, Purpose purpose) {
                      QString::fromStdString(ofn->initial_dir));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setNameFilter(QString::fromStdString(ofn->filter_name + " (" + ofn->filter_pattern + ")"));
-  if (!ofn->file.empty() && !IsPattern(ofn->file)) dialog.selectFile(QString::fromStdString(ofn->file));
+  // A pattern stands in the File name box as it does in the filter, so Enter applies it.
+  if (!ofn->file.empty()) dialog.selectFile(QString::fromStdString(ofn->file));
   dialog.setDefaultSuffix(QString::fromStdString(ofn->default_ext));
   if (purpose == Purpose::kSave) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
