@@ -6,9 +6,11 @@
 
 #include "app/errors/default_handler.h"
 #include "app/shell.h"
+#include "tableview/table_view.h"
 
 int main() {
   rostelle::ERRORSYS();
+  rostelle::RegisterTableView();
   int show = win::StartupShowCommand();
   if (const char* value = std::getenv("ROSTELLE_SHOW"); value && *value) {
     show = std::atoi(value);

@@ -18,7 +18,6 @@ void DOCOPY(win::HWND, int) {}
 void DOPASTE() {}
 bool XLOCATE(win::HWND, int, const std::string&) { return false; }
 void XCONT(win::HWND, int) {}
-void DOTABLE(win::HWND) {}
 bool DOFILTER() { return false; }
 
 void DODELON() {

@@ -22,7 +22,6 @@ void DOCOPY(win::HWND window, int kind);
 void DOPASTE();
 bool XLOCATE(win::HWND window, int kind, const std::string& program_dir);
 void XCONT(win::HWND window, int kind);
-void DOTABLE(win::HWND main_window);
 bool DOFILTER();  // true when a selection is in force afterwards
 void DODELON();
 void DODELOFF();
