@@ -13,9 +13,6 @@ void DOIMPABX(Transfer) {}
 void DOEXPABX(Transfer) {}
 void DOPRINTABX(win::HWND, const std::string&, const std::string&, const std::string&, int,
                 const std::string&) {}
-void DOCUT() {}
-void DOCOPY(win::HWND, int) {}
-void DOPASTE() {}
 bool XLOCATE(win::HWND, int, const std::string&) { return false; }
 void XCONT(win::HWND, int) {}
 bool DOFILTER() { return false; }

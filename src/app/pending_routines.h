@@ -17,9 +17,6 @@ void DOIMPABX(Transfer source);
 void DOEXPABX(Transfer target);
 void DOPRINTABX(win::HWND window, const std::string& program_dir, const std::string& table_path,
                 const std::string& label_file, int kind, const std::string& bitmap_file);
-void DOCUT();
-void DOCOPY(win::HWND window, int kind);
-void DOPASTE();
 bool XLOCATE(win::HWND window, int kind, const std::string& program_dir);
 void XCONT(win::HWND window, int kind);
 bool DOFILTER();  // true when a selection is in force afterwards
