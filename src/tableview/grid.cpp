@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/ascii.h"
 #include "tables/table.h"
 
 namespace rostelle::grid {
@@ -37,13 +38,7 @@ bool IsNegative(std::string_view bytes) {
 bool MakeColumn(const FieldList& fields, std::string_view name, DateFormat format, Column* out) {
   for (size_t i = 0; i < fields.size(); ++i) {
     const FieldDescriptor& f = fields[i];
-    if (f.name.size() != name.size() ||
-        !std::equal(name.begin(), name.end(), f.name.begin(), [](char a, char b) {
-          return std::toupper(static_cast<unsigned char>(a)) ==
-                 std::toupper(static_cast<unsigned char>(b));
-        })) {
-      continue;
-    }
+    if (!EqualsIgnoringCase(f.name, name)) continue;
     out->field = std::string(name);
     out->position = static_cast<int>(i) + 1;
     out->type = f.type;
