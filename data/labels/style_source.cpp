@@ -205,6 +205,10 @@ class Parser {
         return Fail(line, "glabels must be \"checked\" or \"absent\"");
       }
       block_.glabels = value;
+    } else if (key == "glabels-differs") {
+      if (block_.glabels != "checked") {
+        return Fail(line, "glabels-differs needs \"glabels = checked\" before it");
+      }
     } else if (key == "used") {
       block_.used = value;
     } else if (key == "bitmap") {
