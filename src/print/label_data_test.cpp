@@ -3,12 +3,14 @@
 #include "print/label_data.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "tables/file_io.h"
 #include "tables/layouts.h"
 #include "tables/testing/temp_dir.h"
 
@@ -280,6 +282,44 @@ TEST_F(LabelDataTest, RefusesBadLineCountsAndLinks) {
   ASSERT_EQ(::symlink(target.c_str(), labels_path_.c_str()), 0);
   EXPECT_THROW(DOMAKEPRO(source, Lines(6), labels_path_), TableError);
   EXPECT_EQ(testing::ReadFile(target), "keep me");
+}
+
+// Killed at each write while a Preview makes the table again, the label data table stays a
+// readable table holding a prefix of its rows.
+TEST_F(LabelDataTest, StaysReadableWhenKilledAtAnyWrite) {
+  MakeTable(kAddressBook, {{{"LAST", "A"}}, {{"LAST", "B"}}, {{"LAST", "C"}}});
+  PrintLayout layout = Layout({{"", "LAST"}});
+  LabelOptions options = Lines(2);
+  options.starting_label = 2;
+  options.copies = 2;
+  const Rows full = Labels(kAddressBook, layout, options);
+  ASSERT_EQ(full.size(), 7u);
+  for (int64_t k = 1;; ++k) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      SetKillAtWrite(k);
+      LabelSource source{table_, kAddressBook, layout, texts_};
+      bool made = DOMAKEPRO(source, options, labels_path_);
+      ::_exit(made ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    Table labels;
+    ASSERT_TRUE(labels.Open(labels_path_, OpenMode::kShared, Access::kReadOnly)) << k;
+    ASSERT_LE(labels.RecordCount(), full.size()) << k;
+    for (uint32_t recno = 1; recno <= labels.RecordCount(); ++recno) {
+      labels.GoTo(recno);
+      std::string_view text = labels.FieldText(1);
+      EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1), full[recno - 1][0]) << k;
+    }
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_EQ(labels.RecordCount(), full.size());
+      EXPECT_GT(k, full.size()) << "a write of every row was killed";
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << k;
+  }
 }
 
 TEST(LabelRowTest, PlacesCutsAndPadsTheLines) {

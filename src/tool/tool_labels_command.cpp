@@ -117,7 +117,7 @@ bool SameText(const std::string& a, const std::string& b) {
 // to case.
 int StyleRow(const std::string& styles_path, const std::string& wanted) {
   std::vector<LabelStyle> styles;
-  ReadLabelStyles(styles_path, &styles);
+  if (!ReadLabelStyles(styles_path, &styles)) throw ToolFailure("cannot read " + styles_path);
   int count = static_cast<int>(styles.size());
   if (AllDigits(wanted)) {
     int row = wanted.size() > 6 ? 0 : std::stoi(wanted);
@@ -163,7 +163,7 @@ void RunLabels(CommandContext& context) {
 
   int row = StyleRow(styles_path, a.style);
   LabelStyle style;
-  ReadLabelStyle(styles_path, row, &style);
+  if (!ReadLabelStyle(styles_path, row, &style)) throw ToolFailure("cannot read " + styles_path);
   if (style.lines < 1 || style.lines > kMaxLabelLines) {
     throw ToolFailure("style " + std::to_string(row) + " (" + OemToUtf8(style.name) + ") has " +
                       std::to_string(style.lines) + " lines; a style prints 1 to 12");
