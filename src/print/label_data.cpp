@@ -74,14 +74,14 @@ void LabelRow(const LabelLines& lines, int n, BlankLines blank_lines, std::strin
 
 bool DOMAKEPRO(const LabelSource& source, const LabelOptions& options, const std::string& path) {
   if (options.lines < 1 || options.lines > kMaxLabelLines) {
-    return Raise(TableErrorRecord(kEgArg, "Create error: a label has 1 to 12 lines", path, 0,
-                                  "DOMAKEPRO"));
+    return Raise(
+        TableErrorRecord(kEgArg, "Create error: a label has 1 to 12 lines", path, 0, "DOMAKEPRO"));
   }
   // The table is emptied in place; never through a link, never a file of another kind.
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    return Raise(TableErrnoRecord(kEgCreate, "Create error: not a regular file", path, EEXIST,
-                                  "DOMAKEPRO"));
+    return Raise(
+        TableErrnoRecord(kEgCreate, "Create error: not a regular file", path, EEXIST, "DOMAKEPRO"));
   }
   if (!Table::Create(path, LabelDataFields(options.lines))) return false;
   Table labels;

@@ -30,7 +30,7 @@ enum class RecordRange { kAllRecords, kCurrentRecord };
 struct LabelOptions {
   LetterCase letter_case = LetterCase::kAsStored;
   BlankLines blank_lines = BlankLines::kOmit;
-  int copies = 1;          // rows per record; 1 or less gives one
+  int copies = 1;  // rows per record; 1 or less gives one
   RecordRange records = RecordRange::kAllRecords;
   int starting_label = 1;  // starting_label - 1 blank rows go first
   int lines = 0;           // the style's line count: LINE1..LINEn, 1 to 12

@@ -27,10 +27,9 @@ bool OpenStyles(const std::string& path, StyleTable* styles) {
   for (int i = 0; i < kFieldCount; ++i) {
     styles->positions[i] = styles->table.FieldPosition(kNames[i]);
     if (styles->positions[i] == 0) {
-      RaiseError(TableErrorRecord(kEgCorruption,
-                                  std::string("Open error: not a label style table, no field ") +
-                                      kNames[i],
-                                  path, kOsInvalidFormat));
+      RaiseError(TableErrorRecord(
+          kEgCorruption, std::string("Open error: not a label style table, no field ") + kNames[i],
+          path, kOsInvalidFormat));
       return false;
     }
   }
@@ -72,8 +71,8 @@ bool ReadLabelStyle(const std::string& path, int row, LabelStyle* style) {
   StyleTable table;
   if (!OpenStyles(path, &table)) return false;
   if (row < 1 || static_cast<uint32_t>(row) > table.table.RecordCount()) {
-    RaiseError(TableErrorRecord(kEgBound, "Bound error: no such label style", path, 0,
-                                "ReadLabelStyle"));
+    RaiseError(
+        TableErrorRecord(kEgBound, "Bound error: no such label style", path, 0, "ReadLabelStyle"));
     return false;
   }
   table.table.GoTo(static_cast<uint32_t>(row));

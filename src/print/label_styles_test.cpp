@@ -21,8 +21,9 @@ class LabelStylesTest : public ::testing::Test {
       bool bitmap, ret;
       int across, down, lines;
     };
-    const Row rows[] = {{"Address 30-up", "ROSTELLE-REPORT 1\nname = \"a\"", false, false, 3, 10, 5},
-                        {"Envelope #10", "ROSTELLE-REPORT 1\nkind = labels", true, true, 1, 1, 6}};
+    const Row rows[] = {
+        {"Address 30-up", "ROSTELLE-REPORT 1\nname = \"a\"", false, false, 3, 10, 5},
+        {"Envelope #10", "ROSTELLE-REPORT 1\nkind = labels", true, true, 1, 1, 6}};
     for (const Row& r : rows) {
       Table::RecordEdit e(t, Table::RecordEdit::Kind::kNewRecord);
       ASSERT_TRUE(e.PutText(t.FieldPosition("LBLNAME"), r.name));

@@ -17,8 +17,8 @@ std::string FieldKey(int line) { return "Custom Print Def D" + std::to_string(li
 const std::vector<CombinedField>& CombinedFields() {
   static const std::vector<CombinedField> fields = [] {
     FieldList layout = AddressBookLayout();
-    const std::vector<std::vector<int>> joins = {
-        {2, 4}, {1, 2, 4}, {11, 12, 13}, {11, 12}, {12, 13}, {13, 11}};
+    const std::vector<std::vector<int>> joins = {{2, 4},   {1, 2, 4}, {11, 12, 13},
+                                                 {11, 12}, {12, 13},  {13, 11}};
     std::vector<CombinedField> combined;
     for (const std::vector<int>& positions : joins) {
       std::string name;
@@ -67,7 +67,8 @@ bool DOSETLAYOU(const std::string& settings_path, int kind) {
   bool written = true;
   for (int n = 1; n <= kLayoutLines; ++n) {
     const std::string& field = layout.fields[n - 1];
-    written &= WriteProfileText(settings_path, section, FieldKey(n), field.empty() ? nullptr : &field);
+    written &=
+        WriteProfileText(settings_path, section, FieldKey(n), field.empty() ? nullptr : &field);
     written &= WriteProfileText(settings_path, section, TextKey(n), nullptr);
   }
   const std::string set = "1";

@@ -27,8 +27,8 @@ TEST_F(PrintLayoutTest, FirstOpeningWithNoSettingsStoresTheDefaultLayout) {
   EXPECT_TRUE(LayoutStored(settings_, kAddressBook));
   EXPECT_FALSE(LayoutStored(settings_, kGeneric));
   EXPECT_EQ(Get("ZUD", "Custom Print Def Set"), "1");
-  const char* expected[] = {"MAIL_NAME", "TITLE", "COMPANY", "ADDRESS1", "ADDRESS2",
-                            "TOWN+COUNTY+POSTCODE"};
+  const char* expected[] = {"MAIL_NAME", "TITLE",    "COMPANY",
+                            "ADDRESS1",  "ADDRESS2", "TOWN+COUNTY+POSTCODE"};
   for (int n = 1; n <= 12; ++n) {
     EXPECT_EQ(Get("ZUD", "Custom Print Def D" + std::to_string(n)),
               n <= 6 ? expected[n - 1] : "<missing>")
@@ -72,9 +72,8 @@ TEST_F(PrintLayoutTest, PrintingUsesTheStoredLayoutOrTheDefaultWithoutWriting) {
 }
 
 TEST(CombinedFieldsTest, NamesJoinTheFieldNamesInTheListOrder) {
-  const std::vector<std::string> names = {"FIRST+LAST",      "MR_MS+FIRST+LAST",
-                                          "TOWN+COUNTY+POSTCODE", "TOWN+COUNTY",
-                                          "COUNTY+POSTCODE", "POSTCODE+TOWN"};
+  const std::vector<std::string> names = {"FIRST+LAST",  "MR_MS+FIRST+LAST", "TOWN+COUNTY+POSTCODE",
+                                          "TOWN+COUNTY", "COUNTY+POSTCODE",  "POSTCODE+TOWN"};
   ASSERT_EQ(CombinedFields().size(), names.size());
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(CombinedFields()[i].name, names[i]);
 }

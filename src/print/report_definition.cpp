@@ -22,7 +22,8 @@ void ReplaceAll(std::string* text, std::string_view from, std::string_view to) {
 ReturnAddress ReadReturnAddress(const std::string& settings_path) {
   ReturnAddress lines;
   for (int n = 1; n <= kReturnAddressLines; ++n) {
-    lines[n - 1] = GetProfileText(settings_path, "ZUD", "Return Print Def T" + std::to_string(n), "");
+    lines[n - 1] =
+        GetProfileText(settings_path, "ZUD", "Return Print Def T" + std::to_string(n), "");
   }
   return lines;
 }

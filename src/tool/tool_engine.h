@@ -49,8 +49,7 @@ void CheckProgram(const std::string& path, const std::string& what);
 // standard streams, and waits for it at most `timeout_seconds`; past that, or on an interrupt,
 // the child is killed. Throws ToolFailure naming `what` unless it exits with status 0: as
 // CheckProgram, could not be started, exit status n, killed by signal n, timed out.
-void RunProgram(const std::vector<std::string>& argv, const std::string& what,
-                int timeout_seconds);
+void RunProgram(const std::vector<std::string>& argv, const std::string& what, int timeout_seconds);
 
 }  // namespace rostelle::tool
 

@@ -46,8 +46,8 @@ int Integer(const std::string& option, const std::string& text, int min) {
     used = 0;
   }
   if (used == 0 || used != text.size() || value < min || value > 100000) {
-    throw ToolFailure(option + " needs a whole number" + (min > 0 ? " from 1" : "") +
-                      ", not \"" + text + "\"");
+    throw ToolFailure(option + " needs a whole number" + (min > 0 ? " from 1" : "") + ", not \"" +
+                      text + "\"");
   }
   return static_cast<int>(value);
 }
@@ -144,9 +144,9 @@ LabelTexts TextsFromSettings(const std::string& settings, const Table& table) {
       DateFormatFromCode(ProfileNumber(GetProfileText(settings, "ZUD", "Date Format", "1")));
   const int defaults[] = {res::kIdsList1Name, res::kIdsList2Name, res::kIdsList3Name};
   for (int n = 0; n < 3; ++n) {
-    texts.list_names[n] = GetProfileText(settings, "ZUD LIST NAMES " + table.alias(),
-                                         "List" + std::to_string(n + 1) + "Name",
-                                         res::String(defaults[n]));
+    texts.list_names[n] =
+        GetProfileText(settings, "ZUD LIST NAMES " + table.alias(),
+                       "List" + std::to_string(n + 1) + "Name", res::String(defaults[n]));
   }
   return texts;
 }
@@ -184,8 +184,7 @@ void RunLabels(CommandContext& context) {
   std::string settings = ResolveProfilePath(res::String(res::kIdsSettingsFile));
   PrintLayout layout = LayoutForPrinting(settings, kind);
   LabelTexts texts = TextsFromSettings(settings, table);
-  std::string bitmap =
-      GetProfileText(settings, "ZUD", "LastBitmap", program_dir + "/velr.bmp");
+  std::string bitmap = GetProfileText(settings, "ZUD", "LastBitmap", program_dir + "/velr.bmp");
 
   // Declared in this order so that the files go before their directory.
   PrivateDirectory dir;

@@ -53,13 +53,15 @@ class ToolLabelsTest : public testing::ToolTest {
     MakeStyles();
     ASSERT_EQ(Run({"new", "addressbook", table_}).status, 0);
     for (const char* last : {"Ames", "Bell", "Cole"}) {
-      Result r = Run({"append", table_, std::string("MAIL_NAME=Mr ") + last, "COMPANY=",
-                      "ADDRESS1=1  High St", "TOWN=Leeds", "POSTCODE=LS1", "LAST=" + std::string(last)});
+      Result r = Run({"append", table_, std::string("MAIL_NAME=Mr ") + last,
+                      "COMPANY=", "ADDRESS1=1  High St", "TOWN=Leeds", "POSTCODE=LS1",
+                      "LAST=" + std::string(last)});
       ASSERT_EQ(r.status, 0) << r.err;
     }
   }
   void TearDown() override {
-    for (const char* name : {"TMPDIR", "FAKE_ENGINE_RECORD", "ROSTELLE_WINDIR", "FAKE_ENGINE_MODE"}) {
+    for (const char* name :
+         {"TMPDIR", "FAKE_ENGINE_RECORD", "ROSTELLE_WINDIR", "FAKE_ENGINE_MODE"}) {
       ::unsetenv(name);
     }
   }
@@ -82,7 +84,8 @@ class ToolLabelsTest : public testing::ToolTest {
     for (Row r : {Row{"Address 3 lines", 3}, Row{"Too many", 13}}) {
       Table::RecordEdit e(t, Table::RecordEdit::Kind::kNewRecord);
       ASSERT_TRUE(e.PutText(1, r.name));
-      ASSERT_TRUE(e.PutMemo(2, "ROSTELLE-REPORT 1\ndata = \"c:\\\\zud\\\\ABXLBL.PRO\"\nlines = 3\n"));
+      ASSERT_TRUE(
+          e.PutMemo(2, "ROSTELLE-REPORT 1\ndata = \"c:\\\\zud\\\\ABXLBL.PRO\"\nlines = 3\n"));
       ASSERT_TRUE(e.PutNumber(5, 3));
       ASSERT_TRUE(e.PutNumber(6, 10));
       ASSERT_TRUE(e.PutNumber(7, r.lines));
@@ -91,8 +94,8 @@ class ToolLabelsTest : public testing::ToolTest {
   }
 
   Result Labels(std::vector<std::string> extra) {
-    std::vector<std::string> args = {"labels", table_, "--styles", styles_, "--engine", engine_,
-                                     "--pdf", pdf_};
+    std::vector<std::string> args = {"labels",   table_,  "--styles", styles_,
+                                     "--engine", engine_, "--pdf",    pdf_};
     args.insert(args.end(), extra.begin(), extra.end());
     return Run(args);
   }
@@ -145,8 +148,8 @@ TEST_F(ToolLabelsTest, HandsTheEngineTheDefinitionAndTheLabelData) {
             "ROSTELLE-REPORT 1\ndata = \"" + data + "\"\nlines = 3\n\x1A");
   EXPECT_EQ(ReadFile(dir_.File("rec/mode")), "700\n");
   // The default layout (no settings): MAIL_NAME, TITLE, COMPANY; blank lines omitted.
-  EXPECT_EQ(LabelRows(), (std::vector<std::string>{"||", "MR AMES||", "MR AMES||", "MR COLE||",
-                                                   "MR COLE||"}));
+  EXPECT_EQ(LabelRows(),
+            (std::vector<std::string>{"||", "MR AMES||", "MR AMES||", "MR COLE||", "MR COLE||"}));
   EXPECT_FALSE(TemporariesLeft());
 }
 
@@ -173,10 +176,14 @@ TEST_F(ToolLabelsTest, FailuresGiveAMessageAndLeaveNoTemporaries) {
   };
   const Case cases[] = {
       {"engine fails", "fail", {"--style", "1"}, "the report engine failed with exit status 3"},
-      {"engine hangs", "hang", {"--style", "1", "--engine-timeout", "1"},
+      {"engine hangs",
+       "hang",
+       {"--style", "1", "--engine-timeout", "1"},
        "the report engine did not finish within 1 s"},
       {"interrupted", "interrupt", {"--style", "1"}, "interrupted"},
-      {"engine missing", "", {"--style", "1", "--engine", "/no/such/RAZEZUZU"},
+      {"engine missing",
+       "",
+       {"--style", "1", "--engine", "/no/such/RAZEZUZU"},
        "the report engine not found: /no/such/RAZEZUZU"},
       {"no such style", "", {"--style", "3"}, "no style 3 in"},
       {"no style of that name", "", {"--style", "Nope"}, "no style named \"Nope\""},
