@@ -55,7 +55,6 @@ int Integer(const std::string& option, const std::string& text, int min) {
 LabelsArguments ParseLabelsArguments(const std::vector<std::string>& args) {
   LabelsArguments a;
   a.table = args[0];
-  a.options.blank_lines = BlankLines::kKeep;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& o = args[i];
     auto value = [&]() -> const std::string& {
@@ -78,8 +77,8 @@ LabelsArguments ParseLabelsArguments(const std::vector<std::string>& args) {
       a.options.copies = Integer(o, value(), -100000);
     } else if (o == "--bulk-mail") {
       a.options.letter_case = LetterCase::kUpper;
-    } else if (o == "--omit-blank-lines") {
-      a.options.blank_lines = BlankLines::kOmit;
+    } else if (o == "--keep-blank-lines") {
+      a.options.blank_lines = BlankLines::kKeep;
     } else if (o == "--order" || o == "--filter") {
       a.walk.push_back(o);
       a.walk.push_back(value());
