@@ -110,6 +110,15 @@ TempFile& TempFile::operator=(TempFile&& other) noexcept {
 
 TempFile::~TempFile() { Remove(); }
 
+void TempFile::Unlink() {
+  struct stat st;
+  if (!path_.empty() && !keep_ && ::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ &&
+      st.st_ino == inode_) {
+    ::unlink(path_.c_str());
+  }
+  keep_ = true;  // nothing left to remove
+}
+
 void TempFile::Remove() {
   const int saved = errno;  // callers report the failure that led here
   fd_.Reset();

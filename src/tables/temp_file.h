@@ -50,6 +50,9 @@ class TempFile {
   // Closes the descriptor (releasing any lock taken through it); the name is still removed by
   // the destructor unless kept.
   void CloseFd() { fd_.Reset(); }
+  // Removes the name at once (only while it is still the file made) and keeps the descriptor:
+  // a scratch file nobody else can open, which not even a kill leaves behind.
+  void Unlink();
 
  private:
   TempFile(UniqueFd fd, std::string path);
