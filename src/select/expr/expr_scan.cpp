@@ -14,14 +14,6 @@
 namespace rostelle::expr {
 namespace {
 
-struct IdentityMap {
-  unsigned char map[256];
-  constexpr IdentityMap() : map() {
-    for (int i = 0; i < 256; ++i) map[i] = static_cast<unsigned char>(i);
-  }
-};
-constexpr IdentityMap kIdentity;
-
 // A text operand with its upper() calls looked through: a character field or a constant.
 struct TextOperand {
   bool field = false;
@@ -51,7 +43,7 @@ TextOperand Resolve(const Program& program, int index) {
   return operand;
 }
 
-const unsigned char* MapOf(bool upper) { return upper ? kOemUpperTable.data() : kIdentity.map; }
+const unsigned char* MapOf(bool upper) { return CaseMap(upper); }
 
 std::string Mapped(std::string_view text, bool upper) {
   const unsigned char* map = MapOf(upper);
@@ -214,7 +206,7 @@ size_t RecordScan::FindContaining(const char* records, size_t length, size_t cou
 }
 
 bool RecordScan::HasPrefix(const char* field) const {
-  if (map_ == kIdentity.map) return std::memcmp(field, needle_.data(), needle_.size()) == 0;
+  if (map_ == CaseMap(false)) return std::memcmp(field, needle_.data(), needle_.size()) == 0;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(field);
   for (size_t i = 0; i < needle_.size(); ++i) {
     if (map_[bytes[i]] != static_cast<unsigned char>(needle_[i])) return false;
