@@ -6,6 +6,7 @@
 
 #include <cctype>
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/profile.h"
 #include "print/label_data.h"
@@ -101,17 +102,6 @@ bool AllDigits(const std::string& text) {
   return true;
 }
 
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The style's row: a number (from 1), else the name, exactly or failing that without regard
 // to case.
 int StyleRow(const std::string& styles_path, const std::string& wanted) {
@@ -131,7 +121,7 @@ int StyleRow(const std::string& styles_path, const std::string& wanted) {
     if (styles[i].name == name) return i + 1;
   }
   for (int i = 0; i < count; ++i) {
-    if (SameText(styles[i].name, name)) return i + 1;
+    if (EqualsIgnoringCase(styles[i].name, name)) return i + 1;
   }
   throw ToolFailure("no style named \"" + wanted + "\" in " + styles_path);
 }
