@@ -1,6 +1,6 @@
-// The walks of Find over the open table: the record text of a record (what "< All Fields >"
-// searches), the scan for a text in it, the scan for a condition, and counting visible records.
-// Each walks forward in the active order and sees only visible records (selection, hidden
+// The walks of Find over the open table: the scan for a text in the record text (what
+// "< All Fields >" searches, tables/record_text.h), the scan for a condition, and counting
+// visible records. Each walks forward in the active order and sees only visible records (selection, hidden
 // deleted records), as positioning does. Pure C++ over the table layer.
 #ifndef ROSTELLE_SELECT_FIND_SCAN_H_
 #define ROSTELLE_SELECT_FIND_SCAN_H_
@@ -15,12 +15,6 @@
 #include "tables/table.h"
 
 namespace rostelle::select {
-
-// Replaces *text with the record text of the current record of `table` (kind 0 Address Book,
-// 1 Generic): lines ended by CR LF, character fields without trailing blanks, the date in
-// `format`, OEM bytes as stored. The sublist flags are not part of it.
-void BuildRecordText(Table& table, int kind, DateFormat format, std::string* text);
-std::string RecordText(Table& table, int kind, DateFormat format);
 
 // From the current record forward, the first record whose record text holds `needle` (OEM
 // bytes; with MatchCase::kIgnore both read in upper case) becomes current and true is

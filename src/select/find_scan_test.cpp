@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "select/select_test_table.h"
+#include "tables/record_text.h"
 
 namespace rostelle::select {
 namespace {
@@ -41,11 +42,11 @@ TEST_F(FindScanTest, AddressBookRecordText) {
        {21, "u3"}, {22, "T"}, {25, "Memo text  "}, {26, "19930102"}},
   });
   table_.GoTo(1);
-  EXPECT_EQ(RecordText(table_, kAddressBook, DateFormat::kAmerican),
+  EXPECT_EQ(XREC2STR(table_, kAddressBook, DateFormat::kAmerican),
             "Mr. John Smith \r\n\r\n1 High Street\r\nLeeds  LS1\r\n"
             "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n  /  /  \r\n");
   table_.GoTo(2);
-  EXPECT_EQ(RecordText(table_, kAddressBook, DateFormat::kBritish),
+  EXPECT_EQ(XREC2STR(table_, kAddressBook, DateFormat::kBritish),
             "Ann PhD\r\nDr A Lee\r\nChief\r\nAcme\r\n2 Low Rd\r\nFlat 3\r\nYork Yorks Y1\r\n"
             "UK\r\n123\r\n\r\n\r\n\r\n\r\n\r\nu3\r\nMemo text\r\n02/01/93\r\n");
 }
@@ -53,7 +54,7 @@ TEST_F(FindScanTest, AddressBookRecordText) {
 TEST_F(FindScanTest, GenericRecordTextHasEightLines) {
   Make(kGeneric, {{{1, "one"}, {6, "six  "}, {7, "memo"}, {8, "19991231"}}});
   table_.GoTo(1);
-  EXPECT_EQ(RecordText(table_, kGeneric, DateFormat::kGerman),
+  EXPECT_EQ(XREC2STR(table_, kGeneric, DateFormat::kGerman),
             "one\r\n\r\n\r\n\r\n\r\nsix\r\nmemo\r\n31.12.99\r\n");
 }
 
