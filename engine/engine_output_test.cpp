@@ -115,10 +115,18 @@ TEST_F(EngineOutputTest, LabelsFillTheSheetInOrder) {
 
 TEST_F(EngineOutputTest, BlankRowsLeaveEmptyLabelsAndTextIsConverted) {
   ASSERT_TRUE(MakeLabelTable(data_, 2, {{}, {}, {"M\x81nchen", "Stra\xE1" "e"}}));
-  std::string pdf = RenderPdf(std::string(kThreeByTwo) + "upper = yes\n");
-  auto words = ByText(PdfWords(pdf));
+  std::string pdf = RenderPdf(std::string(kThreeByTwo) +
+                              "upper = yes\nreturn.1 = \"Sender\"\nreturn.box = 0 0 30mm 5mm\n");
+  std::vector<PdfWord> all = PdfWords(pdf);
+  auto words = ByText(all);
   ASSERT_TRUE(words.count("M\xC3\x9CNCHEN")) << PdfLayoutText(pdf);
   EXPECT_NEAR(words["M\xC3\x9CNCHEN"].x_min, (10 + 130 + 2) * kMm, 1.0) << "third position";
+  EXPECT_TRUE(words.count("STRA\xC3\x9F" "E"));
+  // The return address goes on the filled label only, not on the positions left free.
+  int senders = 0;
+  for (const PdfWord& w : all) senders += w.text == "Sender";
+  EXPECT_EQ(senders, 1);
+  EXPECT_NEAR(words["Sender"].x_min, (10 + 130) * kMm, 1.0);
 }
 
 TEST_F(EngineOutputTest, CentredMiddleLinesSitInTheMiddleOfTheBox) {

@@ -58,8 +58,9 @@
 //   list.rule          yes/no: a thin line under each row [no]
 //   list.page-numbers  yes/no: "Page n of m" at the foot [yes]
 //
-// A label sheet: each row of the data table is one label (blank rows give empty labels: that is
-// how the starting label works); labels fill the grid in label.order, then a new page starts.
+// A label sheet: each row of the data table is one label (blank rows give empty labels, with no
+// bitmap or return address either: that is how the starting label works); labels fill the grid
+// in label.order, then a new page starts.
 // A list: one row per data row; a heading line under the title on each page; rows whose LINE
 // fields are all blank are still rows. Rows are taken in file order, every stored row.
 //

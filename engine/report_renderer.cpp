@@ -141,7 +141,8 @@ void ReportRenderer::RenderLabel(QPainter* painter, const QFont& font, const QFo
                              def_.radius, def_.radius);
     painter->restore();
   }
-  if (!row) return;
+  // A blank row is a label position left free (a partly used sheet): nothing goes on it.
+  if (!row || LastFilled(*row, data_.line_count()) == 0) return;
   if (!bitmap_.isNull()) {
     const BoxPt& b = def_.bitmap_box;
     QSizeF fitted = QSizeF(bitmap_.size()).scaled(QSizeF(b.width, b.height), Qt::KeepAspectRatio);
