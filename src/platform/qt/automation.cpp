@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -100,34 +99,6 @@ bool IsAnswer(const std::string& line) {
   return line.rfind("answer", 0) == 0 && (line.size() == 6 || line[6] == ' ');
 }
 
-const char* IconName(UINT style) {
-  switch (style & MB_ICONMASK) {
-    case MB_ICONSTOP: return "stop";
-    case MB_ICONQUESTION: return "question";
-    case MB_ICONEXCLAMATION: return "exclamation";
-    case MB_ICONINFORMATION: return "information";
-    default: return "none";
-  }
-}
-
-std::string FlagsText(DWORD flags) {
-  static const std::pair<DWORD, const char*> names[] = {
-      {OFN_READONLY, "READONLY"},       {OFN_OVERWRITEPROMPT, "OVERWRITEPROMPT"},
-      {OFN_HIDEREADONLY, "HIDEREADONLY"}, {OFN_NOCHANGEDIR, "NOCHANGEDIR"},
-      {OFN_PATHMUSTEXIST, "PATHMUSTEXIST"}, {OFN_FILEMUSTEXIST, "FILEMUSTEXIST"}};
-  std::string out;
-  for (const auto& [bit, name] : names) {
-    if (flags & bit) out += (out.empty() ? "" : ",") + std::string(name);
-  }
-  return out;
-}
-
-std::string WithExtension(std::string path, const std::string& ext) {
-  std::string base = path.substr(path.find_last_of('/') + 1);
-  if (!ext.empty() && base.find('.') == std::string::npos) path += "." + ext;
-  return path;
-}
-
 struct Registry {
   std::map<std::string, AutomationCommand> commands;
   std::vector<std::pair<std::string, std::function<HWND()>>> windows;
@@ -168,83 +139,30 @@ class Seam : public backend::AutomationHooks {
   }
 
   int MessageBox(const char* text, const char* caption, UINT style) override {
-    bool ok_cancel = (style & 0xF) == MB_OKCANCEL;
     std::string answer;
     bool have = NextAnswer(&answer);
-    int result = ok_cancel ? IDCANCEL : IDOK;
-    if (have) result = (answer == "IDCANCEL" || answer == "2") && ok_cancel ? IDCANCEL : IDOK;
-    char style_text[16];
-    std::snprintf(style_text, sizeof style_text, "0x%04X", style);
-    Write("MessageBox", {{"caption", caption ? caption : ""},
-                         {"text", text ? text : ""},
-                         {"style", style_text},
-                         {"icon", IconName(style)},
-                         {"buttons", ok_cancel ? "okcancel" : "ok"},
-                         {"answer", have ? (result == IDOK ? "IDOK" : "IDCANCEL") : "none"}});
+    AutomationFields asked;
+    int result = AnswerMessageBox(text, caption, style, have ? &answer : nullptr, &asked);
+    Write("MessageBox", asked);
     return result;
   }
 
   int Alert(const std::string& text, const std::vector<std::string>& buttons) override {
     std::string answer;
     bool have = NextAnswer(&answer);
-    int result = 1;
-    if (have) {
-      char* end = nullptr;
-      long n = std::strtol(answer.c_str(), &end, 10);
-      result = (end != answer.c_str() && n >= 0 && n <= static_cast<long>(buttons.size()))
-                   ? static_cast<int>(n)
-                   : 0;
-    }
-    std::string names;
-    for (const std::string& b : buttons) names += (names.empty() ? "" : ",") + b;
-    Write("Alert",
-          {{"text", text}, {"buttons", names}, {"answer", have ? std::to_string(result) : "none"}});
+    AutomationFields asked;
+    int result = AnswerAlert(text, buttons, have ? &answer : nullptr, &asked);
+    Write("Alert", asked);
     return result;
   }
 
   BOOL FileDialog(OPENFILENAME* ofn, backend::FileDialogKind kind) override {
     std::string answer;
     bool have = NextAnswer(&answer);
-    AutomationFields fields = {{"title", ofn->title},
-                               {"filter", ofn->filter_name + " (" + ofn->filter_pattern + ")"},
-                               {"dir", ofn->initial_dir},
-                               {"file", ofn->file},
-                               {"ext", ofn->default_ext},
-                               {"flags", FlagsText(ofn->flags)}};
-    const char* name =
-        kind == backend::FileDialogKind::kOpen ? "GetOpenFileName" : "GetSaveFileName";
-    if (!have || answer == "CANCEL") {
-      fields.push_back({"answer", have ? "CANCEL" : "none"});
-      Write(name, fields);
-      return FALSE;
-    }
-    namespace fs = std::filesystem;
-    fs::path p(answer);
-    if (p.is_relative()) {
-      p = fs::path(ofn->initial_dir.empty() ? fs::current_path().string() : ofn->initial_dir) / p;
-    }
-    std::string path = WithExtension(p.lexically_normal().string(), ofn->default_ext);
-    std::error_code ec;
-    bool exists = fs::exists(path, ec);
-    bool dir_exists = fs::is_directory(fs::path(path).parent_path(), ec);
-    fields.push_back({"answer", path});
-    // The dialog would not let such a name through; the test learns it from the log.
-    if ((ofn->flags & OFN_FILEMUSTEXIST) && !exists) {
-      fields.push_back({"refused", "file does not exist"});
-      Write(name, fields);
-      return FALSE;
-    }
-    if ((ofn->flags & OFN_PATHMUSTEXIST) && !dir_exists) {
-      fields.push_back({"refused", "directory does not exist"});
-      Write(name, fields);
-      return FALSE;
-    }
-    if (kind == backend::FileDialogKind::kSave && (ofn->flags & OFN_OVERWRITEPROMPT) && exists) {
-      fields.push_back({"overwrite", "confirmed"});
-    }
-    Write(name, fields);
-    ofn->file = path;
-    return TRUE;
+    AutomationFields asked;
+    BOOL result = AnswerFileDialog(ofn, kind, have ? &answer : nullptr, &asked);
+    Write(kind == backend::FileDialogKind::kSave ? "GetSaveFileName" : "GetOpenFileName", asked);
+    return result;
   }
 
   void Note(const std::string& kind, const backend::LogFields& fields) override {
@@ -413,11 +331,18 @@ std::string RegisteredName(HWND window) {
   return "";
 }
 
-std::vector<std::pair<std::string, HWND>> RegisteredWindows() {
-  std::vector<std::pair<std::string, HWND>> out;
-  for (const auto& [n, find] : registry().windows) out.push_back({n, find()});
-  return out;
+Verb BuiltInVerb(const std::string& name) {
+  static const VerbTable verbs = [] {
+    VerbTable table;
+    AddActionVerbs(&table);
+    AddKeyVerbs(&table);
+    AddQueryVerbs(&table);
+    return table;
+  }();
+  auto it = verbs.find(name);
+  return it == verbs.end() ? nullptr : it->second;
 }
+
 
 }  // namespace win::automation
 
