@@ -8,7 +8,7 @@
 namespace win::testing {
 namespace {
 
-class ScriptTest : public PlatformTest {
+class AnswerTest : public PlatformTest {
  protected:
   void Start(std::vector<std::string> answers) {
     log_ = (dir_ / "asked.log").string();
@@ -23,7 +23,7 @@ class ScriptTest : public PlatformTest {
   std::string log_;
 };
 
-TEST_F(ScriptTest, MessageBoxesTakeAnswersAndLogWhatTheyWereAsked) {
+TEST_F(AnswerTest, MessageBoxesTakeAnswersAndLogWhatTheyWereAsked) {
   Start({"IDCANCEL", "IDOK", "IDCANCEL"});
   EXPECT_TRUE(ScriptActive());
   EXPECT_EQ(MessageBox(nullptr, "Delete?\r\nReally", "Question", MB_OKCANCEL | MB_ICONQUESTION),
@@ -41,7 +41,7 @@ TEST_F(ScriptTest, MessageBoxesTakeAnswersAndLogWhatTheyWereAsked) {
   EXPECT_NE(lines[3].find("answer=none"), std::string::npos);
 }
 
-TEST_F(ScriptTest, AlertAnswersAreButtonNumbers) {
+TEST_F(AnswerTest, AlertAnswersAreButtonNumbers) {
   Start({"2", "0", "9", "x"});
   std::vector<std::string> buttons = {"Quit", "Retry", "Default"};
   EXPECT_EQ(Alert("Error DBFNTX/1001  Open error: X.DBF\n(DOS Error 2)", buttons), 2);
@@ -56,7 +56,7 @@ TEST_F(ScriptTest, AlertAnswersAreButtonNumbers) {
             "buttons=Quit,Retry,Default | answer=2");
 }
 
-TEST_F(ScriptTest, FileDialogsResolveTheAnswer) {
+TEST_F(AnswerTest, FileDialogsResolveTheAnswer) {
   std::ofstream(dir_ / "old.dbf") << "x";
   Start({"new", "CANCEL", "missing.dbf", (dir_ / "old.dbf").string(), "old.dbf"});
   OPENFILENAME save;
@@ -119,7 +119,7 @@ const DialogTemplate kLimited{"Limited", 0, 0, 120, 60, "Helv", 8, WS_POPUP | WS
                                {"BUTTON", IDOK, "OK", 4, 30, 40, 14, BS_DEFPUSHBUTTON},
                                {"BUTTON", IDCANCEL, "Cancel", 50, 30, 40, 14, BS_PUSHBUTTON}}};
 
-class SeamTest : public ScriptTest {
+class SeamTest : public AnswerTest {
  protected:
   void StartLines(const std::vector<std::string>& lines) {
     log_ = (dir_ / "seam.log").string();
@@ -159,6 +159,58 @@ TEST_F(SeamTest, LinesDriveAModalDialogFromInsideItsOwnLoop) {
   EXPECT_EQ(Line("text"), "text | window=active | id=101 | value=abcde");
   EXPECT_EQ(Line("grab"), "grab | window=active | file=" + png + " | result=ok");
   EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+// Lists, a combo box, a check box and a disabled button; notifications are kept in order. The
+// check box comes first, so the focus the dialog starts with is not in the list.
+std::vector<std::pair<int, UINT>> notified;
+
+BOOL ChoicesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      for (const char* item : {"Alpha", "Beta", "Gamma"}) {
+        SendDlgItemMessage(dialog, 201, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SendDlgItemMessage(dialog, 202, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+      }
+      EnableWindow(GetDlgItem(dialog, 204), FALSE);
+      return TRUE;
+    case WM_COMMAND:
+      if (CommandCode(lParam) == EN_SETFOCUS || CommandCode(lParam) == EN_KILLFOCUS) return TRUE;
+      notified.push_back({static_cast<int>(wParam), CommandCode(lParam)});
+      if (CommandCode(lParam) == LBN_DBLCLK) EndDialog(dialog, 7);
+      if (wParam == IDCANCEL) EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+const DialogTemplate kChoices{
+    "Choices", 0, 0, 160, 100, "Helv", 8, WS_POPUP | WS_CAPTION,
+    {{"BUTTON", 203, "Check", 70, 24, 60, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+     {"LISTBOX", 201, "", 4, 4, 60, 40, LBS_NOTIFY | WS_BORDER | WS_TABSTOP},
+     {"COMBOBOX", 202, "", 70, 4, 60, 60, CBS_DROPDOWNLIST | WS_TABSTOP},
+     {"BUTTON", 204, "Off", 4, 60, 40, 14, BS_PUSHBUTTON}}};
+
+TEST_F(SeamTest, ListsCombosAndCheckBoxesAreDrivenWithTheirNotifications) {
+  notified.clear();
+  StartLines({"select active 201 Beta", "select active 202 2", "check active 203 1",
+              "check active 203 1", "click active 204", "select active 201 Delta",
+              "items active 201", "items active 202", "state active 203", "dblclick active 201 0"});
+  EXPECT_EQ(DialogBox(nullptr, &kChoices, nullptr, ChoicesProc), 7) << "ended by the double click";
+  std::vector<std::pair<int, UINT>> expected = {
+      {201, LBN_SELCHANGE}, {202, CBN_SELCHANGE}, {203, BN_CLICKED}, {201, LBN_SELCHANGE},
+      {201, LBN_DBLCLK}};
+  EXPECT_EQ(notified, expected) << "a check box already set is not clicked again";
+  std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "click | window=active | id=204 | result=disabled");
+  EXPECT_EQ(lines[1], "select | window=active | id=201 | result=no item Delta");
+  EXPECT_EQ(lines[2], "items | window=active | id=201 | count=3 | selected=1 | selection=Beta | "
+                      "item0=Alpha | item1=Beta | item2=Gamma");
+  EXPECT_EQ(lines[3].rfind("items | window=active | id=202 | count=3 | selected=2 | "
+                           "selection=Gamma", 0), 0u) << lines[3];
+  EXPECT_NE(lines[4].find("| checked=1"), std::string::npos) << lines[4];
 }
 
 TEST_F(SeamTest, WaitsEndWhenTheirConditionHoldsOrLogTheirTimeOut) {
