@@ -20,6 +20,11 @@ const std::vector<ToolCommand>& ToolCommands() {
       {"export", "PATH OUT --csv|--sdf|--dbf [--order N] [--filter EXPR]", 3, 7, RunExport},
       {"append-text", "PATH SOURCE --csv|--sdf", 3, 3, RunAppendText},
       {"check", "PATH", 1, 1, RunCheck},
+      {"labels",
+       "TABLE --style N|NAME --pdf OUT [--order N] [--filter EXPR] [--hide-deleted] "
+       "[--start-label N] [--copies N] [--bulk-mail] [--keep-blank-lines] [--styles PATH] "
+       "[--engine PATH] [--engine-timeout SECONDS]",
+       1, -1, RunLabels},
   };
   return commands;
 }
