@@ -647,6 +647,30 @@ std::string PICKFIELD(win::HWND owner) {
   return view.all_fields[picked_field - 1];
 }
 
+bool TableViewSnapshot(TableViewState* state) {
+  *state = TableViewState{};
+  state->left = placement.left;
+  state->top = placement.top;
+  state->width = placement.width;
+  state->height = placement.height;
+  if (!view.window) return false;
+  for (const grid::Column& c : view.layout.fields()) {
+    state->columns.push_back(c.field);
+    state->widths.push_back(c.width());
+  }
+  state->area_rows = view.layout.rows();
+  state->area_columns = view.layout.columns();
+  state->left_margin = view.layout.LeftMargin();
+  state->current_column = view.layout.current();
+  state->first_visible = view.layout.first_visible();
+  state->last_visible = view.layout.last_visible();
+  for (const grid::Row& r : view.rows) state->rows.push_back(r.recno);
+  state->current_row = view.current_row;
+  state->cell_width = view.char_width;
+  state->cell_height = view.char_height;
+  return true;
+}
+
 void RegisterTableView() {
   SetTableViewProc(&TableViewProc);
   SetTableViewOpener(&DOTABLE);

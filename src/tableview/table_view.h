@@ -4,7 +4,9 @@
 #ifndef ROSTELLE_TABLEVIEW_TABLE_VIEW_H_
 #define ROSTELLE_TABLEVIEW_TABLE_VIEW_H_
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/win.h"
 
@@ -26,6 +28,22 @@ win::LRESULT TableViewProc(win::HWND window, win::UINT message, win::WPARAM wPar
 std::string PICKFIELD(win::HWND owner);
 win::BOOL PICKLISTMO(win::HWND dialog, win::UINT message, win::WPARAM wParam,
                      win::LPARAM lParam);
+
+// What the open table view shows: its columns, the current column and the visible ones (1-based),
+// the records of its data rows and the row of the current one (0-based), the size of a character
+// cell and the placement the next opening uses. False when no table view is open.
+struct TableViewState {
+  std::vector<std::string> columns;
+  std::vector<int> widths;
+  int area_rows = 0, area_columns = 0;  // the drawing area in character cells
+  int left_margin = 0;
+  int current_column = 0, first_visible = 0, last_visible = 0;
+  std::vector<uint32_t> rows;
+  int current_row = 0;
+  int cell_width = 0, cell_height = 0;
+  int left = 0, top = 0, width = 0, height = 0;
+};
+bool TableViewSnapshot(TableViewState* state);
 
 // The template of the Available Fields dialog and the id of its list.
 extern const win::DialogTemplate PICK_LIST;
