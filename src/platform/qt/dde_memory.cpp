@@ -1,6 +1,7 @@
 // Global memory blocks and atoms. Both are tables of this process: a block handle is a word
-// (1-65535) naming a byte buffer with its lock count; an atom is a word from 0xC000 up naming a
-// counted string, found again by its name without regard to case.
+// below 0xC000 naming a byte buffer with its lock count; an atom is a word from 0xC000 up naming
+// a counted string, found again by its name without regard to case. The two ranges never meet,
+// so a word of a DDE lParam that may be either can be told apart.
 #include "platform/qt/dde_memory.h"
 
 #include <map>
@@ -35,6 +36,7 @@ Block* FindBlock(HGLOBAL h) {
 }
 
 constexpr ATOM kFirstAtom = 0xC000;
+constexpr HGLOBAL kLastBlock = kFirstAtom - 1;
 constexpr std::size_t kAtomSlots = 0x10000 - kFirstAtom;
 constexpr std::size_t kMaxAtomName = 255;
 
@@ -99,8 +101,10 @@ using namespace backend;
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
   Blocks& t = blocks();
-  if (bytes == 0 || t.live.size() >= 0xFFFF) return 0;
-  while (t.next == 0 || t.live.count(t.next)) ++t.next;
+  if (bytes == 0 || t.live.size() >= kLastBlock) return 0;
+  while (t.next == 0 || t.next > kLastBlock || t.live.count(t.next)) {
+    t.next = t.next >= kLastBlock ? 1 : t.next + 1;
+  }
   HGLOBAL h = t.next++;
   Block block;
   try {
