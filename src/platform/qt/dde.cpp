@@ -59,9 +59,17 @@ bool IsDde(UINT m) { return m >= WM_DDE_INITIATE && m <= WM_DDE_EXECUTE; }
 // Messages whose lParam (or wParam) points into the sender's memory.
 bool CarriesPointer(UINT m) {
   switch (m) {
-    case WM_SETTEXT: case WM_GETTEXT: case WM_CREATE: case EM_REPLACESEL: case LB_ADDSTRING:
-    case LB_INSERTSTRING: case LB_GETTEXT: case LB_SETTABSTOPS: case LB_FINDSTRING:
-    case CB_ADDSTRING: case CB_GETLBTEXT:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_CREATE:
+    case EM_REPLACESEL:
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_GETTEXT:
+    case LB_SETTABSTOPS:
+    case LB_FINDSTRING:
+    case CB_ADDSTRING:
+    case CB_GETLBTEXT:
       return true;
     default:
       return false;
@@ -142,10 +150,17 @@ WireMessage Describe(const MSG& msg) {
       w.high = AtomPart(high);
       break;
     case WM_DDE_UNADVISE:
-    case WM_DDE_REQUEST: w.high = AtomPart(high); break;
-    case WM_DDE_EXECUTE: w.high = BlockPart(high); break;
-    case WM_DDE_ACK: DescribeAck(msg, &w); break;
-    default: break;
+    case WM_DDE_REQUEST:
+      w.high = AtomPart(high);
+      break;
+    case WM_DDE_EXECUTE:
+      w.high = BlockPart(high);
+      break;
+    case WM_DDE_ACK:
+      DescribeAck(msg, &w);
+      break;
+    default:
+      break;
   }
   return w;
 }
@@ -202,15 +217,20 @@ void Initiate(const MSG& msg, std::uint64_t window, const std::vector<pid_t>& pe
     f.request = NewRequest();
     f.message = Describe(msg);
     f.message.window = window;
-    if (t.Send(peer, f)) asked[f.request] = peer;
-    else Forget(f.request);
-  }
-  t.WaitUntil([&] {
-    for (auto& [id, peer] : asked) {
-      if (!state().done.count(id) && t.Connected(peer)) return false;
+    if (!t.Send(peer, f)) {
+      Forget(f.request);
+      continue;
     }
-    return true;
-  }, kAnswerTimeoutMs);
+    asked[f.request] = peer;
+  }
+  t.WaitUntil(
+      [&] {
+        for (auto& [id, peer] : asked) {
+          if (!state().done.count(id) && t.Connected(peer)) return false;
+        }
+        return true;
+      },
+      kAnswerTimeoutMs);
   for (auto& [id, peer] : asked) Forget(id);
 }
 
@@ -226,8 +246,7 @@ bool Query(HWND window, QueryOp op, int argument, Frame* answer) {
   std::uint32_t id = f.request;
   bool got = false;
   if (t.Send(peer, f)) {
-    t.WaitUntil([&] { return state().answers.count(id) || !t.Connected(peer); },
-                kAnswerTimeoutMs);
+    t.WaitUntil([&] { return state().answers.count(id) || !t.Connected(peer); }, kAnswerTimeoutMs);
     auto it = state().answers.find(id);
     if (it != state().answers.end()) {
       *answer = it->second;
@@ -255,7 +274,8 @@ LPARAM Materialize(const WireMessage& m, std::vector<ATOM>* atoms, std::vector<H
         if (b) blocks->push_back(b);
         return b;
       }
-      default: return raw;
+      default:
+        return raw;
     }
   };
   WORD low = word(m.low, LOWORD(static_cast<std::uintptr_t>(m.lparam)));
@@ -292,8 +312,8 @@ void DeliverPosted(pid_t peer, const WireMessage& m) {
   s.conversations.insert({target, sender});
   if (m.message == WM_DDE_EXECUTE && m.high.kind == WordKind::kBlock) {
     HGLOBAL copy = HIWORD(static_cast<std::uintptr_t>(lp));
-    s.executes.push_back({target, sender, copy, BlockSerial(copy),
-                          HIWORD(static_cast<std::uintptr_t>(m.lparam))});
+    s.executes.push_back(
+        {target, sender, copy, BlockSerial(copy), HIWORD(static_cast<std::uintptr_t>(m.lparam))});
   }
 }
 
@@ -343,8 +363,12 @@ void HandleQuery(pid_t peer, const Frame& f) {
   HWND h = AsWindow(f.window);
   if (Window* w = Find(h)) {
     switch (f.op) {
-      case QueryOp::kIsWindow: answer.result = TRUE; break;
-      case QueryOp::kShowWindow: answer.result = ShowWindow(h, f.argument); break;
+      case QueryOp::kIsWindow:
+        answer.result = TRUE;
+        break;
+      case QueryOp::kShowWindow:
+        answer.result = ShowWindow(h, f.argument);
+        break;
       case QueryOp::kSetFocus:
         if (w->frame) w->frame->window()->raise();
         SetFocus(h);
@@ -354,7 +378,9 @@ void HandleQuery(pid_t peer, const Frame& f) {
         answer.text = GetWindowTextString(h);
         answer.result = static_cast<std::int64_t>(answer.text.size());
         break;
-      case QueryOp::kGetTextLength: answer.result = GetWindowTextLength(h); break;
+      case QueryOp::kGetTextLength:
+        answer.result = GetWindowTextLength(h);
+        break;
     }
   }
   Reply(peer, answer, f.request);
@@ -363,10 +389,18 @@ void HandleQuery(pid_t peer, const Frame& f) {
 void OnFrame(pid_t peer, const Frame& f) {
   State& s = state();
   switch (f.kind) {
-    case FrameKind::kPost: DeliverPosted(peer, f.message); break;
-    case FrameKind::kInitiate: HandleInitiate(peer, f); break;
-    case FrameKind::kFind: HandleFind(peer, f); break;
-    case FrameKind::kQuery: HandleQuery(peer, f); break;
+    case FrameKind::kPost:
+      DeliverPosted(peer, f.message);
+      break;
+    case FrameKind::kInitiate:
+      HandleInitiate(peer, f);
+      break;
+    case FrameKind::kFind:
+      HandleFind(peer, f);
+      break;
+    case FrameKind::kQuery:
+      HandleQuery(peer, f);
+      break;
     case FrameKind::kDone:
       if (s.waiting.count(f.request)) s.done.insert(f.request);
       break;
@@ -419,9 +453,7 @@ class SocketTransport : public RemoteTransport {
         return 0;
     }
   }
-  bool Post(const MSG& msg) override {
-    return !CarriesPointer(msg.message) && PostRemote(msg);
-  }
+  bool Post(const MSG& msg) override { return !CarriesPointer(msg.message) && PostRemote(msg); }
   void Broadcast(const MSG& msg, bool post) override {
     if (post || msg.message != WM_DDE_INITIATE) return;
     Initiate(msg, kBroadcastWindow, Transport().Peers());
@@ -465,15 +497,20 @@ HWND FindRemoteWindow(const char* class_name, const char* window_name) {
     f.request = NewRequest();
     if (class_name) f.class_name = class_name;
     if (window_name) f.title = window_name;
-    if (t.Send(peer, f)) asked.push_back({peer, f.request});
-    else Forget(f.request);
-  }
-  t.WaitUntil([&] {
-    for (auto& [peer, id] : asked) {
-      if (!state().answers.count(id) && t.Connected(peer)) return false;
+    if (!t.Send(peer, f)) {
+      Forget(f.request);
+      continue;
     }
-    return true;
-  }, kAnswerTimeoutMs);
+    asked.push_back({peer, f.request});
+  }
+  t.WaitUntil(
+      [&] {
+        for (auto& [peer, id] : asked) {
+          if (!state().answers.count(id) && t.Connected(peer)) return false;
+        }
+        return true;
+      },
+      kAnswerTimeoutMs);
   HWND found = nullptr;
   for (auto& [peer, id] : asked) {
     auto it = state().answers.find(id);

@@ -3,6 +3,8 @@
 // start, ADVISE, DATA both ways with fAckReq and fRelease, EXECUTE and its ACK, TERMINATE both
 // ways, a server killed or stopped during a conversation, the window calls across processes and
 // the refusal of a peer of another user and of a socket directory that is not safe.
+#include "platform/qt/dde.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,7 +18,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/qt/dde.h"
 #include "platform/qt/ipc_transport.h"
 #include "platform/qt/test_support.h"
 #include "platform/qt/window_table.h"
@@ -55,8 +56,12 @@ LRESULT ClientProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     ATOM item = HIWORD(static_cast<std::uintptr_t>(lp));
     auto* p = static_cast<const unsigned char*>(GlobalLock(block));
     if (!p) return 0;
-    Data d{reinterpret_cast<HWND>(wp), static_cast<WORD>(p[0] | p[1] << 8), NameOf(item),
-           reinterpret_cast<const char*>(p + 4), block, false};
+    Data d{reinterpret_cast<HWND>(wp),
+           static_cast<WORD>(p[0] | p[1] << 8),
+           NameOf(item),
+           reinterpret_cast<const char*>(p + 4),
+           block,
+           false};
     GlobalUnlock(block);
     if (d.flags & DDE_FACK) {
       PostMessage(d.from, WM_DDE_ACK, reinterpret_cast<WPARAM>(h), MAKELONG(DDE_FACK, item));
@@ -473,23 +478,53 @@ TEST(DdeDirectoryTest, OnlyAPrivateDirectoryOfOursIsUsed) {
   } cases[] = {
       {"missing", [](const fs::path&) {}, true},
       {"mode 0700", [](const fs::path& p) { mkdir(p.c_str(), 0700); }, true},
-      {"mode 0755", [](const fs::path& p) { mkdir(p.c_str(), 0700); chmod(p.c_str(), 0755); }, false},
-      {"mode 0750", [](const fs::path& p) { mkdir(p.c_str(), 0700); chmod(p.c_str(), 0750); }, false},
-      {"mode 0701", [](const fs::path& p) { mkdir(p.c_str(), 0700); chmod(p.c_str(), 0701); }, false},
-      {"sticky 1700", [](const fs::path& p) { mkdir(p.c_str(), 0700); chmod(p.c_str(), 01700); }, false},
-      {"link to a good one", [&](const fs::path& p) { fs::create_directory_symlink(good, p); }, false},
-      {"a file", [](const fs::path& p) { FILE* f = std::fopen(p.c_str(), "w"); std::fclose(f); }, false},
-      {"another user's", [](const fs::path& p) {
+      {"mode 0755",
+       [](const fs::path& p) {
          mkdir(p.c_str(), 0700);
-         if (chown(p.c_str(), 65534, 65534) != 0) {}
-       }, geteuid() != 0},  // only root can give it away; otherwise it stays ours
+         chmod(p.c_str(), 0755);
+       },
+       false},
+      {"mode 0750",
+       [](const fs::path& p) {
+         mkdir(p.c_str(), 0700);
+         chmod(p.c_str(), 0750);
+       },
+       false},
+      {"mode 0701",
+       [](const fs::path& p) {
+         mkdir(p.c_str(), 0700);
+         chmod(p.c_str(), 0701);
+       },
+       false},
+      {"sticky 1700",
+       [](const fs::path& p) {
+         mkdir(p.c_str(), 0700);
+         chmod(p.c_str(), 01700);
+       },
+       false},
+      {"link to a good one", [&](const fs::path& p) { fs::create_directory_symlink(good, p); },
+       false},
+      {"a file",
+       [](const fs::path& p) {
+         FILE* f = std::fopen(p.c_str(), "w");
+         std::fclose(f);
+       },
+       false},
+      {"another user's",
+       [](const fs::path& p) {
+         mkdir(p.c_str(), 0700);
+         if (chown(p.c_str(), 65534, 65534) != 0) {
+         }
+       },
+       geteuid() != 0},  // only root can give it away; otherwise it stays ours
   };
   int i = 0;
   for (const Case& c : cases) {
     fs::path p = base / std::to_string(i++);
     c.make(p);
     std::string why;
-    EXPECT_EQ(backend::PrepareSocketDirectory(p.string(), &why), c.accepted) << c.name << ": " << why;
+    EXPECT_EQ(backend::PrepareSocketDirectory(p.string(), &why), c.accepted)
+        << c.name << ": " << why;
     if (c.accepted) {
       struct stat st;
       ASSERT_EQ(lstat(p.c_str(), &st), 0);

@@ -37,7 +37,8 @@ std::string NameOf(ATOM atom) {
 // Posts a DATA message: flag word, CF_TEXT, the text; the block is ours to free once posted.
 void Notify(HWND self, WORD flags, const std::string& text) {
   if (!g_client) return;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<DWORD>(4 + text.size() + 1));
+  HGLOBAL block =
+      GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<DWORD>(4 + text.size() + 1));
   auto* p = static_cast<unsigned char*>(GlobalLock(block));
   p[0] = flags & 0xFF;
   p[1] = flags >> 8;
@@ -90,8 +91,9 @@ LRESULT ServerProc(HWND self, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_DDE_ADVISE: {
       auto* p = static_cast<const unsigned char*>(GlobalLock(low));
-      std::string report = "advise:" + Hex(p[0] | p[1] << 8) + ":" + std::to_string(p[2] | p[3] << 8) +
-                           ":" + NameOf(high) + ":" + std::to_string(GlobalSize(low));
+      std::string report = "advise:" + Hex(p[0] | p[1] << 8) + ":" +
+                           std::to_string(p[2] | p[3] << 8) + ":" + NameOf(high) + ":" +
+                           std::to_string(GlobalSize(low));
       GlobalUnlock(low);
       GlobalFree(low);
       g_item = high;
@@ -122,8 +124,8 @@ LRESULT ServerProc(HWND self, UINT message, WPARAM wParam, LPARAM lParam) {
       GlobalDeleteAtom(high);
       return 0;
     case WM_DDE_TERMINATE:
-      PostMessage(reinterpret_cast<HWND>(wParam), WM_DDE_TERMINATE,
-                  reinterpret_cast<WPARAM>(self), 0);
+      PostMessage(reinterpret_cast<HWND>(wParam), WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(self),
+                  0);
       g_client = nullptr;
       return 0;
     case WM_DESTROY:
@@ -184,7 +186,8 @@ int main(int argc, char** argv) {
   HWND self = CreateWindow("TestDdeServer", "DDE Test Server", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
                            nullptr, nullptr, nullptr, nullptr);
   if (!self) return 1;
-  std::printf("ready %llu\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(self)));
+  std::printf("ready %llu\n",
+              static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(self)));
   std::fflush(stdout);
   MSG msg;
   while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);

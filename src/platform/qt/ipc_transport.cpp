@@ -367,8 +367,11 @@ void IpcTransport::WaitUntil(const std::function<bool()>& done, int timeout_ms) 
     if (n < 0 && errno != EINTR) return;
     for (const pollfd& p : fds) {
       if (!p.revents) continue;
-      if (p.fd == listen_fd_) AcceptAll();
-      else ReadFrom(p.fd);
+      if (p.fd == listen_fd_) {
+        AcceptAll();
+      } else {
+        ReadFrom(p.fd);
+      }
     }
   }
 }

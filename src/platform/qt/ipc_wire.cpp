@@ -104,18 +104,21 @@ bool ReadOptional(Reader& r, std::optional<std::string>* s) {
   std::uint8_t has;
   std::string text;
   if (!r.U8(&has) || has > 1 || !r.String(&text)) return false;
-  if (has) *s = text;
-  else s->reset();
+  *s = has ? std::optional<std::string>(text) : std::nullopt;
   return true;
 }
 
 bool ReadBody(Reader& r, Frame* f) {
   switch (f->kind) {
     case FrameKind::kPost:
-    case FrameKind::kInitiate: return ReadMessage(r, &f->message);
-    case FrameKind::kDone: return true;
-    case FrameKind::kFind: return ReadOptional(r, &f->class_name) && ReadOptional(r, &f->title);
-    case FrameKind::kFound: return r.U64(&f->window);
+    case FrameKind::kInitiate:
+      return ReadMessage(r, &f->message);
+    case FrameKind::kDone:
+      return true;
+    case FrameKind::kFind:
+      return ReadOptional(r, &f->class_name) && ReadOptional(r, &f->title);
+    case FrameKind::kFound:
+      return r.U64(&f->window);
     case FrameKind::kQuery: {
       std::uint8_t op;
       std::uint32_t argument;
@@ -125,7 +128,8 @@ bool ReadBody(Reader& r, Frame* f) {
       f->argument = static_cast<std::int32_t>(argument);
       return true;
     }
-    case FrameKind::kAnswer: return r.I64(&f->result) && r.String(&f->text);
+    case FrameKind::kAnswer:
+      return r.I64(&f->result) && r.String(&f->text);
   }
   return false;
 }
@@ -139,13 +143,18 @@ std::string EncodeFrame(const Frame& f) {
   w.U32(f.request);
   switch (f.kind) {
     case FrameKind::kPost:
-    case FrameKind::kInitiate: WriteMessage(w, f.message); break;
-    case FrameKind::kDone: break;
+    case FrameKind::kInitiate:
+      WriteMessage(w, f.message);
+      break;
+    case FrameKind::kDone:
+      break;
     case FrameKind::kFind:
       WriteOptional(w, f.class_name);
       WriteOptional(w, f.title);
       break;
-    case FrameKind::kFound: w.U64(f.window); break;
+    case FrameKind::kFound:
+      w.U64(f.window);
+      break;
     case FrameKind::kQuery:
       w.U64(f.window);
       w.U8(static_cast<std::uint8_t>(f.op));

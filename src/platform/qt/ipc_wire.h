@@ -27,7 +27,13 @@ namespace win::backend {
 constexpr std::uint32_t kMaxFrameBytes = 64u << 20;
 
 enum class FrameKind : std::uint8_t {
-  kPost = 1, kInitiate = 2, kDone = 3, kFind = 4, kFound = 5, kQuery = 6, kAnswer = 7,
+  kPost = 1,
+  kInitiate = 2,
+  kDone = 3,
+  kFind = 4,
+  kFound = 5,
+  kQuery = 6,
+  kAnswer = 7,
 };
 
 // What a word of lParam holds as it travels: the number as it is, an atom (by its name), a
@@ -35,7 +41,11 @@ enum class FrameKind : std::uint8_t {
 enum class WordKind : std::uint8_t { kRaw = 0, kAtom = 1, kBlock = 2, kReceiverHandle = 3 };
 
 enum class QueryOp : std::uint8_t {
-  kIsWindow = 1, kShowWindow = 2, kSetFocus = 3, kGetText = 4, kGetTextLength = 5,
+  kIsWindow = 1,
+  kShowWindow = 2,
+  kSetFocus = 3,
+  kGetText = 4,
+  kGetTextLength = 5,
 };
 
 struct WirePart {
@@ -55,14 +65,14 @@ struct WireMessage {
 struct Frame {
   FrameKind kind = FrameKind::kPost;
   std::uint32_t request = 0;
-  WireMessage message;                      // kPost, kInitiate
-  std::optional<std::string> class_name;    // kFind
-  std::optional<std::string> title;         // kFind
-  std::uint64_t window = 0;                 // kFound, kQuery
-  QueryOp op = QueryOp::kIsWindow;          // kQuery
-  std::int32_t argument = 0;                // kQuery
-  std::int64_t result = 0;                  // kAnswer
-  std::string text;                         // kAnswer
+  WireMessage message;                    // kPost, kInitiate
+  std::optional<std::string> class_name;  // kFind
+  std::optional<std::string> title;       // kFind
+  std::uint64_t window = 0;               // kFound, kQuery
+  QueryOp op = QueryOp::kIsWindow;        // kQuery
+  std::int32_t argument = 0;              // kQuery
+  std::int64_t result = 0;                // kAnswer
+  std::string text;                       // kAnswer
 };
 
 // The frame with its length in front.
