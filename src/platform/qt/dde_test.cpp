@@ -401,6 +401,9 @@ TEST_F(DdeTest, AKilledServerEndsTheClientsWaitAsTerminate) {
   EXPECT_EQ(FindWindow("TestDdeServer", nullptr), nullptr);
   Log().clear();
   EXPECT_EQ(Connect(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(backend::SocketDirectory() + "/" +
+                                       std::to_string(ProcessOfWindow(server))))
+      << "the dead server's socket is cleared away";
 }
 
 TEST_F(DdeTest, AStoppedServerIsSkippedAndItsLateAnswerDropped) {

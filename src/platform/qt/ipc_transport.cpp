@@ -243,7 +243,8 @@ void IpcTransport::ReadFrom(int fd) {
     }
     if (on_frame_) on_frame_(c->peer, frame);
   }
-  if (ended) Close(fd);
+  // A handler may have closed it already, and its number may now be another connection's.
+  if (ended && !c->closed) Close(fd);
 }
 
 void IpcTransport::HandOnBuffered() {
