@@ -4,7 +4,13 @@
 // processes' broadcasts and window queries; and ends conversations with peers that go away.
 #include "platform/qt/dde.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
 
 #include <set>
 #include <vector>
@@ -456,11 +462,54 @@ class SocketTransport : public RemoteTransport {
   bool Post(const MSG& msg) override { return !CarriesPointer(msg.message) && PostRemote(msg); }
   void Broadcast(const MSG& msg, bool post) override {
     if (post || msg.message != WM_DDE_INITIATE) return;
+    WaitForStartedPrograms();
     Initiate(msg, kBroadcastWindow, Transport().Peers());
   }
 };
 
 }  // namespace
+
+namespace {
+
+struct StartedProgram {
+  pid_t pid;
+  std::chrono::steady_clock::time_point at;
+};
+std::vector<StartedProgram>& StartedPrograms() {
+  static std::vector<StartedProgram> started;
+  return started;
+}
+constexpr auto kStartWindow = std::chrono::seconds(10);  // how long a start counts as recent
+constexpr auto kStartWait = std::chrono::seconds(5);     // the longest a broadcast waits
+
+bool Alive(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+void NoteStartedProgram(pid_t pid) {
+  if (pid <= 0) return;
+  StartedPrograms().push_back({pid, std::chrono::steady_clock::now()});
+}
+
+void WaitForStartedPrograms() {
+  auto now = std::chrono::steady_clock::now();
+  std::vector<StartedProgram>& started = StartedPrograms();
+  std::erase_if(started, [&](const StartedProgram& p) {
+    return now - p.at > kStartWindow || !Alive(p.pid);
+  });
+  if (started.empty()) return;
+  auto deadline = now + kStartWait;
+  std::string dir = SocketDirectory();
+  for (;;) {
+    // A program counts as ready once its socket is there; one that ended is forgotten.
+    std::erase_if(started, [&](const StartedProgram& p) {
+      return !Alive(p.pid) || access((dir + "/" + std::to_string(p.pid)).c_str(), F_OK) == 0;
+    });
+    if (started.empty() || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  started.clear();
+}
 
 std::unique_ptr<RemoteTransport> NewSocketTransport() {
   return std::make_unique<SocketTransport>();
