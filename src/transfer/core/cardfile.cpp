@@ -144,6 +144,7 @@ CardfileStatus ReadCardfile(std::string_view bytes, std::vector<Card>* cards) {
 
 std::vector<std::string> CardLines(std::string_view text, size_t width, size_t max_lines) {
   std::vector<std::string> lines;
+  if (text.empty()) return lines;
   size_t start = 0;
   while (start <= text.size() && lines.size() < max_lines) {
     size_t end = text.find_first_of("\r\n", start);
