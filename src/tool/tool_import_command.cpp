@@ -100,7 +100,7 @@ void RunImport(CommandContext& context) {
   Table& table = layer.table();
   AttachExistingOrders(table);
   ImportSettings settings;
-  settings.kind = static_cast<TableKind>(StructureKind(table.Structure()));
+  settings.kind = StructureKind(table.Structure());
   settings.today = Today();
   ImportOutcome outcome;
   const bool done = ImportFile(options.type, source, table, options.joins, options.widths,

@@ -52,7 +52,7 @@ int TableCodePage(const std::string& path);
 std::string SampleValue(Table& source, int position, DateFormat format, int code_page);
 
 struct ImportSettings {
-  TableKind kind = kOtherTable;  // of the target: kAddressBook composes mailing names
+  int kind = kOtherTable;  // the target's TableKind: kAddressBook composes mailing names
   DateFormat date_format = DateFormat::kAmerican;
   Date today;
   // Called after each appended record with the count so far.
