@@ -143,11 +143,18 @@ void ApplyJoin(Table& source, const ResolvedJoin& join, int code_page, DateForma
       StoreText(v, value ? "T" : "F", join.target_width, to);
     }
   } else if (IsText(from)) {
-    if (to == FieldType::kLogical) return;
-    const std::string text = SourceText(source, join, code_page);
+    if (to == FieldType::kLogical || !(IsText(to) || to == FieldType::kDate)) return;
+    std::string copy;
+    std::string_view text;
+    if (from == FieldType::kCharacter && code_page == kCodePage437) {
+      text = source.FieldText(join.source);
+    } else {
+      copy = SourceText(source, join, code_page);
+      text = copy;
+    }
     if (to == FieldType::kDate) {
       if (v.date.empty()) v.date = ParseDate(Trim(text), format);
-    } else if (IsText(to)) {
+    } else {
       AddText(v, TrimRight(text), join);
     }
   }
@@ -181,23 +188,33 @@ bool CheckSourceText(Table& source, const std::vector<ResolvedJoin>& joins, int 
   }
   if (checked.empty()) return true;
   ReadingWalk walk(source);
-  std::string converted;
+  std::string converted, memo;
   for (source.GoTop(); !source.eof(); source.Skip()) {
     for (const ResolvedJoin* join : checked) {
-      const std::string raw = join->source_type == FieldType::kMemo
-                                  ? source.FieldMemo(join->source)
-                                  : std::string(source.FieldText(join->source));
-      const std::string where = " in field " + source.FieldName(join->source) + " of record " +
-                                std::to_string(source.RecordNumber());
-      const size_t lacking = ConvertToOem(raw, code_page, &converted);
-      if (lacking != std::string_view::npos) {
-        *problem = "\"" + CharacterOf(static_cast<uint8_t>(raw[lacking]), code_page) + "\"" +
-                   where + " cannot be held by code page 437";
-        return false;
+      std::string_view raw;
+      if (join->source_type == FieldType::kMemo) {
+        memo = source.FieldMemo(join->source);
+        raw = memo;
+      } else {
+        raw = source.FieldText(join->source);
+      }
+      auto where = [&] {
+        return " in field " + source.FieldName(join->source) + " of record " +
+               std::to_string(source.RecordNumber());
+      };
+      std::string_view text = raw;
+      if (code_page != kCodePage437) {
+        const size_t lacking = ConvertToOem(raw, code_page, &converted);
+        if (lacking != std::string_view::npos) {
+          *problem = "\"" + CharacterOf(static_cast<uint8_t>(raw[lacking]), code_page) + "\"" +
+                     where() + " cannot be held by code page 437";
+          return false;
+        }
+        text = converted;
       }
       if (join->target_type == FieldType::kCharacter &&
-          converted.find_first_of("\r\n") != std::string::npos) {
-        *problem = "line break" + where;
+          text.find_first_of("\r\n") != std::string_view::npos) {
+        *problem = "line break" + where();
         return false;
       }
     }
