@@ -105,7 +105,7 @@ void RunImport(CommandContext& context) {
   ImportOutcome outcome;
   const bool done = ImportFile(options.type, source, table, options.joins, options.widths,
                                settings, &outcome);
-  if (!outcome.problem.empty()) throw ToolFailure(OemToUtf8(outcome.problem));
+  if (!outcome.problem.empty()) throw ToolFailure(outcome.problem);
   if (!done) {
     throw ToolFailure("stopped after importing " + std::to_string(outcome.appended) + " records");
   }

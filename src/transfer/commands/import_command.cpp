@@ -51,7 +51,7 @@ void Tell(HWND owner, const std::string& text, int caption, win::UINT icon) {
 }
 
 void TellProblem(HWND owner, const std::string& problem, int caption) {
-  Tell(owner, win::OemToAnsi(problem), caption, win::MB_ICONEXCLAMATION);
+  Tell(owner, problem, caption, win::MB_ICONEXCLAMATION);
 }
 
 // True when the drive of `path` has more than `needed` bytes free (or its space is unknown);

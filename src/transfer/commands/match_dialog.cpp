@@ -228,7 +228,7 @@ void XIMPDBF(const ImportJoins& joins, HWND dialog) {
   win::SetCursor(previous);
   const std::string& problem = outcome.problem.empty() ? failure : outcome.problem;
   if (!problem.empty()) {
-    win::MessageBox(dialog, win::OemToAnsi(problem).c_str(),
+    win::MessageBox(dialog, problem.c_str(),
                     res::String(res::kIdsErrorImport).c_str(), win::MB_ICONEXCLAMATION);
   }
 }

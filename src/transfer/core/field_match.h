@@ -59,7 +59,8 @@ struct ImportSettings {
   std::function<void(uint64_t count)> progress;
 };
 
-// Why an import refused its source before appending anything, or stopped.
+// Why an import refused its source before appending anything, or stopped. Messages are UTF-8
+// (a lacking character shown as itself; field and file names as the files give them).
 struct ImportOutcome {
   uint64_t appended = 0;
   std::string problem;  // empty when all went well
