@@ -23,6 +23,11 @@ const std::vector<ToolCommand>& ToolCommands() {
        "PATH SOURCE --same|--dbf|--csv|--sdf|--crd|--dta [--widths W1,W2...] [--match NAME=SOURCE...]",
        3, -1, RunImport},
       {"check", "PATH", 1, 1, RunCheck},
+      {"labels",
+       "TABLE --style N|NAME --pdf OUT [--order N] [--filter EXPR] [--hide-deleted] "
+       "[--start-label N] [--copies N] [--bulk-mail] [--keep-blank-lines] [--styles PATH] "
+       "[--engine PATH] [--engine-timeout SECONDS]",
+       1, -1, RunLabels},
   };
   return commands;
 }

@@ -54,6 +54,8 @@ void RunExport(CommandContext& context);
 void RunAppendText(CommandContext& context);
 // tool_check_commands.cpp
 void RunCheck(CommandContext& context);
+// tool_labels_command.cpp
+void RunLabels(CommandContext& context);
 // tool_import_command.cpp
 void RunImport(CommandContext& context);
 

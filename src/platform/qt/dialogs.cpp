@@ -44,16 +44,6 @@ void EnsureDialogClass() {
   registered = true;
 }
 
-HWND FirstFocusable(HWND dialog) {
-  HWND fallback = nullptr;
-  for (Window* c : ChildrenOf(dialog)) {
-    if (c->kind == Kind::kStatic || !c->frame || !c->frame->isEnabled()) continue;
-    if (c->kind == Kind::kButton && (c->style & BS_TYPEMASK) == BS_GROUPBOX) continue;
-    if (c->style & WS_TABSTOP) return c->handle;
-    if (!fallback) fallback = c->handle;
-  }
-  return fallback;
-}
 
 HWND MakeDialog(const DialogTemplate* t, HWND owner, DLGPROC proc, LPARAM param) {
   if (!t) return nullptr;
@@ -107,6 +97,18 @@ HWND MakeDialog(const DialogTemplate* t, HWND owner, DLGPROC proc, LPARAM param)
 }
 
 }  // namespace
+
+HWND FirstFocusable(HWND dialog) {
+  HWND fallback = nullptr;
+  for (Window* c : ChildrenOf(dialog)) {
+    if (c->kind == Kind::kStatic || !c->frame || !c->frame->isEnabled()) continue;
+    if (c->kind == Kind::kButton && (c->style & BS_TYPEMASK) == BS_GROUPBOX) continue;
+    if (c->style & WS_TABSTOP) return c->handle;
+    if (!fallback) fallback = c->handle;
+  }
+  return fallback;
+}
+
 }  // namespace win::backend
 
 namespace win {

@@ -217,6 +217,29 @@ TEST_F(DialogTest, FocusChangesNotifyKillThenSet) {
   EXPECT_EQ(GetFocus(), Item(kMemo));
 }
 
+// The dialog's own surface takes no keys: focusing the dialog focuses a control of it.
+TEST_F(DialogTest, FocusOnTheDialogGoesToItsLastControlElseTheFirst) {
+  HWND other = CreateDialog(nullptr, &kNoDefault, nullptr, RecordingProc);
+  SetFocus(other);
+  Pump();
+  HWND fresh = CreateDialog(nullptr, &kAllControls, nullptr, RecordingProc);
+  Pump();
+  SetFocus(other);
+  SetFocus(fresh);
+  Pump();
+  EXPECT_EQ(GetFocus(), GetDlgItem(fresh, kName)) << "the first tab stop";
+
+  SetFocus(Item(kMemo));
+  Pump();
+  SetFocus(other);
+  Pump();
+  SetFocus(dialog_);
+  Pump();
+  EXPECT_EQ(GetFocus(), Item(kMemo)) << "the control that had it last";
+  DestroyWindow(fresh);
+  DestroyWindow(other);
+}
+
 TEST_F(DialogTest, ButtonsNotifyAndKeepTheirStyleRules) {
   QTest::mouseClick(W(kAuto), Qt::LeftButton);
   QTest::mouseClick(W(kManual), Qt::LeftButton);

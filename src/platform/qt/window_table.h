@@ -59,6 +59,7 @@ struct Window {
   bool program_show = false;     // ShowWindow is changing the state (not the user)
   bool hidden_with_owner = false;  // hidden because its owner was minimised
   // Dialogs.
+  HWND focus_child = nullptr;  // the control that had the focus last, given it back by SetFocus
   bool dialog_ended = false;
   int dialog_result = 0;
   POINT base_units{8, 16};
@@ -90,6 +91,9 @@ std::vector<Window*> ChildrenOf(HWND parent);
 std::vector<Window*> OwnedBy(HWND owner);
 // The dialog a control belongs to (walking up the parents), or null.
 Window* EnclosingDialog(Window* window);
+// The control of a dialog that takes the focus first: the first enabled tab stop, else the first
+// enabled control that is neither static nor a group box.
+HWND FirstFocusable(HWND dialog);
 // The handle of our process with the given slot and generation.
 HWND MakeHandle(WORD slot, WORD generation);
 

@@ -65,7 +65,12 @@ void ShowOwnedWindows(HWND owner) {
 }
 
 HWND tracked_focus = nullptr;
-void NoteFocus(HWND h) { tracked_focus = h; }
+void NoteFocus(HWND h) {
+  tracked_focus = h;
+  Window* w = Find(h);
+  Window* dialog = w ? EnclosingDialog(w) : nullptr;
+  if (dialog && dialog != w) dialog->focus_child = h;
+}
 
 }  // namespace win::backend
 
@@ -247,6 +252,18 @@ HWND SetFocus(HWND window) {
   HWND previous = GetFocus();
   Window* w = Find(window);
   if (!w || !w->client) return previous;
+  // A dialog hands the focus on to its control that had it last, else to its first one, as
+  // the dialog manager does: the dialog's own surface takes no keys.
+  if (w->kind == Kind::kDialog) {
+    Window* last = Find(w->focus_child);
+    HWND target = last && last->frame && last->frame->isEnabled() && !last->destroyed
+                      ? last->handle
+                      : FirstFocusable(window);
+    if (target && target != window) {
+      SetFocus(target);
+      return previous;
+    }
+  }
   if (QWidget* top = w->client->window(); top && top->isVisible()) top->activateWindow();
   w->client->setFocus(Qt::OtherFocusReason);
   NoteFocus(window);

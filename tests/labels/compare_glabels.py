@@ -1,0 +1,177 @@
+"""Every shipped style that names a product sheet, compared with that sheet's template in
+Debian's glabels-data (an independent description of the same sheets): page size, label size,
+corner radius where the style gives one, origin, pitch and the count across and down, to 0.1 mm.
+A style marked "glabels = absent" must really have no template. Differences that the style
+source explains ("glabels-differs = ATTRIBUTE, ...: why") must still be there, so that a change on
+either side is seen. Usage: compare_glabels.py lbl_us.def label_styles.txt"""
+import glob
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+from style_table import PAGES, length_mm, lengths_mm, read_table, source_blocks
+
+TEMPLATE_DIRS = ["/usr/share/libglabels-3.0/templates", "/usr/share/glabels-3.0/templates"]
+TOLERANCE = 0.1  # mm
+PT_PER_MM = 72 / 25.4
+
+
+def glabels_length(text):
+    """A glabels distance: a number with pt, in, mm, cm or pc, or a bare number of points."""
+    m = re.fullmatch(r"\s*([-+]?\d*\.?\d+)\s*(pt|in|mm|cm|pc)?\s*", text)
+    if not m:
+        raise ValueError("glabels length %r" % text)
+    factor = {None: 1 / PT_PER_MM, "pt": 1 / PT_PER_MM, "in": 25.4, "mm": 1.0, "cm": 10.0,
+              "pc": 12 / PT_PER_MM}[m.group(2)]
+    return float(m.group(1)) * factor
+
+
+def load_templates():
+    files = []
+    for d in TEMPLATE_DIRS:
+        files += sorted(glob.glob(os.path.join(d, "*.xml")))
+    if not files:
+        print("glabels-data is not installed (no templates in %s)" % TEMPLATE_DIRS)
+        sys.exit(1)
+    papers, templates = {}, {}
+    for f in files:
+        root = ET.parse(f).getroot()
+        for p in root.iter("Paper-size"):
+            papers[p.get("id")] = (glabels_length(p.get("width")), glabels_length(p.get("height")))
+        for t in root.iter("Template"):
+            templates.setdefault((t.get("brand").lower(), t.get("part").lower()), t)
+    return papers, templates
+
+
+def resolve(templates, brand, part):
+    seen = set()
+    key = (brand.lower(), part.lower())
+    while key in templates and templates[key].get("equiv") and key not in seen:
+        seen.add(key)
+        key = (key[0], templates[key].get("equiv").lower())
+    return templates.get(key)
+
+
+def template_geometry(papers, template):
+    size = template.get("size")
+    if size in papers:
+        page = papers[size]
+    else:
+        page = (glabels_length(template.get("width")), glabels_length(template.get("height")))
+    label = next(e for e in template if e.tag.startswith("Label-"))
+    geometry = {"page": page}
+    if label.tag == "Label-rectangle":
+        geometry["size"] = (glabels_length(label.get("width")), glabels_length(label.get("height")))
+        if label.get("round") is not None:
+            geometry["radius"] = glabels_length(label.get("round"))
+    elif label.tag == "Label-round":
+        d = 2 * glabels_length(label.get("radius"))
+        geometry["size"] = (d, d)
+    else:
+        raise ValueError("unsupported label shape %s" % label.tag)
+    layouts = label.findall("Layout")
+    geometry["layouts"] = [
+        {"grid": (int(l.get("nx")), int(l.get("ny"))),
+         "origin": (glabels_length(l.get("x0")), glabels_length(l.get("y0"))),
+         "pitch": (glabels_length(l.get("dx", "0")), glabels_length(l.get("dy", "0")))}
+        for l in layouts]
+    return geometry
+
+
+def style_geometry(definition):
+    keys = {}
+    for line in definition.split("\n"):
+        key, equals, value = line.partition("=")
+        if equals:
+            keys[key.strip()] = value.strip()
+    page_value = keys.get("page", "letter")
+    page = PAGES[page_value] if page_value in PAGES else tuple(lengths_mm(page_value, 2))
+    if keys.get("orientation") == "landscape":
+        page = (page[1], page[0])
+    size = tuple(lengths_mm(keys["label.size"], 2))
+    geometry = {
+        "page": page,
+        "size": size,
+        "origin": tuple(lengths_mm(keys["label.origin"], 2)),
+        "pitch": tuple(lengths_mm(keys["label.pitch"], 2)) if "label.pitch" in keys else size,
+        "grid": tuple(int(n) for n in keys.get("label.grid", "1 1").split()),
+    }
+    if "label.radius" in keys:
+        geometry["radius"] = length_mm(keys["label.radius"])
+    return geometry
+
+
+def differences(ours, theirs):
+    """Attribute -> (ours, theirs) for each attribute that differs by more than the tolerance."""
+    found = {}
+
+    def close(a, b):
+        if isinstance(a, tuple):
+            return len(a) == len(b) and all(close(x, y) for x, y in zip(a, b))
+        if isinstance(a, int):
+            return a == b
+        return abs(a - b) <= TOLERANCE
+
+    for attribute in ("page", "size", "radius"):
+        if attribute in ours and attribute in theirs and not close(ours[attribute],
+                                                                    theirs[attribute]):
+            found[attribute] = (ours[attribute], theirs[attribute])
+    if len(theirs["layouts"]) != 1:
+        found["layouts"] = (1, len(theirs["layouts"]))
+        return found
+    layout = theirs["layouts"][0]
+    # A single row or column has no pitch in that direction to compare.
+    for attribute in ("grid", "origin", "pitch"):
+        a, b = ours[attribute], layout[attribute]
+        if attribute == "pitch":
+            a = tuple(x if n > 1 else 0.0 for x, n in zip(a, ours["grid"]))
+            b = tuple(x if n > 1 else 0.0 for x, n in zip(b, layout["grid"]))
+        if not close(a, b):
+            found[attribute] = (a, b)
+    return found
+
+
+def fmt(value):
+    if isinstance(value, tuple):
+        return " x ".join(fmt(v) for v in value)
+    return "%.2f" % value if isinstance(value, float) else str(value)
+
+
+def main(table_path, source_path):
+    papers, templates = load_templates()
+    _, rows = read_table(table_path)
+    definitions = {r["LBLNAME"]: r["DEF"] for r in rows}
+    failures, checked = [], 0
+    for block in source_blocks(source_path):
+        name = block["style"][0]
+        if "product" not in block:
+            continue
+        brand, _, part = block["product"][0].partition(" ")
+        template = resolve(templates, brand, part)
+        mark = block.get("glabels", [""])[0]
+        if mark == "absent":
+            if template is not None:
+                failures.append("%s: marked absent, but glabels has %s %s" % (name, brand, part))
+            continue
+        if template is None:
+            failures.append("%s: no glabels template for %s %s" % (name, brand, part))
+            continue
+        checked += 1
+        found = differences(style_geometry(definitions[name]), template_geometry(papers, template))
+        explained = {a.strip() for v in block.get("glabels-differs", [])
+                     for a in v.partition(":")[0].split(",")}
+        for attribute, (a, b) in sorted(found.items()):
+            if attribute not in explained:
+                failures.append("%s: %s %s here, %s in glabels" % (name, attribute, fmt(a), fmt(b)))
+        for attribute in sorted(explained - set(found)):
+            failures.append("%s: the source explains a difference in %s that is gone" % (
+                name, attribute))
+    for f in failures:
+        print(f)
+    print("%d styles compared with glabels templates, %d faults" % (checked, len(failures)))
+    return 1 if failures or checked == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2]))
