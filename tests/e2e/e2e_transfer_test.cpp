@@ -251,5 +251,14 @@ TEST_F(Transfer, ExportWritesTheShownRecordsInSortOrderAndReplacesATable) {
   EXPECT_FALSE(fs::exists(Path("copy.x01")));
 }
 
+TEST_F(Transfer, TheFormRefusesACharacterTheTablesCannotHold) {
+  Start(kAddressBook, {{{"LAST", "Adams"}, {"DATE", "19930704"}}});
+  RunResult r = Run({"type view 5008 Søren Zoë", "text view 5008", "click view 8119"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Field(Lines(r.log, "text").at(0), "value"), "Sren Zoë");
+  EXPECT_EQ(Lines(r.log, "beep").size(), 1u) << "the error tone for the refused character";
+  EXPECT_EQ(ReadRecord(table_, 1)["FIRST"], "Sren Zo\x89") << "stored as shown";
+}
+
 }  // namespace
 }  // namespace rostelle::e2e
