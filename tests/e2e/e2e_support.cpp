@@ -153,10 +153,13 @@ void MakeTable(const std::string& path, int kind, const std::vector<Record>& rec
     for (const auto& [name, value] : record) {
       int position = table.FieldPosition(name);
       ASSERT_GT(position, 0) << name;
-      if (name == "MEMO")
+      const FieldType type = table.format().fields()[position - 1].desc.type;
+      if (type == FieldType::kMemo)
         table.PutMemo(position, value);
-      else if (name == "DATE")
+      else if (type == FieldType::kDate)
         table.PutDate(position, DateFromStored(value));
+      else if (type == FieldType::kLogical)
+        table.PutLogical(position, value == "T");
       else
         table.PutText(position, value);
     }

@@ -43,7 +43,8 @@ std::vector<std::string> Lines(const std::vector<std::string>& log, const std::s
 // The value of "key=" in a log line ("" when absent).
 std::string Field(const std::string& line, const std::string& key);
 
-// Address Book records for fixtures: field name -> text (LAST, FIRST, COMPANY, MEMO, ...).
+// Address Book records for fixtures: field name -> text (LAST, FIRST, COMPANY, MEMO, ...);
+// dates as YYYYMMDD, logicals "T" or "F".
 using Record = std::map<std::string, std::string>;
 void MakeTable(const std::string& path, int kind, const std::vector<Record>& records);
 // Record `n` (1-based) of the table at `path`: every field's text, trailing blanks removed,
