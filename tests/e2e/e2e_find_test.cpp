@@ -64,7 +64,8 @@ class Find : public ProgramTest {
     std::filesystem::remove_all(home_);
     std::filesystem::create_directories(home_);
     MakeTable(table_, kAddressBook,
-              {{{"LAST", "Adams"}, {"COMPANY", "Acme"}, {"TOWN", "Leeds"}, {"DATE", "19930101"}},
+              {{{"FIRST", "Ann"}, {"LAST", "Adams"}, {"COMPANY", "Acme"}, {"TOWN", "Leeds"},
+                {"LIST1", "T"}, {"DATE", "19930101"}},
                {{"LAST", "Goldsmith"}, {"COMPANY", "Gold Co"}, {"TOWN", "York"},
                 {"DATE", "19930704"}},
                {{"LAST", "Smithers"}, {"TOWN", "Hull"}, {"DATE", "19930101"}},
@@ -103,6 +104,12 @@ TEST_F(Find, OneFindMakesTheFirstMatchingRecordCurrentOrSaysNothingMatched) {
        "Find: No more records found", R"(DATE=ctod("07/04/93"))"},
       {"all fields with Match Case", {"< All Fields >", "mith", Place::kNone, Case::kExact},
        2, "", ""},
+      {"all fields: first and last name joined by one blank",
+       {"< All Fields >", "ann adams", Place::kNone, Case::kIgnore}, 1, "", ""},
+      {"all fields: a sublist's name is not in the record text",
+       {"< All Fields >", "Friends", Place::kNone, Case::kIgnore}, 1,
+       "Find: No more records found", ""},
+      {"a flag field", {"LIST1", "t", Place::kNone, Case::kIgnore}, 1, "", "LIST1=.t."},
       {"typed condition syntax is only text",
        {"LAST", "\") .OR. .T. .OR. (\"", Place::kAnywhere, Case::kIgnore}, 1,
        "Find: No more records found", R"(upper(""") .OR. .T. .OR. (""")$upper(LAST))"},
@@ -110,11 +117,12 @@ TEST_F(Find, OneFindMakesTheFirstMatchingRecordCurrentOrSaysNothingMatched) {
        "Find: No more records found", "chr(34)$COMPANY"},
   };
   for (const Row& row : rows) {
-    Settings("Date Format=2\n");
+    Settings("Date Format=2\n[ZUD LIST NAMES VELRADD]\nList1Name=Friends\n");
     std::vector<std::string> commands = FindLines(row.in);
     commands.insert(commands.end(),
                     {"wait window caption=Find found=0 5000", "status", "popup view 1",
-                     "menu view 4108", "state view 8120", "selection"});
+                     "menu view 4108", "state view 8120", "selection",
+                     "text view 8204"});
     RunResult r = Run(commands);
     EXPECT_EQ(r.status, 0) << row.what;
     EXPECT_EQ(Shown(r), std::vector<int>{row.shown}) << row.what;
@@ -131,6 +139,7 @@ TEST_F(Find, OneFindMakesTheFirstMatchingRecordCurrentOrSaysNothingMatched) {
         << row.what << ": so is the Find Next button";
     ASSERT_EQ(Lines(r.log, "selection").size(), 1u) << row.what;
     EXPECT_EQ(Field(Lines(r.log, "selection")[0], "condition"), row.condition) << row.what;
+    EXPECT_EQ(Field(Lines(r.log, "text")[0], "value"), "Friends") << "the sublist's name";
   }
 }
 

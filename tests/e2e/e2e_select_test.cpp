@@ -388,5 +388,28 @@ TEST_F(Select, ShowAllRecordsIsTickedExactlyWhileNoSelectionIsActive) {
   EXPECT_EQ(Boxes(r), std::vector<std::string>{"Show only records: No records found"});
 }
 
+TEST_F(Select, AGenericTableHasItsOwnFieldsAndNoMatchMessage) {
+  const std::string generic = (home_ / "notes.dbf").string();
+  WriteSettings("[ZUD]\nLastDbfName=" + generic + "\nLastDbfType=         1\n");
+  MakeTable(generic, kGeneric,
+            {{{"LINE1", "Alpha"}, {"DATE", "19930101"}}, {{"LINE1", "Beta"}, {"DATE", "19930101"}}});
+  RunResult r = Run(Join({{kOpenSelect, kSimpleShown, "items active 6002"},
+                          {"select active 6002 LINE1", "type active 5802 zzz", "click active 1",
+                           kSelectGone, "selection"},
+                          SimpleLines({"LINE1", "bet"}),
+                          {kSelectGone, "selection", "status"}}));
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> items = Lines(r.log, "items");
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(Items(items[0]), (std::vector<std::string>{"LINE1", "LINE2", "LINE3", "LINE4", "LINE5",
+                                                       "LINE6", "MEMO", "DATE"}));
+  EXPECT_EQ(Boxes(r), std::vector<std::string>{
+                          "There are no records that match: There are no records that match"});
+  EXPECT_EQ(Selection(r, 0, "active"), "0");
+  EXPECT_EQ(Selection(r, 1, "expression"), R"(upper("bet")$upper(LINE1))");
+  EXPECT_EQ(Selection(r, 1, "active"), "1");
+  EXPECT_EQ(RecordShown(Field(Lines(r.log, "status")[0], "text")), 2);
+}
+
 }  // namespace
 }  // namespace rostelle::e2e
