@@ -4,6 +4,8 @@
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "platform/qt/automation.h"
+#include "select/select_state.h"
+#include "tables/table_layer.h"
 
 namespace rostelle {
 
@@ -21,6 +23,12 @@ void StartAutomationCommands() {
   });
   win::RegisterAutomationCommand("status", [](const std::vector<std::string>&) {
     return win::AutomationFields{{"text", LastStatusText()}};
+  });
+  win::RegisterAutomationCommand("selection", [](const std::vector<std::string>&) {
+    return win::AutomationFields{{"active", Tables().slot(1).has_filter() ? "1" : "0"},
+                                 {"expression", FilterExpression},
+                                 {"find", FindActive ? "1" : "0"},
+                                 {"condition", FindCondition}};
   });
   win::StartAutomationFromEnvironment();
 }
