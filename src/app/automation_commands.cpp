@@ -7,6 +7,8 @@
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "platform/qt/automation.h"
+#include "select/select_state.h"
+#include "tables/table_layer.h"
 #include "tableview/table_view.h"
 
 namespace rostelle {
@@ -25,6 +27,12 @@ void StartAutomationCommands() {
   });
   win::RegisterAutomationCommand("status", [](const std::vector<std::string>&) {
     return win::AutomationFields{{"text", LastStatusText()}};
+  });
+  win::RegisterAutomationCommand("selection", [](const std::vector<std::string>&) {
+    return win::AutomationFields{{"active", Tables().slot(1).has_filter() ? "1" : "0"},
+                                 {"expression", FilterExpression},
+                                 {"find", FindActive ? "1" : "0"},
+                                 {"condition", FindCondition}};
   });
   // The table view's grid: columns (comma-separated), current and visible columns, the records
   // of the rows, the current row, the character cell and the placement of the next opening.

@@ -9,11 +9,30 @@
 #include "tables/sort_orders.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
+#include "transfer/commands/transfer_commands.h"
 
 namespace rostelle::pending {
 
-void DOIMPABX(Transfer) {}
-void DOEXPABX(Transfer) {}
+namespace {
+
+const char* TypeText(Transfer transfer) {
+  switch (transfer) {
+    case Transfer::kOwnKind: return "ABXGEN";
+    case Transfer::kDbase: return "DBF";
+    case Transfer::kDosList: return "QKL";
+    case Transfer::kDelimited: return "CSV";
+    case Transfer::kFixed: return "SDF";
+    case Transfer::kCardfile: return "WCRD";
+  }
+  return "";
+}
+
+}  // namespace
+
+void DOIMPABX(Transfer source) {
+  rostelle::DOIMPABX(ProgramDir, TableKind, RecordView, TypeText(source), CurrentTablePath);
+}
+void DOEXPABX(Transfer target) { rostelle::DOEXPABX(TypeText(target)); }
 void DOPRINTABX(win::HWND, const std::string&, const std::string&, const std::string&, int,
                 const std::string&) {}
 bool XLOCATE(win::HWND window, int kind, const std::string& program_dir) {
