@@ -212,9 +212,13 @@ int ReadRows(Table& table, const Layout& layout, int rows, int current_row, Date
   current_row = std::clamp(current_row, 0, rows - 1);
 
   std::vector<Row> above;
+  bool reached_top = false;
   for (int i = 0; i < current_row; ++i) {
     table.Skip(-1);
-    if (table.bof()) break;
+    if (table.bof()) {
+      reached_top = true;
+      break;
+    }
     above.push_back(ReadRow(table, layout, format, memo_text));
   }
   table.GoTo(current);
@@ -225,6 +229,18 @@ int ReadRows(Table& table, const Layout& layout, int rows, int current_row, Date
     table.Skip(1);
     if (table.eof()) break;
     out->push_back(ReadRow(table, layout, format, memo_text));
+  }
+  // The table ended below: the screen fills from above instead, as far as records go.
+  if (static_cast<int>(out->size()) < rows && !reached_top) {
+    table.GoTo(out->front().recno);
+    std::vector<Row> more;
+    while (static_cast<int>(out->size() + more.size()) < rows) {
+      table.Skip(-1);
+      if (table.bof()) break;
+      more.push_back(ReadRow(table, layout, format, memo_text));
+    }
+    out->insert(out->begin(), more.rbegin(), more.rend());
+    at += static_cast<int>(more.size());
   }
   table.GoTo(current);
   return at;

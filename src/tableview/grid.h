@@ -110,8 +110,9 @@ class Layout {
 };
 
 // The records of the data rows: `rows` records around the table's current record, which stands
-// on row `current_row` (0-based) unless the table runs out above it. Walks the table in its
-// order and selection, reads each row's cells, and leaves the table on the record it was on.
+// on row `current_row` (0-based) unless the table runs out above it; when it runs out below,
+// records above fill the screen. Walks the table in its order and selection, reads each row's
+// cells, and leaves the table on the record it was on.
 // Returns the row the current record stands on; `out` is empty for an empty table.
 int ReadRows(Table& table, const Layout& layout, int rows, int current_row, DateFormat format,
              const std::string& memo_text, std::vector<Row>* out);

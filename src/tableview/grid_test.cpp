@@ -150,8 +150,11 @@ TEST_F(GridRows, TheCurrentRecordStandsOnItsRowUnlessTheTableEnds) {
   EXPECT_EQ(at, 2);
   EXPECT_EQ(Read(2, 3, &at), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(at, 1) << "only one record above the second";
-  EXPECT_EQ(Read(10, 1, &at), (std::vector<uint32_t>{9, 10}));
-  EXPECT_EQ(at, 1);
+  EXPECT_EQ(Read(10, 1, &at), (std::vector<uint32_t>{6, 7, 8, 9, 10}))
+      << "the end of the table: the screen fills from above";
+  EXPECT_EQ(at, 4);
+  EXPECT_EQ(Read(9, 0, &at), (std::vector<uint32_t>{6, 7, 8, 9, 10}));
+  EXPECT_EQ(at, 3);
   EXPECT_EQ(Read(5, 99, &at), (std::vector<uint32_t>{1, 2, 3, 4, 5})) << "row limited to the screen";
 }
 
