@@ -74,6 +74,7 @@
 //                       window=<the registered name of the focused window or of its top-level
 //                       window, or "">
 //   grab <win> <file.png>   result=ok|failed
+//   clock               us=<a monotonic clock in microseconds> (benchmarks time between lines)
 // Waiting
 //   wait <query...> <key>=<value> <timeout-ms>
 //                       runs the query (silently) at every turn until its line has that field
