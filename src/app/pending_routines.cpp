@@ -48,6 +48,5 @@ void DOMRECALL() { rostelle::DOMRECALL(); }
 void DOPACK(int kind, win::HWND window, const std::string& table_path) {
   rostelle::DOPACK(kind, window, table_path);
 }
-void DOGETMAILN() {}
 
 }  // namespace rostelle::pending

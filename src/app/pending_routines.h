@@ -26,7 +26,6 @@ void DOCOUNT(win::HWND window, bool hide_deleted);
 void DOMDELETE();
 void DOMRECALL();
 void DOPACK(int kind, win::HWND window, const std::string& table_path);
-void DOGETMAILN();
 
 }  // namespace rostelle::pending
 

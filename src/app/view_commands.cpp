@@ -126,7 +126,7 @@ win::BOOL EditNotification(win::HWND, int id, win::LPARAM lParam) {
     return 1;
   }
   bool name_field = id >= ids::kMrMs && id <= ids::kHonors;
-  if (code == win::EN_KILLFOCUS && name_field && NewRecord) pending::DOGETMAILN();
+  if (code == win::EN_KILLFOCUS && name_field && NewRecord) DOGETMAILN();
   return 0;
 }
 

@@ -10,7 +10,7 @@
 #include "tables/file_io.h"
 #include "tables/table_bulk.h"
 #include "transfer/core/code_pages.h"
-#include "transfer/core/mailing_name.h"
+#include "form/mailing_name.h"
 
 namespace rostelle {
 namespace {
