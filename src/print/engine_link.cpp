@@ -108,8 +108,9 @@ win::LRESULT ClientProc(HWND window, win::UINT message, win::WPARAM wParam, win:
     case win::WM_DDE_TERMINATE:
       if (Conversation* c = client_state.conversation;
           c && reinterpret_cast<HWND>(wParam) == c->server) {
+        // The reply TERMINATE is posted as the protocol asks, even to an engine that is gone.
         if (!c->ended) c->engine_gone = true;
-        c->ended = true;
+        EndConversation(c);
       }
       return 0;
     default:
