@@ -66,7 +66,7 @@ def main():
         with open(commands, 'w') as f:
             f.write('status\nquit\n')
         env = dict(os.environ, HOME=home, ROSTELLE_WINDIR=os.path.join(home, 'win'),
-                   QT_QPA_PLATFORM='offscreen', ROSTELLE_COMMANDS=commands)
+                   QT_QPA_PLATFORM='offscreen', ROSTELLE_AUTOMATION=commands)
         started = time.monotonic()
         subprocess.run([os.path.join(build, 'rostelle')], env=env, check=True, timeout=600)
         elapsed = time.monotonic() - started

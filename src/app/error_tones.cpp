@@ -13,7 +13,6 @@
 #include <numbers>
 #include <sstream>
 
-#include "app/command_channel.h"
 #include "app/shell.h"
 
 namespace rostelle {
@@ -92,7 +91,7 @@ std::string FindTonePlayer() {
 }
 
 void EBEEP() {
-  ChannelLog("beep");
+  win::AutomationNote("beep");
   static const std::string player = FindTonePlayer();
   if (player.empty() || player.find(' ') != std::string::npos) return;
   std::string file = TonesFile();

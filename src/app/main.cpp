@@ -1,13 +1,19 @@
 // The program's entry point. No command-line arguments are read; the show command comes from
 // the platform, or from ROSTELLE_SHOW (a ShowWindow number, 7 to start minimised). The default
-// error handler is installed before start-up.
+// error handler is installed before start-up; a test build starts the automation seam first.
 #include <cstdlib>
 #include <string>
 
 #include "app/errors/default_handler.h"
 #include "app/shell.h"
+#if ROSTELLE_AUTOMATION
+#include "app/automation_commands.h"
+#endif
 
 int main() {
+#if ROSTELLE_AUTOMATION
+  rostelle::StartAutomationCommands();
+#endif
   rostelle::ERRORSYS();
   int show = win::StartupShowCommand();
   if (const char* value = std::getenv("ROSTELLE_SHOW"); value && *value) {

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/command_channel.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/startup.h"
@@ -56,8 +55,6 @@ void RUNLOOP() {
       if (StartMinimized) {
         StartMinimized = false;
         win::PostMessage(RecordView, win::WM_SYSCOMMAND, win::SC_MINIMIZE, 0);
-      } else {
-        RunChannelStep();
       }
     } else if (msg.message == win::WM_QUIT) {
       XCLOSETV();

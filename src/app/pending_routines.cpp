@@ -1,10 +1,12 @@
-// Placeholders for the commands later subsystems carry out; Print is wired to its dialog. Hide
-// Deleted keeps its switch so the menu's tick stays true to the state; everything else leaves
-// the table and the form alone.
+// Placeholders for the commands later subsystems carry out; those built already (Print, Find,
+// Select Records, the deletion-mark commands) pass straight on to their routines.
 #include "app/pending_routines.h"
 
 #include "app/shell_state.h"
 #include "print/print_dialog.h"
+#include "select/find.h"
+#include "select/select_records.h"
+#include "tables/commands/deleted_commands.h"
 #include "tables/sort_orders.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
@@ -20,25 +22,20 @@ void DOPRINTABX(win::HWND window, const std::string& program_dir, const std::str
 void DOCUT() {}
 void DOCOPY(win::HWND, int) {}
 void DOPASTE() {}
-bool XLOCATE(win::HWND, int, const std::string&) { return false; }
-void XCONT(win::HWND, int) {}
+bool XLOCATE(win::HWND window, int kind, const std::string& program_dir) {
+  return rostelle::XLOCATE(window, kind, program_dir);
+}
+void XCONT(win::HWND window, int kind) { rostelle::XCONT(window, kind); }
 void DOTABLE(win::HWND) {}
-bool DOFILTER() { return false; }
-
-void DODELON() {
-  HideDeleted = true;
-  SetHidingDeleted(true);
+bool DOFILTER() { return rostelle::DOFILTER(); }
+void DODELON() { rostelle::DODELON(); }
+void DODELOFF() { rostelle::DODELOFF(); }
+void DOCOUNT(win::HWND window, bool hide_deleted) { rostelle::DOCOUNT(window, hide_deleted); }
+void DOMDELETE() { rostelle::DOMDELETE(); }
+void DOMRECALL() { rostelle::DOMRECALL(); }
+void DOPACK(int kind, win::HWND window, const std::string& table_path) {
+  rostelle::DOPACK(kind, window, table_path);
 }
-
-void DODELOFF() {
-  HideDeleted = false;
-  SetHidingDeleted(false);
-}
-
-void DOCOUNT(win::HWND, bool) {}
-void DOMDELETE() {}
-void DOMRECALL() {}
-void DOPACK(int, win::HWND, const std::string&) {}
 void DOGETMAILN() {}
 
 }  // namespace rostelle::pending

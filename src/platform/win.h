@@ -695,19 +695,21 @@ constexpr UINT HELP_PARTIALKEY = 261;  // opens the keyword search (nothing type
 // the file lacks, is reported in a message box owned by `window`, and FALSE is returned.
 BOOL WinHelp(HWND window, const char* help_file, UINT command, DWORD data);
 
-// ---- Scripted mode ------------------------------------------------------------------------------
-// With ROSTELLE_SCRIPT=<file> (or after ScriptStart), MessageBox, Alert and the file dialogs show
-// nothing: each takes the next line of the answers and appends what it was asked to the log
-// (ROSTELLE_SCRIPT_LOG, or the path given to ScriptStart). Answer lines:
-//   MessageBox: "IDOK" or "IDCANCEL"; Alert: the button number ("0" closes); file dialogs: a path,
-//   or "CANCEL". A line "grab <file.png>" grabs the active window to that file and is skipped;
-//   grab lines at the head of the answers are also carried out as soon as the loop is idle.
-// With no answer left, MessageBox returns IDOK for MB_OK and IDCANCEL otherwise, an alert 1, a
-// file dialog FALSE; the log says so.
-// The log has one line per request: the kind, then its fields as key=value separated by " | ".
+// ---- Automation seam --------------------------------------------------------------------------
+// End-to-end and unit tests drive the program through the automation seam (its command language
+// is described in platform/qt/automation.h; it lives in its own library, rostelle_automation).
+// While it runs, MessageBox, Alert and the file dialogs show nothing: each takes the next queued
+// answer and appends what it was asked to the seam's log, one line per request: the kind, then
+// its fields as key=value separated by " | ". Answers: MessageBox "IDOK" or "IDCANCEL"; Alert the
+// button number ("0" closes); file dialogs a path, or "CANCEL". With no answer left MessageBox
+// returns IDOK for MB_OK and IDCANCEL otherwise, an alert 1, a file dialog FALSE; the log says so.
+// ScriptStart starts the seam in this process with `answers` queued and no commands (tests of
+// dialogs that run in-process); ScriptStop ends it. Both are defined by rostelle_automation.
 BOOL ScriptStart(const std::vector<std::string>& answers, const char* log_path);
 void ScriptStop();
 BOOL ScriptActive();
+// Appends the line `kind` to the seam's log when the seam runs; does nothing otherwise.
+void AutomationNote(const std::string& kind);
 
 }  // namespace win
 

@@ -3,22 +3,12 @@
 
 #include <cctype>
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "tables/layouts.h"
 
 namespace rostelle {
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::string_view TrimRight(std::string_view text) {
   size_t end = text.find_last_not_of(' ');
@@ -27,7 +17,7 @@ std::string_view TrimRight(std::string_view text) {
 
 // Sublist n (1 to 3) when `name` is "LIST" + n.
 int ListNumber(std::string_view name) {
-  if (name.size() != 5 || !SameName(name.substr(0, 4), "LIST")) return 0;
+  if (name.size() != 5 || !EqualsIgnoringCase(name.substr(0, 4), "LIST")) return 0;
   return name[4] >= '1' && name[4] <= '3' ? name[4] - '0' : 0;
 }
 
@@ -84,7 +74,7 @@ LabelLineComposer::LabelLineComposer(int kind, const PrintLayout& layout,
     if (!address_book_) continue;
     for (size_t c = 0; c < combined.size(); ++c) {
       // Positions of the Address Book layout: only meaningful when the table has them all.
-      if (SameName(name, combined[c].name) && format.field_count() >= kAddressBookFieldCount) {
+      if (EqualsIgnoringCase(name, combined[c].name) && format.field_count() >= kAddressBookFieldCount) {
         line.source = Source::kCombined;
         line.position = static_cast<int>(c);
       }

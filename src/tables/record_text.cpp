@@ -25,49 +25,73 @@ std::string_view TrimRight(std::string_view text) {
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
-class Lines {
+class TextBuilder {
  public:
-  void Add(std::string_view line) {
+  TextBuilder(Table& table, std::string* text) : table_(table), text_(*text) { text_.clear(); }
+
+  std::string_view Field(int position) const { return TrimRight(table_.FieldText(position)); }
+  void Append(std::string_view part) { text_.append(part); }
+  void Line(std::string_view line) {
     text_.append(line);
     text_.append("\r\n");
   }
-  std::string Take() { return std::move(text_); }
+  void LineIfAny(int position) {
+    std::string_view value = Field(position);
+    if (!value.empty()) Line(value);
+  }
+  void Memo(int position) {
+    // A blank memo reference has no text; reading it would only cost a call.
+    if (TrimRight(table_.FieldBytes(position)).empty()) {
+      Line({});
+      return;
+    }
+    Line(TrimRight(table_.FieldMemo(position)));
+  }
+  void DateLine(int position, DateFormat format) {
+    Line(FormatDate(table_.FieldDate(position), format));
+  }
 
  private:
-  std::string text_;
+  Table& table_;
+  std::string& text_;
 };
 
 }  // namespace
 
-std::string XREC2STR(Table& table, int kind, DateFormat format) {
-  auto text = [&table](int position) { return TrimRight(table.FieldText(position)); };
-  Lines lines;
+void BuildRecordText(Table& table, int kind, DateFormat format, std::string* text) {
+  TextBuilder b(table, text);
   if (kind == kGeneric) {
-    for (int i = 1; i <= kGenericLines; ++i) lines.Add(text(i));
-    lines.Add(TrimRight(table.FieldMemo(kGenericMemo)));
-    lines.Add(FormatDate(table.FieldDate(kGenericDate), format));
-    return lines.Take();
+    for (int p = 1; p <= kGenericLines; ++p) b.Line(b.Field(p));
+    b.Memo(kGenericMemo);
+    b.DateLine(kGenericDate, format);
+    return;
   }
-  std::string name;
-  for (int part : {kMrMs, kFirst, kMi, kLast}) {
-    if (text(part).empty()) continue;
-    name.append(text(part));
-    name.push_back(' ');
+  for (int p : {kMrMs, kFirst, kMi, kLast}) {
+    std::string_view value = b.Field(p);
+    if (value.empty()) continue;
+    b.Append(value);
+    b.Append(" ");
   }
-  name.append(text(kHonors));
-  lines.Add(name);
-  lines.Add(text(kMailName));
-  if (!text(kTitle).empty()) lines.Add(text(kTitle));
-  if (!text(kCompany).empty()) lines.Add(text(kCompany));
-  lines.Add(text(kAddress1));
-  if (!text(kAddress2).empty()) lines.Add(text(kAddress2));
-  std::string town(text(kTown));
-  town.append(" ").append(text(kCounty)).append(" ").append(text(kPostcode));
-  lines.Add(town);
-  for (int field = kCountry; field <= kUser3; ++field) lines.Add(text(field));
-  lines.Add(TrimRight(table.FieldMemo(kMemo)));
-  lines.Add(FormatDate(table.FieldDate(kDate), format));
-  return lines.Take();
+  b.Line(b.Field(kHonors));
+  b.Line(b.Field(kMailName));
+  b.LineIfAny(kTitle);
+  b.LineIfAny(kCompany);
+  b.Line(b.Field(kAddress1));
+  b.LineIfAny(kAddress2);
+  b.Append(b.Field(kTown));
+  b.Append(" ");
+  b.Append(b.Field(kCounty));
+  b.Append(" ");
+  b.Line(b.Field(kPostcode));
+  for (int p = kCountry; p <= kUser3; ++p) b.Line(b.Field(p));
+  b.Memo(kMemo);
+  b.DateLine(kDate, format);
+}
+
+std::string XREC2STR(Table& table, int kind, DateFormat format) {
+  std::string text;
+  BuildRecordText(table, kind, format, &text);
+  return text;
 }
 
 }  // namespace rostelle

@@ -16,6 +16,8 @@ class Table;
 // line, country, phones and user fields, memo, date) or 1 (Generic: six lines, memo, date).
 // Character fields lose their trailing blanks; the date is shown in `format`.
 std::string XREC2STR(Table& table, int kind, DateFormat format);
+// The same into *text (replacing what it held), so a walk over many records reuses one buffer.
+void BuildRecordText(Table& table, int kind, DateFormat format, std::string* text);
 
 }  // namespace rostelle
 

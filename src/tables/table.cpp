@@ -198,6 +198,32 @@ bool Table::LoadFresh(uint32_t recno) {
   return true;
 }
 
+bool Table::LoadVisibleFrom(uint32_t recno) {
+  const size_t length = current_.size();
+  for (;;) {
+    if (recno > file_.record_count()) Refresh();
+    if (recno == 0 || recno > file_.record_count()) return false;
+    if (!Load(recno)) return false;
+    // The rest of the window in one call of the filter; hidden deleted records passed over.
+    const char* base = window_.data();
+    for (size_t i = recno - window_first_; i < window_count_;) {
+      const size_t hit =
+          filter_ ? i + filter_.FindFirst(base + i * length, length, window_count_ - i) : i;
+      if (hit >= window_count_) break;
+      const char* record = base + hit * length;
+      if (g_hide_deleted && record[0] == kRecordDeleted) {
+        i = hit + 1;
+        continue;
+      }
+      record_ = std::string_view(record, length);
+      recno_ = window_first_ + static_cast<uint32_t>(hit);
+      at_end_ = false;
+      return true;
+    }
+    recno = window_first_ + window_count_;
+  }
+}
+
 uint32_t Table::FirstOf() {
   if (order_ != nullptr) return order_->First();
   return file_.record_count() > 0 ? 1 : 0;
@@ -224,6 +250,12 @@ void Table::GoTop() {
   OrderSteps steps(order_);
   Refresh();
   bof_ = eof_ = false;
+  if (sequential_ > 0 && order_ == nullptr) {
+    if (LoadVisibleFrom(1)) return;
+    MoveToEnd();
+    bof_ = eof_ = true;
+    return;
+  }
   for (uint32_t r = FirstOf(); r != 0; r = NextOf(r)) {
     if (!Load(r)) break;
     if (IsVisible(record_)) return;
@@ -274,6 +306,14 @@ void Table::Skip(int64_t n) {
       uint64_t target = recno_ + static_cast<uint64_t>(n);
       if (target > file_.record_count()) Refresh();
       if (target <= file_.record_count() && Load(static_cast<uint32_t>(target))) return;
+      MoveToEnd();
+      eof_ = true;
+      return;
+    }
+    if (sequential_ > 0 && order_ == nullptr) {
+      while (LoadVisibleFrom(recno_ + 1)) {
+        if (--n == 0) return;
+      }
       MoveToEnd();
       eof_ = true;
       return;

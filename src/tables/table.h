@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -32,8 +34,57 @@ std::string TableAlias(std::string_view table_path);
 void SetHidingDeleted(bool hide);
 bool HidingDeleted();
 
-// A visibility condition over the stored record bytes (deleted flag first).
-using RecordFilter = std::function<bool(std::string_view record)>;
+// A visibility condition that can also look through many records at once: a window of records
+// read ahead is tested in one call, without a call per record.
+class RecordTest {
+ public:
+  virtual ~RecordTest() = default;
+  // Whether the stored record (deleted flag first) satisfies the condition.
+  virtual bool Matches(std::string_view record) const = 0;
+  // The index of the first of `count` records of `length` bytes each, stored back to back at
+  // `records`, that satisfies the condition; `count` when none does. The same answers as
+  // Matches record by record.
+  virtual size_t FindFirst(const char* records, size_t length, size_t count) const {
+    for (size_t i = 0; i < count; ++i) {
+      if (Matches(std::string_view(records + i * length, length))) return i;
+    }
+    return count;
+  }
+};
+
+// A visibility condition over the stored record bytes (deleted flag first): any callable taking
+// the record, or a RecordTest. Copies share the test.
+class RecordFilter {
+ public:
+  RecordFilter() = default;
+  RecordFilter(std::nullptr_t) {}  // NOLINT: no filter, as with std::function
+  explicit RecordFilter(std::shared_ptr<const RecordTest> test) : test_(std::move(test)) {}
+  template <typename F>
+    requires(std::is_invocable_r_v<bool, const F&, std::string_view> &&
+             !std::is_same_v<std::decay_t<F>, RecordFilter> &&
+             !std::is_convertible_v<F, std::shared_ptr<const RecordTest>>)
+  RecordFilter(F f)  // NOLINT: a plain callable is a filter
+      : test_(std::make_shared<CallableTest<F>>(std::move(f))) {}
+
+  explicit operator bool() const { return test_ != nullptr; }
+  bool operator()(std::string_view record) const { return test_->Matches(record); }
+  size_t FindFirst(const char* records, size_t length, size_t count) const {
+    return test_->FindFirst(records, length, count);
+  }
+
+ private:
+  template <typename F>
+  class CallableTest final : public RecordTest {
+   public:
+    explicit CallableTest(F f) : f_(std::move(f)) {}
+    bool Matches(std::string_view record) const override { return f_(record); }
+
+   private:
+    F f_;
+  };
+
+  std::shared_ptr<const RecordTest> test_;
+};
 
 // An active order (an index cursor) for positioning. Each call returns a record number, or 0
 // when there is none in that direction. `record` holds the stored bytes of `recno`, so an order
@@ -276,6 +327,9 @@ class Table {
   bool LoadFresh(uint32_t recno);
   bool LoadMapped(uint32_t recno);
   void MoveToEnd();
+  // Inside a SequentialScope in record order: makes the first visible record from `recno` on
+  // current, testing whole read-ahead windows at once; false at the end (nothing current).
+  bool LoadVisibleFrom(uint32_t recno);
   uint32_t NextOf(uint32_t recno);
   uint32_t PrevOf(uint32_t recno);
   uint32_t FirstOf();

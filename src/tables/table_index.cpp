@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -16,7 +18,9 @@
 #include <utility>
 
 #include "tables/file_io.h"
+#include "tables/index/sorted_runs.h"
 #include "tables/table_layer.h"
+#include "tables/temp_file.h"
 
 namespace rostelle {
 namespace {
@@ -29,6 +33,10 @@ constexpr size_t kBuildBuffers = 4;
 // Steps taken under one shared lock before it is let go for a moment, so that a long skip over
 // invisible records never keeps a writer waiting long.
 constexpr uint32_t kStepsPerLock = 1024;
+// The fewest entries of a key sorted and written out as one run when they exceed the budget.
+constexpr size_t kMinRunRows = 16;
+
+size_t g_budget_for_testing = 0;
 
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -76,9 +84,13 @@ bool ReadRecordRange(Table& table, uint32_t first, uint32_t last, Visit visit) {
 // The sorted entries of every key over records 1..count of `table`, from one pass. The records
 // are read on the calling thread in batches of kBuildBatch into a ring of kBuildBuffers
 // buffers; one worker thread per key builds that key's entries from each batch into flat
-// entries and sorts them once the pass is over. Workers only compute: every error (a read, no
-// memory) is raised on the calling thread. A key whose worker cannot be started is built on the
-// calling thread. The destructor waits for the workers.
+// entries and sorts them once the pass is over. When the entries of all keys would take more
+// than IndexBuildMemoryBudget(), each key holds an equal number of entries at a time instead:
+// whenever they are that many, they are sorted and written out as a run to the key's scratch
+// file (an unnamed file beside the table, made on the calling thread), and the runs
+// are merged as the file is written. Workers compute and write their runs; every error (a
+// read, a run's write, no memory) is raised on the calling thread. A key whose worker cannot
+// be started is built on the calling thread. The destructor waits for the workers.
 class KeyBuild {
  public:
   KeyBuild(Table& table, uint32_t count, const std::vector<const IndexKey*>& keys)
@@ -91,6 +103,14 @@ class KeyBuild {
     // The processors shared out between the keys' sorts (the small keys finish first).
     const size_t processors = std::max(1u, std::thread::hardware_concurrency());
     sort_threads_ = int((processors + keys_.size() - 1) / std::max<size_t>(keys_.size(), 1));
+    size_t row_bytes = 0;  // of one record's entries, all keys
+    for (const IndexKey* key : keys_) row_bytes += size_t(key->length) + 4;
+    budget_ = IndexBuildMemoryBudget();
+    if (row_bytes > 0 && uint64_t(count) * row_bytes > budget_) {
+      run_rows_ = std::max(kMinRunRows, budget_ / row_bytes);
+    }
+    runs_.resize(keys_.size());
+    spill_errno_.assign(keys_.size(), 0);
   }
   ~KeyBuild() {
     {
@@ -113,6 +133,7 @@ class KeyBuild {
       return OutOfMemory();
     }
     inline_.assign(keys_.size(), false);
+    if (run_rows_ > 0 && !MakeScratchFiles()) return false;
     for (size_t k = 0; k < keys_.size(); ++k) {
       try {
         threads_.emplace_back([this, k] { Work(k); });
@@ -157,8 +178,9 @@ class KeyBuild {
   }
 
   // After Read(): waits for a key not taken yet to be sorted (the first to finish) and moves
-  // its entries to *entries; *k is its number. False after a reported failure.
-  bool TakeSorted(size_t* k, FlatEntries* entries) {
+  // its entries to *entries, or its runs to *runs when they went to disk; *k is its number.
+  // False after a reported failure.
+  bool TakeSorted(size_t* k, FlatEntries* entries, std::unique_ptr<SortedRuns>* runs) {
     size_t found = keys_.size();
     for (size_t i = 0; i < keys_.size() && found == keys_.size(); ++i) {
       if (inline_[i] && state_[i] == KeyState::kBuilding) {
@@ -181,9 +203,15 @@ class KeyBuild {
     const KeyState state = state_[found];
     state_[found] = KeyState::kTaken;
     lock.unlock();
-    if (state == KeyState::kFailed) return OutOfMemory();
+    if (state == KeyState::kFailed) {
+      if (spill_errno_[found] == 0) return OutOfMemory();
+      RaiseError(TableErrnoRecord(kEgWrite, "Write error", scratch_files_[found].path(),
+                                  spill_errno_[found], "INDEX"));
+      return false;
+    }
     *k = found;
     *entries = std::move(entries_[found]);
+    *runs = std::move(runs_[found]);
     return true;
   }
 
@@ -206,9 +234,42 @@ class KeyBuild {
     return state_[k] == KeyState::kFailed;
   }
 
+  // The key's scratch files, made here so that a failure is reported on this thread.
+  bool MakeScratchFiles() {
+    const std::string dir = DirectoryOf(table_.path());
+    const size_t buffers = budget_ / std::max<size_t>(keys_.size(), 1);
+    scratch_files_.clear();
+    for (size_t k = 0; k < keys_.size(); ++k) {
+      ErrorRecord error;
+      TempFile file = TempFile::CreateUnnamed(dir, 'S', ".tmp", &error);
+      if (!file.valid()) {
+        error.operation = "INDEX";
+        RaiseError(error);
+        return false;
+      }
+      runs_[k] = std::make_unique<SortedRuns>(keys_[k]->length, file.fd(), buffers);
+      scratch_files_.push_back(std::move(file));
+    }
+    return true;
+  }
+
+  // Sorts the entries key k holds and writes them out as a run; false (the key failed) when
+  // that could not be done.
+  bool SpillRun(size_t k) {
+    FlatEntries& held = entries_[k];
+    held.Sort(sort_threads_);
+    if (!runs_[k]->AddRun(held)) {
+      spill_errno_[k] = errno != 0 ? errno : EIO;
+      Fail(k);
+      return false;
+    }
+    held.Clear();
+    return true;
+  }
+
   void Reserve(size_t k) {
     try {
-      entries_[k].Reserve(count_);
+      entries_[k].Reserve(run_rows_ > 0 ? std::min<size_t>(run_rows_, count_) : count_);
     } catch (const std::bad_alloc&) {
       Fail(k);
     }
@@ -225,6 +286,7 @@ class KeyBuild {
       std::string& key_bytes = scratch_[k];
       try {
         for (uint32_t i = 0; i < n; ++i) {
+          if (run_rows_ > 0 && out.size() == run_rows_ && !SpillRun(k)) break;
           const std::string_view record(data + size_t(i) * length_, length_);
           char* row = reinterpret_cast<char*>(out.Append(first + i));
           if (key.build_into) {
@@ -249,7 +311,13 @@ class KeyBuild {
     if (Failed(k)) return;
     bool sorted = true;
     try {
-      entries_[k].Sort(sort_threads_);
+      if (run_rows_ == 0) {
+        entries_[k].Sort(sort_threads_);
+      } else {
+        // The last run; the memory goes back before the merge needs its own.
+        sorted = SpillRun(k);
+        entries_[k] = FlatEntries(keys_[k]->length);
+      }
     } catch (const std::bad_alloc&) {
       sorted = false;
     }
@@ -288,6 +356,11 @@ class KeyBuild {
   uint32_t batch_ = 1;
   uint32_t batches_ = 0;
   int sort_threads_ = 1;  // per key
+  size_t budget_ = 0;
+  size_t run_rows_ = 0;  // entries a key holds before writing a run; 0: all in memory
+  std::vector<TempFile> scratch_files_;              // per key, when runs are written
+  std::vector<std::unique_ptr<SortedRuns>> runs_;    // per key, when runs are written
+  std::vector<int> spill_errno_;                     // per key: why a run's write failed
   std::vector<std::string> buffers_;
   std::vector<FlatEntries> entries_;
   std::vector<std::string> scratch_;  // per key
@@ -309,6 +382,21 @@ IndexOpenMode ModeFor(const std::string& path) {
 }
 
 }  // namespace
+
+size_t IndexBuildMemoryBudget() {
+  if (g_budget_for_testing > 0) return g_budget_for_testing;
+  if (const char* text = std::getenv("ROSTELLE_INDEX_MEMORY")) {
+    char* end = nullptr;
+    const unsigned long long bytes = std::strtoull(text, &end, 10);
+    if (end != text && *end == '\0' && bytes > 0) return size_t(bytes);
+  }
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return size_t(1) << 30;
+  return size_t(pages) / 2 * size_t(page_size);
+}
+
+void SetIndexBuildMemoryBudgetForTesting(size_t bytes) { g_budget_for_testing = bytes; }
 
 IndexKey KeyOfOrder(const OrderSpec& order_spec, const RecordFormat& format) {
   auto builder = std::make_shared<OrderKeyBuilder>(order_spec, format);
@@ -361,8 +449,11 @@ bool TableIndexes::BuildFiles(Table& table, const std::vector<std::string>& path
   // other keys are still sorting; its entries are let go once it is written.
   for (size_t taken = 0; taken < paths.size(); ++taken) {
     size_t i = 0;
-    FlatEntries sorted(1);
-    if (!build.TakeSorted(&i, &sorted)) return false;
+    FlatEntries entries(1);
+    std::unique_ptr<SortedRuns> runs;
+    if (!build.TakeSorted(&i, &entries, &runs)) return false;
+    FlatRows in_memory(entries);
+    SortedRows& sorted = runs ? static_cast<SortedRows&>(*runs) : in_memory;
     const IndexKey& key = keys[i];
     IndexFile file;
     IndexFile::OpenResult opened = file.TryOpen(paths[i], IndexOpenMode::kReadWrite);
@@ -489,8 +580,11 @@ bool TableIndexes::Rebuild(OpenIndex& index) {
   const std::vector<const IndexKey*> key_list = {&index.key};
   KeyBuild build(table, stamp.records, key_list);
   size_t k = 0;
-  FlatEntries sorted(1);
-  if (!build.Read() || !build.TakeSorted(&k, &sorted)) return false;
+  FlatEntries entries(1);
+  std::unique_ptr<SortedRuns> runs;
+  if (!build.Read() || !build.TakeSorted(&k, &entries, &runs)) return false;
+  FlatRows in_memory(entries);
+  SortedRows& sorted = runs ? static_cast<SortedRows&>(*runs) : in_memory;
   return index.file->Rebuild(index.key.length, index.key.text, index.key.type, sorted, stamp);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "tables/index/index_cursor.h"
@@ -282,6 +283,68 @@ TEST_F(TableIndexTest, BuiltFilesHoldTheSortedEntriesOfEveryRecord) {
   expect_files_match_table("rebuilt after changes");
   ASSERT_TRUE(TableIndexes::BuildFiles(table_, paths, keys));
   expect_files_match_table("rebuilt unchanged");
+}
+
+// A build over a memory budget smaller than its entries sorts runs to scratch files and merges
+// them: the files come out byte for byte as the build in memory writes them, created or
+// rebuilt in place (which reads the merged runs more than once), and no scratch file stays.
+TEST_F(TableIndexTest, BuildsOverTheMemoryBudgetWriteTheSameFiles) {
+  const char* const first[] = {"ADAM", "abel", "", "  Zoe", "ADRIAN", "\x8Eva"};
+  const char* const last[] = {"SMITH", "SMITHSON", "", "Young", "BAKER"};
+  std::mt19937 random(9);
+  std::vector<Person> people;
+  for (int i = 0; i < 3000; ++i) {
+    Date date;
+    if (random() % 3 != 0) date = {1950 + int(random() % 60), 1, 1 + int(random() % 28)};
+    people.push_back({first[random() % 6], last[random() % 5], "", date});
+  }
+  Append(table_, people);
+  std::vector<IndexKey> keys;
+  for (const OrderSpec& order_spec : OrdersOfKind(kAddressBook)) {
+    keys.push_back(KeyOfOrder(order_spec, table_.format()));
+  }
+  auto paths_of = [&](const std::string& stem) {
+    std::vector<std::string> paths;
+    for (const OrderSpec& order_spec : OrdersOfKind(kAddressBook)) {
+      paths.push_back(dir_.File(stem + order_spec.extension));
+    }
+    return paths;
+  };
+  auto contents = [](const std::vector<std::string>& paths) {
+    std::vector<std::string> files;
+    for (const std::string& path : paths) files.push_back(testing::ReadFile(path));
+    return files;
+  };
+  auto entries_in_directory = [&] {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path())) ++n;
+    return n;
+  };
+  const std::vector<std::string> in_memory = paths_of("mem");
+  ASSERT_TRUE(TableIndexes::BuildFiles(table_, in_memory, keys));
+  const std::vector<std::string> expected = contents(in_memory);
+  // 1 byte: the fewest entries per run (hundreds of runs); 100,000: a few runs per key.
+  for (size_t budget : {size_t(1), size_t(100000)}) {
+    SCOPED_TRACE(budget);
+    SetIndexBuildMemoryBudgetForTesting(budget);
+    const std::vector<std::string> spilled = paths_of("run" + std::to_string(budget));
+    const size_t files = entries_in_directory();
+    const bool built = TableIndexes::BuildFiles(table_, spilled, keys);
+    SetIndexBuildMemoryBudgetForTesting(0);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(contents(spilled), expected);
+    EXPECT_EQ(entries_in_directory(), files + spilled.size());
+  }
+  // Rebuilt in place after a change, over the budget and within it.
+  table_.GoTo(1500);
+  ASSERT_TRUE(table_.LockRecord());
+  ASSERT_TRUE(table_.PutText(4, "AARDVARK"));
+  ASSERT_TRUE(TableIndexes::BuildFiles(table_, in_memory, keys));
+  SetIndexBuildMemoryBudgetForTesting(1);
+  const bool rebuilt = TableIndexes::BuildFiles(table_, paths_of("run1"), keys);
+  SetIndexBuildMemoryBudgetForTesting(0);
+  ASSERT_TRUE(rebuilt);
+  EXPECT_EQ(contents(paths_of("run1")), contents(in_memory));
 }
 
 TEST(KeyForExpressionTest, FindsEachOrderIgnoringCase) {

@@ -89,6 +89,26 @@ TempFile TempFile::CreateAt(const std::string& path, ErrorRecord* error) {
   return TempFile();
 }
 
+TempFile TempFile::CreateUnnamed(const std::string& dir, char letter, std::string_view ext,
+                                 ErrorRecord* error) {
+  const std::string where = dir.empty() ? std::string(".") : dir;
+  UniqueFd fd(::open(where.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
+  if (fd.valid()) {
+    TempFile file(std::move(fd), where);
+    file.keep_ = true;  // there is no name to remove
+    return file;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    const int err = errno;
+    *error = TableErrnoRecord(kEgCreate, "Create error", where, err);
+    errno = err;
+    return TempFile();
+  }
+  TempFile file = Create(dir, letter, ext, error);
+  if (file.valid()) file.Unlink();
+  return file;
+}
+
 TempFile::TempFile(TempFile&& other) noexcept
     : fd_(std::move(other.fd_)),
       path_(std::exchange(other.path_, std::string())),
@@ -109,6 +129,15 @@ TempFile& TempFile::operator=(TempFile&& other) noexcept {
 }
 
 TempFile::~TempFile() { Remove(); }
+
+void TempFile::Unlink() {
+  struct stat st;
+  if (!path_.empty() && !keep_ && ::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ &&
+      st.st_ino == inode_) {
+    ::unlink(path_.c_str());
+  }
+  keep_ = true;  // nothing left to remove
+}
 
 void TempFile::Remove() {
   const int saved = errno;  // callers report the failure that led here

@@ -33,6 +33,12 @@ class TempFile {
   static TempFile Create(const std::string& dir, char letter, std::string_view ext,
                          ErrorRecord* error);
   static TempFile CreateAt(const std::string& path, ErrorRecord* error);
+  // A scratch file in `dir` that never has a name (O_TMPFILE, not linkable), so that nobody else
+  // opens it and not even a kill leaves it behind; path() then names the directory. Where the
+  // file system has no unnamed files, a file made as by Create whose name is removed at once
+  // (Unlink): only a kill in between leaves that one.
+  static TempFile CreateUnnamed(const std::string& dir, char letter, std::string_view ext,
+                                ErrorRecord* error);
 
   TempFile() = default;
   TempFile(TempFile&& other) noexcept;
@@ -50,6 +56,9 @@ class TempFile {
   // Closes the descriptor (releasing any lock taken through it); the name is still removed by
   // the destructor unless kept.
   void CloseFd() { fd_.Reset(); }
+  // Removes the name at once (only while it is still the file made) and keeps the descriptor:
+  // a scratch file nobody else can open, which not even a kill leaves behind.
+  void Unlink();
 
  private:
   TempFile(UniqueFd fd, std::string path);

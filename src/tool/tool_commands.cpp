@@ -22,7 +22,7 @@ const std::vector<ToolCommand>& ToolCommands() {
       {"check", "PATH", 1, 1, RunCheck},
       {"labels",
        "TABLE --style N|NAME --pdf OUT [--order N] [--filter EXPR] [--hide-deleted] "
-       "[--start-label N] [--copies N] [--bulk-mail] [--omit-blank-lines] [--styles PATH] "
+       "[--start-label N] [--copies N] [--bulk-mail] [--keep-blank-lines] [--styles PATH] "
        "[--engine PATH] [--engine-timeout SECONDS]",
        1, -1, RunLabels},
   };

@@ -6,6 +6,7 @@
 
 #include <cctype>
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/profile.h"
 #include "print/label_data.h"
@@ -55,7 +56,6 @@ int Integer(const std::string& option, const std::string& text, int min) {
 LabelsArguments ParseLabelsArguments(const std::vector<std::string>& args) {
   LabelsArguments a;
   a.table = args[0];
-  a.options.blank_lines = BlankLines::kKeep;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& o = args[i];
     auto value = [&]() -> const std::string& {
@@ -78,8 +78,8 @@ LabelsArguments ParseLabelsArguments(const std::vector<std::string>& args) {
       a.options.copies = Integer(o, value(), -100000);
     } else if (o == "--bulk-mail") {
       a.options.letter_case = LetterCase::kUpper;
-    } else if (o == "--omit-blank-lines") {
-      a.options.blank_lines = BlankLines::kOmit;
+    } else if (o == "--keep-blank-lines") {
+      a.options.blank_lines = BlankLines::kKeep;
     } else if (o == "--order" || o == "--filter") {
       a.walk.push_back(o);
       a.walk.push_back(value());
@@ -98,17 +98,6 @@ bool AllDigits(const std::string& text) {
   if (text.empty()) return false;
   for (char c : text) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
   }
   return true;
 }
@@ -132,7 +121,7 @@ int StyleRow(const std::string& styles_path, const std::string& wanted) {
     if (styles[i].name == name) return i + 1;
   }
   for (int i = 0; i < count; ++i) {
-    if (SameText(styles[i].name, name)) return i + 1;
+    if (EqualsIgnoringCase(styles[i].name, name)) return i + 1;
   }
   throw ToolFailure("no style named \"" + wanted + "\" in " + styles_path);
 }

@@ -130,7 +130,7 @@ class ToolLabelsTest : public testing::ToolTest {
 
 TEST_F(ToolLabelsTest, HandsTheEngineTheDefinitionAndTheLabelData) {
   Result r = Labels({"--style", "1", "--start-label", "2", "--copies", "2", "--bulk-mail",
-                     "--omit-blank-lines", "--filter", "LAST<>\"Bell\""});
+                     "--filter", "LAST<>\"Bell\""});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(pdf_), "%PDF-1.4 fake\n");
   std::vector<std::string> argv = Lines(dir_.File("rec/argv"));

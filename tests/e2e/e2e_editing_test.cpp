@@ -13,7 +13,7 @@ namespace {
 
 std::string Logged(const RunResult& r, const std::string& kind, std::size_t n,
                    const std::string& key) {
-  std::vector<std::string> lines = Lines(r.channel, kind);
+  std::vector<std::string> lines = Lines(r.log, kind);
   return n < lines.size() ? Field(lines[n], key) : "<no " + kind + " " + std::to_string(n) + ">";
 }
 
@@ -35,7 +35,7 @@ TEST_F(Editing, NewRecordInTheShortViewOpensTheFullViewBlank) {
   Settings("LastWinSize=         0\n");
   Make({{{"LAST", "Adams"}}});
   RunResult r =
-      Run({"view", "command 4105", "wait-idle", "view", "status", "text 5010", "text 5023"});
+      Run({"view", "choose view 4105", "wait view full=1 5000", "view", "status", "text view 5010", "text view 5023"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Logged(r, "view", 0, "full"), "0");
   EXPECT_EQ(Logged(r, "view", 1, "full"), "1");
@@ -56,9 +56,9 @@ TEST_F(Editing, DeleteMarksAndRestoreUnmarksTheRecordInTheFile) {
   } cases[] = {{"Delete", 1, "*", "Restore"}, {"Delete, Restore", 2, " ", "Delete"}};
   for (const Case& c : cases) {
     Make({{{"LAST", "Adams"}}, {{"LAST", "Brown"}}});
-    std::vector<std::string> commands = {"control 8114"};
-    for (int i = 0; i < c.presses; ++i) commands.push_back(i % 2 ? "control 8116" : "command 4106");
-    commands.push_back("text 8116");
+    std::vector<std::string> commands = {"click view 8114"};
+    for (int i = 0; i < c.presses; ++i) commands.push_back(i % 2 ? "click view 8116" : "choose view 4106");
+    commands.push_back("text view 8116");
     commands.push_back("status");
     RunResult r = Run(commands);
     EXPECT_EQ(r.status, 0) << c.name;
@@ -75,12 +75,12 @@ TEST_F(Editing, UndoRecordDiscardsTheEditsAndAnUnsavedNewRecord) {
   struct Case {
     const char* name;
     std::vector<std::string> before;  // commands ahead of the edit
-  } cases[] = {{"edited record", {}}, {"new record", {"command 4105"}}};
+  } cases[] = {{"edited record", {}}, {"new record", {"choose view 4105"}}};
   for (const Case& c : cases) {
     Make({{{"LAST", "Adams"}, {"FIRST", "Ann"}}});
     std::vector<std::string> commands = c.before;
     for (const char* line :
-         {"type 5010 Changed", "command 4110", "status", "text 5010", "control 8119"}) {
+         {"type view 5010 Changed", "choose view 4110", "status", "text view 5010", "click view 8119"}) {
       commands.push_back(line);
     }
     RunResult r = Run(commands);
@@ -94,7 +94,7 @@ TEST_F(Editing, UndoRecordDiscardsTheEditsAndAnUnsavedNewRecord) {
 
 TEST_F(Editing, UndoRecordOnAnEmptyTableKeepsABlankNewRecord) {
   Make({});
-  RunResult r = Run({"type 5010 Typed", "command 4110", "status", "text 5010", "control 8119"});
+  RunResult r = Run({"type view 5010 Typed", "choose view 4110", "status", "text view 5010", "click view 8119"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(Logged(r, "status", 0, "text").find("is a new record"), std::string::npos)
       << Logged(r, "status", 0, "text");
@@ -104,7 +104,7 @@ TEST_F(Editing, UndoRecordOnAnEmptyTableKeepsABlankNewRecord) {
 
 TEST_F(Editing, CopyToNewRecordAppendsACopyOnSave) {
   Make({{{"LAST", "Adams"}, {"FIRST", "Ann"}, {"COMPANY", "Acme"}, {"DATE", "19930704"}}});
-  RunResult r = Run({"type 5022 Widgetland", "command 4111", "status", "control 8119"});
+  RunResult r = Run({"type view 5022 Widgetland", "choose view 4111", "status", "click view 8119"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Logged(r, "status", 0, "text"), "Record         2 of         2  is a new record");
   ASSERT_EQ(RecordCount(table_), 2);
@@ -120,8 +120,8 @@ TEST_F(Editing, CopyToNewRecordAppendsACopyOnSave) {
 TEST_F(Editing, CopyFieldFromLastRecordFillsOnlyTheFocusedField) {
   Make({{{"LAST", "Adams"}, {"COMPANY", "First Co"}},
         {{"LAST", "Brown"}, {"COMPANY", "Second Co"}}});
-  RunResult r = Run({"control 8111", "command 4105", "type 5010 ", "command 4112", "text 5010",
-                     "text 5006", "control 8119"});
+  RunResult r = Run({"click view 8111", "choose view 4105", "type view 5010 ", "choose view 4112", "text view 5010",
+                     "text view 5006", "click view 8119"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Logged(r, "text", 0, "value"), "Brown") << "from the last record, not the first";
   EXPECT_EQ(Logged(r, "text", 1, "value"), "") << "other fields untouched";
@@ -133,7 +133,7 @@ TEST_F(Editing, CopyFieldFromLastRecordFillsOnlyTheFocusedField) {
 TEST_F(Editing, TypingPastTheWidthWithTheWarningOffShowsNoBox) {
   Settings("Max Reached=0\n");
   Make({{{"LAST", "Adams"}}});
-  RunResult r = Run({"type 5008 ABCDEFGHIJKLM", "key 5008 X", "text 5008"});
+  RunResult r = Run({"type view 5008 ABCDEFGHIJKLM", "key view 5008 X", "text view 5008"});
   EXPECT_EQ(r.status, 0) << "no dialog waits for an answer";
   EXPECT_EQ(Logged(r, "text", 0, "value"), "ABCDEFGHIJKLM") << "the 14th character is refused";
   EXPECT_EQ(Setting("ZUD", "Max Reached"), "0");

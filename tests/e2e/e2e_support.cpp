@@ -1,6 +1,6 @@
 // The end-to-end harness: starts the real program as a child process with its own home,
-// Windows directory and working directory, drives it through the scripted answers and the
-// command channel, and reads back what it wrote. Tables are made and read with the table layer.
+// Windows directory and working directory, drives it through the automation seam, and reads
+// back what it wrote. Tables are made and read with the table layer.
 #include "e2e/e2e_support.h"
 
 #include <signal.h>
@@ -59,15 +59,13 @@ RunResult ProgramTest::Run(const std::vector<std::string>& commands,
                            const std::vector<std::string>& answers,
                            const std::map<std::string, std::string>& environment) {
   std::filesystem::path commands_file = root_ / "commands.txt";
-  std::filesystem::path answers_file = root_ / "answers.txt";
-  std::filesystem::path log_file = root_ / "script.log";
-  std::filesystem::path channel_file = root_ / "channel.log";
-  std::vector<std::string> all = commands;
+  std::filesystem::path log_file = root_ / "automation.log";
+  std::vector<std::string> all;
+  for (const std::string& answer : answers) all.push_back("answer " + answer);
+  all.insert(all.end(), commands.begin(), commands.end());
   all.push_back("quit");
   WriteLines(commands_file, all);
-  WriteLines(answers_file, answers);
   std::filesystem::remove(log_file);
-  std::filesystem::remove(channel_file);
 
   std::map<std::string, std::string> env = {
       {"QT_QPA_PLATFORM", "offscreen"},
@@ -75,10 +73,8 @@ RunResult ProgramTest::Run(const std::vector<std::string>& commands,
       {"ROSTELLE_WINDIR", windir_.string()},
       {"XDG_RUNTIME_DIR", (root_ / "run").string()},
       {"XDG_CONFIG_HOME", (root_ / "run").string()},
-      {"ROSTELLE_SCRIPT", answers_file.string()},
-      {"ROSTELLE_SCRIPT_LOG", log_file.string()},
-      {"ROSTELLE_COMMANDS", commands_file.string()},
-      {"ROSTELLE_COMMANDS_LOG", channel_file.string()},
+      {"ROSTELLE_AUTOMATION", commands_file.string()},
+      {"ROSTELLE_AUTOMATION_LOG", log_file.string()},
       // No sound player is found, so the error tones stay silent during tests.
       {"PATH", (root_ / "run").string()},
   };
@@ -114,7 +110,10 @@ RunResult ProgramTest::Run(const std::vector<std::string>& commands,
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   result.log = ReadLines(log_file);
-  result.channel = ReadLines(channel_file);
+  for (const std::string& line : result.log) {
+    bool timed_out = line.rfind("wait", 0) == 0 && Field(line, "result") == "timeout";
+    if (line.rfind("error", 0) == 0 || timed_out) ADD_FAILURE() << line;
+  }
   return result;
 }
 

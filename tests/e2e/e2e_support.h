@@ -1,6 +1,6 @@
 // Running the real program headless for end-to-end tests: a fresh home, Windows directory and
-// working directory per run, the scripted answers and command file it is driven by, and what it
-// left behind (exit status, the scripted log, the command channel's log, the files it wrote).
+// working directory per run, the automation seam's command file it is driven by, and what it
+// left behind (exit status, the seam's log, the files it wrote).
 #ifndef ROSTELLE_TESTS_E2E_E2E_SUPPORT_H_
 #define ROSTELLE_TESTS_E2E_E2E_SUPPORT_H_
 
@@ -15,8 +15,7 @@ namespace rostelle::e2e {
 
 struct RunResult {
   int status = -1;               // exit status, -1 when killed after the time limit
-  std::vector<std::string> log;  // the scripted log (MessageBox and the like), one request a line
-  std::vector<std::string> channel;  // the command channel's log
+  std::vector<std::string> log;  // the seam's log: what the boxes asked, what queries answered
 };
 
 class ProgramTest : public ::testing::Test {
@@ -24,8 +23,9 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Runs the program with `commands` (the command channel) and `answers` (the scripted
-  // answers); `quit` is appended to the commands so every run ends.
+  // Runs the program driven by the automation seam (platform/qt/automation.h): `answers` are
+  // queued first (one "answer" line each), then `commands` run, and "quit" is appended so every
+  // run ends. A line the seam could not carry out and a wait that timed out fail the test.
   RunResult Run(const std::vector<std::string>& commands,
                 const std::vector<std::string>& answers = {},
                 const std::map<std::string, std::string>& environment = {});

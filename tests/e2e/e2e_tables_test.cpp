@@ -1,6 +1,6 @@
 // The File menu's table commands in the real program: New and Open of both kinds, driven by
-// scripted file dialog answers, checked by what they leave in VELR.INI, in the table files and
-// in the scripted log (the dialogs asked for, the messages shown, the record view afterwards).
+// queued file dialog answers, checked by what they leave in VELR.INI, in the table files and
+// in the seam's log (the dialogs asked for, the messages shown, the record view afterwards).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -23,7 +23,7 @@ constexpr int kOpenAddressBook = 4002;
 constexpr int kOpenGeneric = 4003;
 constexpr int kNewGeneric = 4004;
 
-std::string Command(int id) { return "command " + std::to_string(id); }
+std::string Command(int id) { return "choose view " + std::to_string(id); }
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -39,12 +39,12 @@ std::vector<std::string> OtherBoxes(const RunResult& r) {
 }
 
 std::string TextOf(const RunResult& r, std::size_t n) {
-  std::vector<std::string> lines = Lines(r.channel, "text");
+  std::vector<std::string> lines = Lines(r.log, "text");
   return n < lines.size() ? Field(lines[n], "value") : "<no text " + std::to_string(n) + ">";
 }
 
 std::string StatusOf(const RunResult& r, std::size_t n) {
-  std::vector<std::string> lines = Lines(r.channel, "status");
+  std::vector<std::string> lines = Lines(r.log, "status");
   return n < lines.size() ? Field(lines[n], "text") : "<no status " + std::to_string(n) + ">";
 }
 
@@ -82,7 +82,7 @@ class TableCommands : public ProgramTest {
 
   // The record view still shows the start table: caption and kind.
   void ExpectStartTableKept(const RunResult& r, const std::string& what) {
-    std::vector<std::string> views = Lines(r.channel, "view");
+    std::vector<std::string> views = Lines(r.log, "view");
     ASSERT_FALSE(views.empty()) << what;
     EXPECT_EQ(Field(views.back(), "caption"), "Rostelle (Address Book) - " + Upper(table_)) << what;
     EXPECT_EQ(Field(views.back(), "kind"), "0") << what;
@@ -123,7 +123,7 @@ TEST_F(TableCommands, NewOverTheOpenTablesOwnFileReplacesItAndRebuildsItsOrders)
     ASSERT_TRUE(fs::exists(index)) << index;
     EXPECT_GT(fs::last_write_time(index), built[ext]) << index << " is built anew";
   }
-  std::vector<std::string> views = Lines(r.channel, "view");
+  std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 1u);
   EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + Upper(table_));
   EXPECT_EQ(Field(views[0], "full"), "1");
@@ -155,7 +155,7 @@ TEST_F(TableCommands, NewTableTakesTheViewOfItsKind) {
     bool cancel = std::string(c.name).empty();
     RunResult r = Run({Command(c.command), "view", "status"}, {cancel ? "CANCEL" : made});
     EXPECT_EQ(r.status, 0) << c.what;
-    std::vector<std::string> views = Lines(r.channel, "view");
+    std::vector<std::string> views = Lines(r.log, "view");
     ASSERT_EQ(views.size(), 1u) << c.what;
     EXPECT_EQ(Field(views[0], "caption"), c.caption + Upper(cancel ? table_ : made)) << c.what;
     EXPECT_EQ(Field(views[0], "kind"), c.kind) << c.what;
@@ -177,17 +177,17 @@ TEST_F(TableCommands, NewTableTakesTheViewOfItsKind) {
 TEST_F(TableCommands, OpeningTheOpenTableAgainKeepsTheViewAndRemembersIt) {
   // Nothing remembered yet: start-up finds the table in the home directory by its default name.
   WriteSettings("");
-  RunResult r = Run({"control 8114", Command(kOpenAddressBook), "view", "text 5010", "status",
-                     "menu 4203", "menu 4300"},
+  RunResult r = Run({"click view 8114", Command(kOpenAddressBook), "view", "text view 5010", "status",
+                     "menu view 4203", "menu view 4300"},
                     {table_});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(OtherBoxes(r).empty());
-  std::vector<std::string> views = Lines(r.channel, "view");
+  std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 1u);
   EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + Upper(table_));
   EXPECT_EQ(TextOf(r, 0), "Adams") << "back on the first record";
   EXPECT_EQ(StatusOf(r, 0), "Record         1 of         2");
-  std::vector<std::string> menu = Lines(r.channel, "menu");
+  std::vector<std::string> menu = Lines(r.log, "menu");
   ASSERT_EQ(menu.size(), 2u);
   EXPECT_EQ(Field(menu[0], "checked"), "1") << "Show All Records ticked";
   EXPECT_EQ(Field(menu[1], "checked"), "1") << "the active order ticked again";
@@ -199,7 +199,7 @@ TEST_F(TableCommands, OpenOfATableWithoutItsMemoFileKeepsTheCurrentTable) {
   std::string other =
       Place("books/clients.dbf", kAddressBook, {{{"LAST", "Young"}, {"DATE", kDate}}});
   fs::remove(root_ / "books" / "clients.dbt");
-  RunResult r = Run({Command(kOpenAddressBook), "view", "text 5010"}, {other});
+  RunResult r = Run({Command(kOpenAddressBook), "view", "text view 5010"}, {other});
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> boxes = OtherBoxes(r);
   ASSERT_EQ(boxes.size(), 1u);
@@ -281,7 +281,7 @@ TEST_F(TableCommands, OpenThatFailsIsTrappedAndKeepsTheCurrentTable) {
       fs::permissions(dir, fs::perms::owner_all);
       continue;
     }
-    RunResult r = Run({Command(kOpenAddressBook), "view", "text 5010"}, {other});
+    RunResult r = Run({Command(kOpenAddressBook), "view", "text view 5010"}, {other});
     if (holder >= 0) ::close(holder);
     fs::permissions(dir, fs::perms::owner_all);
     EXPECT_EQ(r.status, 0) << c.what;
@@ -305,7 +305,7 @@ TEST_F(TableCommands, TablesOfOneNameShareTheirDisplayNames) {
                 "\nLastDbfType=         0\n"
                 "[ZUD USER NAMES CLIENTS]\nUser1Name=Birthday\n"
                 "[ZUD LIST NAMES CLIENTS]\nList2Name=Friends\n");
-  const char* shown[] = {"text 5010", "text 7008", "text 7009", "text 8205"};
+  const char* shown[] = {"text view 5010", "text view 7008", "text view 7009", "text view 8205"};
   std::vector<std::string> commands = {Command(kOpenAddressBook)};
   commands.insert(commands.end(), std::begin(shown), std::end(shown));
   commands.push_back(Command(kOpenAddressBook));
@@ -336,21 +336,21 @@ TEST_F(TableCommands, OpenGenericFromAnAddressBookSwitchesToTheGenericView) {
       Place("lists/notes.dbf", kGeneric,
             {{{"LINE1", "Alpha"}, {"DATE", kDate}}, {{"LINE1", "Beta"}, {"DATE", kDate}}});
   RunResult r =
-      Run({"view", Command(kOpenGeneric), "view", "text 5201", "status", "menu 4203"}, {notes});
+      Run({"view", Command(kOpenGeneric), "view", "text view 5201", "status", "menu view 4203"}, {notes});
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> asked = Lines(r.log, "GetOpenFileName");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(Field(asked[0], "title"), "Open Generic");
   EXPECT_EQ(Field(asked[0], "filter"), "Generic (*.dbf)");
   EXPECT_EQ(Field(asked[0], "dir"), home_.string());
-  std::vector<std::string> views = Lines(r.channel, "view");
+  std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 2u);
   EXPECT_EQ(Field(views[0], "kind"), "0");
   EXPECT_EQ(Field(views[1], "kind"), "1");
   EXPECT_EQ(Field(views[1], "caption"), "Rostelle (Generic) - " + Upper(notes));
   EXPECT_EQ(TextOf(r, 0), "Alpha") << "the first record";
   EXPECT_EQ(StatusOf(r, 0), "Record         1 of         2");
-  std::vector<std::string> menu = Lines(r.channel, "menu");
+  std::vector<std::string> menu = Lines(r.log, "menu");
   ASSERT_EQ(menu.size(), 1u);
   EXPECT_EQ(Field(menu[0], "checked"), "1") << "Show All Records ticked";
   EXPECT_TRUE(fs::exists(root_ / "lists" / "notes.g01")) << "its sort order was attached";

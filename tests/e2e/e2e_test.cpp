@@ -1,4 +1,4 @@
-// The real program, headless, driven through the scripted answers and the command channel:
+// The real program, headless, driven through the automation seam (answers and commands):
 // which table it chooses at start-up and what it says when it must recover, what the record
 // view shows in its status bar, what its commands write to the table and to VELR.INI, and how
 // it ends.
@@ -22,7 +22,7 @@ std::string Upper(std::string text) {
 }
 
 std::string Status(const RunResult& r, std::size_t n) {
-  std::vector<std::string> lines = Lines(r.channel, "status");
+  std::vector<std::string> lines = Lines(r.log, "status");
   return n < lines.size() ? Field(lines[n], "text") : "<no status " + std::to_string(n) + ">";
 }
 
@@ -46,14 +46,14 @@ TEST_F(StartUp, FirstStartCreatesTheDefaultTableInTheHomeDirectory) {
   EXPECT_TRUE(fs::exists(table));
   EXPECT_TRUE(fs::exists(home_ / "velradd.dbt"));
   EXPECT_FALSE(fs::exists(windir_ / "velradd.dbf"));
-  std::vector<std::string> views = Lines(r.channel, "view");
+  std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 1u);
   EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + Upper(table.string()));
   EXPECT_EQ(Field(views[0], "full"), "1") << "the full Address Book view";
   EXPECT_EQ(Status(r, 0), "Record         1 of         1  is a new record");
   EXPECT_TRUE(OtherBoxes(r).empty()) << "no recovery message";
   EXPECT_EQ(Setting("ZUD", "LastDbfName"), "<missing>") << "start-up remembers nothing";
-  std::vector<std::string> focus = Lines(r.channel, "focus");
+  std::vector<std::string> focus = Lines(r.log, "focus");
   ASSERT_EQ(focus.size(), 1u);
   EXPECT_EQ(Field(focus[0], "id"), "5007") << "typing at once goes into Mr./Ms.";
 }
@@ -66,7 +66,7 @@ TEST_F(StartUp, HomeThatCannotBeWrittenPutsTheTableInTheWindowsDirectory) {
   EXPECT_EQ(r.status, 0);
   fs::path table = windir_ / "velradd.dbf";
   EXPECT_TRUE(fs::exists(table));
-  std::vector<std::string> views = Lines(r.channel, "view");
+  std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 1u);
   EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + Upper(table.string()));
   EXPECT_TRUE(OtherBoxes(r).empty());
@@ -84,7 +84,7 @@ TEST_F(StartUp, NowhereToPutATableEndsWithAMessage) {
   EXPECT_NE(Field(boxes[0], "text").find("recoverring with new address book"), std::string::npos);
   EXPECT_EQ(Field(boxes[1], "caption"), "Error: Open Address Book");
   EXPECT_EQ(Field(boxes[1], "icon"), "stop");
-  EXPECT_TRUE(Lines(r.channel, "view").empty()) << "no record view was made";
+  EXPECT_TRUE(Lines(r.log, "view").empty()) << "no record view was made";
 }
 
 TEST_F(StartUp, GenericTableOpensInTheGenericViewWithItsLineNames) {
@@ -94,13 +94,13 @@ TEST_F(StartUp, GenericTableOpensInTheGenericViewWithItsLineNames) {
   WriteSettings("[ZUD]\nLastDbfName=" + table.string() +
                 "\nLastDbfType=         1\n"
                 "[GEN LIST NAMES NOTES]\nLine1Name=Street\nLine4Name=Phone\n");
-  RunResult r = Run({"view", "text 7001", "text 7004", "text 7002", "text 5201", "status"});
+  RunResult r = Run({"view", "text view 7001", "text view 7004", "text view 7002", "text view 5201", "status"});
   EXPECT_EQ(r.status, 0);
-  std::vector<std::string> views = Lines(r.channel, "view");
+  std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 1u);
   EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Generic) - " + Upper(table.string()));
   EXPECT_EQ(Field(views[0], "kind"), "1");
-  std::vector<std::string> texts = Lines(r.channel, "text");
+  std::vector<std::string> texts = Lines(r.log, "text");
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(Field(texts[0], "value"), "Street");
   EXPECT_EQ(Field(texts[1], "value"), "Phone");
@@ -129,7 +129,7 @@ TEST_F(StartUp, StructureMismatchRecoversWithANewTableAndSaysSo) {
   EXPECT_EQ(Field(boxes[0], "text"), "An error occurred trying to open " + table.string() +
                                          " recoverring with new address book " + made[0].string());
   EXPECT_EQ(Field(boxes[0], "caption"), "Error: Open Address Book");
-  std::vector<std::string> views = Lines(r.channel, "view");
+  std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 1u);
   EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + Upper(made[0].string()));
   EXPECT_EQ(Status(r, 0), "Record         1 of         1  is a new record");
@@ -147,7 +147,7 @@ TEST_F(StartUp, MissingMemoFileFallsBackToTheDefaultNameBesideIt) {
   RunResult r = Run({"view"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(fs::exists(dir / "velradd.dbf"));
-  std::vector<std::string> views = Lines(r.channel, "view");
+  std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 1u);
   EXPECT_EQ(Field(views[0], "caption"),
             "Rostelle (Address Book) - " + Upper((dir / "velradd.dbf").string()));
@@ -189,7 +189,7 @@ TEST_F(StartUp, FallbackChainBesideATableWithoutMemoFile) {
     WriteSettings("[ZUD]\nLastDbfName=" + last.string() + "\nLastDbfType=         0\n");
     RunResult r = Run({"view"});
     EXPECT_EQ(r.status, 0) << c.what;
-    std::vector<std::string> views = Lines(r.channel, "view");
+    std::vector<std::string> views = Lines(r.log, "view");
     ASSERT_EQ(views.size(), 1u) << c.what;
     std::vector<std::string> boxes = OtherBoxes(r);
     if (c.opened) {
@@ -213,12 +213,12 @@ TEST_F(StartUp, FallbackChainBesideATableWithoutMemoFile) {
 TEST_F(StartUp, ShortViewWhenLastWinSizeIsZero) {
   WriteSettings("[ZUD]\nLastWinSize=         0\n");
   MakeTable((cwd_ / "velradd.dbf").string(), kAddressBook, {{{"LAST", "Smith"}}});
-  RunResult r = Run({"view", "text 5010"});
-  std::vector<std::string> views = Lines(r.channel, "view");
+  RunResult r = Run({"view", "text view 5010"});
+  std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 1u);
   EXPECT_EQ(Field(views[0], "full"), "0");
-  ASSERT_EQ(Lines(r.channel, "text").size(), 1u);
-  EXPECT_EQ(Field(Lines(r.channel, "text")[0], "value"), "Smith")
+  ASSERT_EQ(Lines(r.log, "text").size(), 1u);
+  EXPECT_EQ(Field(Lines(r.log, "text")[0], "value"), "Smith")
       << "a name without a directory is looked for in the working directory first";
 }
 
@@ -236,7 +236,7 @@ class Commands : public ProgramTest {
 
 TEST_F(Commands, SaveWritesOnlyTheChangedFieldAndTheDate) {
   Make({{{"FIRST", "Ann"}, {"LAST", "Smith"}, {"COMPANY", "Acme"}, {"DATE", "19930704"}}});
-  RunResult r = Run({"type 5008 Anne", "control 8119", "status"});
+  RunResult r = Run({"type view 5008 Anne", "click view 8119", "status"});
   EXPECT_EQ(r.status, 0);
   Record saved = ReadRecord(table_, 1);
   EXPECT_EQ(saved["FIRST"], "Anne");
@@ -264,10 +264,10 @@ TEST_F(Commands, DatesAreShownAndReadInTheStoredDateFormat) {
     Make({{{"LAST", "Smith"}, {"DATE", "19930704"}}});
     WriteSettings("[ZUD]\nDate Format=" + std::string(c.code) + "\nLastDbfName=" + table_ +
                   "\nLastDbfType=         0\n");
-    RunResult r = Run({"text 5023", "type 5023 " + std::string(c.typed), "control 8119"});
+    RunResult r = Run({"text view 5023", "type view 5023 " + std::string(c.typed), "click view 8119"});
     EXPECT_EQ(r.status, 0) << c.code;
-    ASSERT_EQ(Lines(r.channel, "text").size(), 1u) << c.code;
-    EXPECT_EQ(Field(Lines(r.channel, "text")[0], "value"), c.shown) << c.code;
+    ASSERT_EQ(Lines(r.log, "text").size(), 1u) << c.code;
+    EXPECT_EQ(Field(Lines(r.log, "text")[0], "value"), c.shown) << c.code;
     EXPECT_TRUE(OtherBoxes(r).empty()) << c.code << ": the typed date is valid in its format";
     EXPECT_EQ(ReadRecord(table_, 1)["DATE"], c.stored) << c.code;
   }
@@ -275,21 +275,21 @@ TEST_F(Commands, DatesAreShownAndReadInTheStoredDateFormat) {
 
 TEST_F(Commands, InvalidDateIsReplacedByTodayWithAMessage) {
   Make({{{"LAST", "Smith"}, {"DATE", "19930704"}}});
-  RunResult r = Run({"type 5023 13/45/93", "control 8119", "text 5023"});
+  RunResult r = Run({"type view 5023 13/45/93", "click view 8119", "text view 5023"});
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> boxes = OtherBoxes(r);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(Field(boxes[0], "text"), "Altering Date to system date");
   EXPECT_EQ(Field(boxes[0], "caption"), "Error: Date");
   EXPECT_EQ(ReadRecord(table_, 1)["DATE"], DateToStored(Today()));
-  ASSERT_EQ(Lines(r.channel, "text").size(), 1u);
-  EXPECT_EQ(Field(Lines(r.channel, "text")[0], "value"),
+  ASSERT_EQ(Lines(r.log, "text").size(), 1u);
+  EXPECT_EQ(Field(Lines(r.log, "text")[0], "value"),
             FormatDate(Today(), DateFormat::kAmerican));
 }
 
 TEST_F(Commands, EmptyNewRecordIsAbandoned) {
   Make({{{"LAST", "Adams"}}, {{"LAST", "Brown"}}});
-  RunResult r = Run({"command 4105", "status", "control 8119", "status"});
+  RunResult r = Run({"choose view 4105", "status", "click view 8119", "status"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Status(r, 0), "Record         3 of         3  is a new record");
   EXPECT_EQ(Status(r, 1), "Record         2 of         2") << "back on the last record";
@@ -298,7 +298,7 @@ TEST_F(Commands, EmptyNewRecordIsAbandoned) {
 
 TEST_F(Commands, NewRecordWithContentIsAppended) {
   Make({{{"LAST", "Adams"}}});
-  RunResult r = Run({"control 8115", "type 5010 Young", "control 8113", "status"});
+  RunResult r = Run({"click view 8115", "type view 5010 Young", "click view 8113", "status"});
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(RecordCount(table_), 2);
   EXPECT_EQ(ReadRecord(table_, 2)["LAST"], "Young");
@@ -308,38 +308,38 @@ TEST_F(Commands, NewRecordWithContentIsAppended) {
 
 TEST_F(Commands, NextOnTheLastRecordBeepsAndStays) {
   Make({{{"LAST", "Adams"}}, {{"LAST", "Brown"}}});
-  RunResult r = Run({"control 8114", "status", "type 5010 Browne", "control 8113", "status"});
+  RunResult r = Run({"click view 8114", "status", "type view 5010 Browne", "click view 8113", "status"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Status(r, 0), "Record         2 of         2");
   EXPECT_EQ(Status(r, 1), "Record         2 of         2");
-  EXPECT_EQ(Lines(r.channel, "beep").size(), 1u) << "the error tones, once";
+  EXPECT_EQ(Lines(r.log, "beep").size(), 1u) << "the error tones, once";
   EXPECT_EQ(ReadRecord(table_, 2)["LAST"], "Browne") << "the record is written first";
 }
 
 TEST_F(Commands, ZoomWritesLastWinSizeAndTheNextStartUsesIt) {
   Make({{{"LAST", "Adams"}, {"PHONE_HOME", "555"}}});
-  RunResult r = Run({"view", "type 5010 Adamson", "command 4205", "view", "text 5010"});
+  RunResult r = Run({"view", "type view 5010 Adamson", "choose view 4205", "view", "text view 5010"});
   EXPECT_EQ(r.status, 0);
-  std::vector<std::string> views = Lines(r.channel, "view");
+  std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 2u);
   EXPECT_EQ(Field(views[0], "full"), "1");
   EXPECT_EQ(Field(views[1], "full"), "0");
   EXPECT_EQ(ProfileNumber(Setting("ZUD", "LastWinSize")), 0);
   EXPECT_EQ(ReadRecord(table_, 1)["LAST"], "Adamson") << "the edit was written before the switch";
-  ASSERT_EQ(Lines(r.channel, "text").size(), 1u);
-  EXPECT_EQ(Field(Lines(r.channel, "text")[0], "value"), "Adamson") << "the same record";
+  ASSERT_EQ(Lines(r.log, "text").size(), 1u);
+  EXPECT_EQ(Field(Lines(r.log, "text")[0], "value"), "Adamson") << "the same record";
 
   RunResult again = Run({"view"});
-  ASSERT_EQ(Lines(again.channel, "view").size(), 1u);
-  EXPECT_EQ(Field(Lines(again.channel, "view")[0], "full"), "0");
+  ASSERT_EQ(Lines(again.log, "view").size(), 1u);
+  EXPECT_EQ(Field(Lines(again.log, "view")[0], "full"), "0");
 }
 
 TEST_F(Commands, SortCommandWritesLastIndexAndOrdersTheRecords) {
   Make({{{"LAST", "Zed"}}, {{"LAST", "Adams"}}, {{"LAST", "Miller"}}});
-  RunResult r = Run({"command 4303", "menu 4303", "menu 4300", "control 8111", "status",
-                     "control 8113", "status", "command 4300", "control 8111", "status"});
+  RunResult r = Run({"choose view 4303", "menu view 4303", "menu view 4300", "click view 8111", "status",
+                     "click view 8113", "status", "choose view 4300", "click view 8111", "status"});
   EXPECT_EQ(r.status, 0);
-  std::vector<std::string> menus = Lines(r.channel, "menu");
+  std::vector<std::string> menus = Lines(r.log, "menu");
   ASSERT_EQ(menus.size(), 2u);
   EXPECT_EQ(Field(menus[0], "checked"), "1") << "Last Name ticked";
   EXPECT_EQ(Field(menus[1], "checked"), "0") << "Record Order no longer ticked";
@@ -354,22 +354,22 @@ TEST_F(Commands, SortCommandWritesLastIndexAndOrdersTheRecords) {
 
 TEST_F(Commands, ChosenOrderIsRememberedForTheNextStart) {
   Make({{{"LAST", "Zed"}}, {{"LAST", "Adams"}}});
-  RunResult r = Run({"command 4303"});
+  RunResult r = Run({"choose view 4303"});
   EXPECT_EQ(Setting("ZUD", "LastIndex"), "2");
-  RunResult again = Run({"status", "menu 4303"});
+  RunResult again = Run({"status", "menu view 4303"});
   EXPECT_EQ(Status(again, 0), "Record         2 of         2") << "opens on Adams";
-  ASSERT_EQ(Lines(again.channel, "menu").size(), 1u);
-  EXPECT_EQ(Field(Lines(again.channel, "menu")[0], "checked"), "1");
+  ASSERT_EQ(Lines(again.log, "menu").size(), 1u);
+  EXPECT_EQ(Field(Lines(again.log, "menu")[0], "checked"), "1");
 }
 
 TEST_F(Commands, KeysOfTheSubclassedControls) {
   Make({{{"LAST", "Adams"}, {"MEMO", "note"}}, {{"LAST", "Brown"}}, {{"LAST", "Clark"}}});
   RunResult r = Run({
-      "key 5207 PgDn", "status",        // PgDn in the memo moves on
-      "key 5010 Ctrl+End", "status",    // Ctrl+End to the last record
-      "key 5010 Ctrl+Comma", "status",  // Ctrl+comma back one
-      "key 8115 Ctrl+D", "status",      // Ctrl+D on the New button marks the record
-      "key 5010 PgUp", "key 5010 Ctrl+PgUp", "status", "key 5010 F1",
+      "key view 5207 PgDn", "status",        // PgDn in the memo moves on
+      "key view 5010 Ctrl+End", "status",    // Ctrl+End to the last record
+      "key view 5010 Ctrl+Comma", "status",  // Ctrl+comma back one
+      "key view 8115 Ctrl+D", "status",      // Ctrl+D on the New button marks the record
+      "key view 5010 PgUp", "key view 5010 Ctrl+PgUp", "status", "key view 5010 F1",
       "status",  // help: the record stays
   });
   EXPECT_EQ(r.status, 0);
@@ -392,50 +392,51 @@ TEST_F(Commands, KeysOfTheSubclassedControls) {
 
 TEST_F(Commands, EmptyTableGreysTheCommandsThatNeedRecords) {
   Make({});
-  RunResult r = Run({"menu 4201", "menu 4007", "menu 4010", "command 4201", "status"});
-  std::vector<std::string> menus = Lines(r.channel, "menu");
+  RunResult r = Run({"menu view 4201", "menu view 4007", "menu view 4010", "choose view 4201", "status"});
+  std::vector<std::string> menus = Lines(r.log, "menu");
   ASSERT_EQ(menus.size(), 3u);
   for (const std::string& m : menus) EXPECT_EQ(Field(m, "grayed"), "1") << m;
-  std::vector<std::string> refused = Lines(r.channel, "command");
+  std::vector<std::string> refused = Lines(r.log, "choose");
   ASSERT_EQ(refused.size(), 1u) << "a greyed item cannot be chosen";
+  EXPECT_EQ(Field(refused[0], "result"), "refused");
   EXPECT_EQ(Status(r, 0), "Record         1 of         1  is a new record");
 }
 
 TEST_F(Commands, ExitSavesTheFormAndEndsWithCodeZero) {
   Make({{{"LAST", "Adams"}}});
-  RunResult r = Run({"type 5010 Adler", "command 4008", "status"});
+  RunResult r = Run({"type view 5010 Adler", "choose view 4008", "status"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(ReadRecord(table_, 1)["LAST"], "Adler");
-  EXPECT_TRUE(Lines(r.channel, "status").empty()) << "nothing runs after Exit";
+  EXPECT_TRUE(Lines(r.log, "status").empty()) << "nothing runs after Exit";
 }
 
 TEST_F(Commands, CloseFromTheSystemMenuSavesAndEnds) {
   Make({{{"LAST", "Adams"}}});
-  RunResult r = Run({"type 5010 Adler", "syscommand close", "status"});
+  RunResult r = Run({"type view 5010 Adler", "syscommand view close", "status"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(ReadRecord(table_, 1)["LAST"], "Adler");
-  EXPECT_TRUE(Lines(r.channel, "status").empty());
+  EXPECT_TRUE(Lines(r.log, "status").empty());
 }
 
 TEST_F(Commands, StartedMinimisedTheRestoredProgramHasTheFocusInTheRecordView) {
   Make({{{"LAST", "Adams"}}});
-  RunResult r = Run({"view", "restore", "view", "focus"}, {}, {{"ROSTELLE_SHOW", "7"}});
+  RunResult r = Run({"view", "show main restore", "view", "focus"}, {}, {{"ROSTELLE_SHOW", "7"}});
   EXPECT_EQ(r.status, 0);
-  std::vector<std::string> views = Lines(r.channel, "view");
+  std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 2u);
   EXPECT_EQ(Field(views[0], "iconic"), "1") << "shown only as the icon";
   EXPECT_EQ(Field(views[1], "iconic"), "0");
-  std::vector<std::string> focus = Lines(r.channel, "focus");
+  std::vector<std::string> focus = Lines(r.log, "focus");
   ASSERT_EQ(focus.size(), 1u);
-  EXPECT_EQ(Field(focus[0], "record_view"), "1") << focus[0];
+  EXPECT_EQ(Field(focus[0], "window"), "view") << focus[0];
 }
 
 TEST_F(Commands, CloseOnTheIconDoesNothing) {
   Make({{{"LAST", "Adams"}}});
   RunResult r =
-      Run({"iconclose", "view", "restore", "iconclose", "status"}, {}, {{"ROSTELLE_SHOW", "7"}});
+      Run({"syscommand main close", "view", "show main restore", "syscommand main close", "status"}, {}, {{"ROSTELLE_SHOW", "7"}});
   EXPECT_EQ(r.status, 0);
-  std::vector<std::string> views = Lines(r.channel, "view");
+  std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 1u) << "still running after Close on the icon";
   EXPECT_EQ(Field(views[0], "iconic"), "1");
   EXPECT_EQ(Status(r, 0), "Record         1 of         1") << "and after a second one";
@@ -444,9 +445,9 @@ TEST_F(Commands, CloseOnTheIconDoesNothing) {
 TEST_F(Commands, TheStatusBarIsPaintedAtTheBottomOfTheView) {
   Make({{{"LAST", "Adams"}}});
   fs::path png = root_ / "view.png";
-  RunResult r = Run({"grab " + png.string()});
-  ASSERT_EQ(Lines(r.channel, "grab").size(), 1u);
-  EXPECT_EQ(Field(Lines(r.channel, "grab")[0], "result"), "ok");
+  RunResult r = Run({"grab view " + png.string()});
+  ASSERT_EQ(Lines(r.log, "grab").size(), 1u);
+  EXPECT_EQ(Field(Lines(r.log, "grab")[0], "result"), "ok");
   QImage image(QString::fromStdString(png.string()));
   ASSERT_FALSE(image.isNull());
   int bottom = image.height() - 1;

@@ -1,11 +1,13 @@
 // Test helper program: installs the default handler and raises one read error (os code 2) in a
-// traced routine, answering the alert from ROSTELLE_SCRIPT. Exit codes: 0 when a retry made the
-// read succeed, 2 when the read defaulted; Quit ends the process itself with 1.
+// traced routine, answering the alert through the automation seam (ROSTELLE_AUTOMATION). Exit
+// codes: 0 when a retry made the read succeed, 2 when the read defaulted; Quit ends the process
+// itself with 1.
 // Usage: errors_quit_child <directory> <description>
 #include <unistd.h>
 
 #include "app/errors/default_handler.h"
 #include "app/errors/traceback.h"
+#include "platform/qt/automation.h"
 #include "tables/error.h"
 
 namespace {
@@ -31,6 +33,7 @@ bool ReadTheTable(const char* description) {
 
 int main(int argc, char** argv) {
   if (argc != 3 || chdir(argv[1]) != 0) return 64;
+  win::StartAutomationFromEnvironment();
   rostelle::ERRORSYS();
   TRACE_ROUTINE("MAIN");
   return ReadTheTable(argv[2]) ? 0 : 2;

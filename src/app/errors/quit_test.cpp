@@ -25,11 +25,11 @@ class QuitTest : public ErrorsTest {
     std::filesystem::path script = dir_ / "answers.txt";
     {
       std::ofstream out(script);
-      for (const std::string& answer : answers) out << answer << "\n";
+      for (const std::string& answer : answers) out << "answer " << answer << "\n";
     }
     std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen",
-                                    "ROSTELLE_SCRIPT=" + script.string(),
-                                    "ROSTELLE_SCRIPT_LOG=" + script_log_.string(),
+                                    "ROSTELLE_AUTOMATION=" + script.string(),
+                                    "ROSTELLE_AUTOMATION_LOG=" + script_log_.string(),
                                     "ROSTELLE_WINDIR=" + dir_.string()};
     for (char** e = environ; *e; ++e) {
       std::string entry = *e;

@@ -1,25 +1,15 @@
 // MessageBox, the error handler's alert, MessageBeep, the wait and arrow cursors and the
-// clipboard test. In the scripted mode the boxes show nothing and take queued answers.
+// clipboard test. Under the automation seam the boxes show nothing and take queued answers.
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "platform/qt/script.h"
+#include "platform/qt/automation_hooks.h"
 #include "platform/qt/window_table.h"
 
 namespace win::backend {
 namespace {
-
-const char* IconName(UINT style) {
-  switch (style & MB_ICONMASK) {
-    case MB_ICONSTOP: return "stop";
-    case MB_ICONQUESTION: return "question";
-    case MB_ICONEXCLAMATION: return "exclamation";
-    case MB_ICONINFORMATION: return "information";
-    default: return "none";
-  }
-}
 
 QMessageBox::Icon QtIcon(UINT style) {
   switch (style & MB_ICONMASK) {
@@ -40,23 +30,6 @@ QWidget* OwnerWidget(HWND owner) {
   return w ? w->frame.data() : nullptr;
 }
 
-int ScriptedMessageBox(const char* text, const char* caption, UINT style) {
-  bool ok_cancel = (style & 0xF) == MB_OKCANCEL;
-  std::string answer;
-  bool have = NextAnswer(&answer);
-  int result = ok_cancel ? IDCANCEL : IDOK;
-  if (have) result = (answer == "IDCANCEL" || answer == "2") && ok_cancel ? IDCANCEL : IDOK;
-  char style_text[16];
-  std::snprintf(style_text, sizeof style_text, "0x%04X", style);
-  LogRequest("MessageBox", {{"caption", caption ? caption : ""},
-                            {"text", text ? text : ""},
-                            {"style", style_text},
-                            {"icon", IconName(style)},
-                            {"buttons", ok_cancel ? "okcancel" : "ok"},
-                            {"answer", have ? (result == IDOK ? "IDOK" : "IDCANCEL") : "none"}});
-  return result;
-}
-
 }  // namespace
 }  // namespace win::backend
 
@@ -65,7 +38,7 @@ using namespace backend;
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
   EnsureApplication();
-  if (Scripted()) return ScriptedMessageBox(text, caption, style);
+  if (AutomationHooks* a = InstalledAutomation()) return a->MessageBox(text, caption, style);
   bool ok_cancel = (style & 0xF) == MB_OKCANCEL;
   QMessageBox box(QtIcon(style), QString::fromUtf8(caption ? caption : ""), BoxText(text),
                   ok_cancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
@@ -78,24 +51,7 @@ int Alert(const std::string& text, const std::vector<std::string>& buttons) {
   EnsureApplication();
   std::vector<std::string> shown(buttons.begin(),
                                  buttons.begin() + std::min<std::size_t>(buttons.size(), 4));
-  if (Scripted()) {
-    std::string answer;
-    bool have = NextAnswer(&answer);
-    int result = 1;
-    if (have) {
-      char* end = nullptr;
-      long n = std::strtol(answer.c_str(), &end, 10);
-      result = (end != answer.c_str() && n >= 0 && n <= static_cast<long>(shown.size()))
-                   ? static_cast<int>(n)
-                   : 0;
-    }
-    std::string names;
-    for (const std::string& b : shown) names += (names.empty() ? "" : ",") + b;
-    LogRequest("Alert", {{"text", text},
-                         {"buttons", names},
-                         {"answer", have ? std::to_string(result) : "none"}});
-    return result;
-  }
+  if (AutomationHooks* a = InstalledAutomation()) return a->Alert(text, shown);
   QMessageBox box(QMessageBox::Warning, QString(), BoxText(text.c_str()), QMessageBox::NoButton);
   std::vector<QAbstractButton*> made;
   for (const std::string& b : shown) {

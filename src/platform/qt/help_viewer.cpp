@@ -13,7 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "platform/qt/script.h"
+#include "platform/qt/automation_hooks.h"
 #include "platform/qt/window_table.h"
 #include "platform/win.h"
 
@@ -263,9 +263,10 @@ void Report(HWND window, const std::string& text) {
 }
 
 void LogHelp(const std::string& file, UINT command, DWORD data, bool ok) {
-  if (!Scripted()) return;
+  AutomationHooks* automation = InstalledAutomation();
+  if (!automation) return;
   HelpViewer* v = ActiveHelpViewer();
-  LogRequest("WinHelp", {{"file", file},
+  automation->Note("WinHelp", {{"file", file},
                          {"command", std::to_string(command)},
                          {"data", std::to_string(data)},
                          {"topic", v ? v->current_topic() : ""},

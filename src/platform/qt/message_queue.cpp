@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <deque>
 
-#include "platform/qt/script.h"
+#include "platform/qt/automation_hooks.h"
 #include "platform/qt/window_table.h"
 
 namespace win::backend {
@@ -104,16 +104,23 @@ namespace {
 constexpr int kIdleWaitMs = 5;
 BOOL PeekOnce(MSG* msg, HWND window, UINT first, UINT last, UINT remove);
 
+int empty_polls = 0;  // polls of any loop in a row that found nothing
+
+// An empty poll is where the automation seam, if installed, takes its turn.
+void NoteEmptyPoll() {
+  ++empty_polls;
+  if (AutomationHooks* a = InstalledAutomation()) a->Idle(empty_polls);
+}
+
 // A loop that polls with PeekMessage while nothing happens would spin; from the third empty
 // poll in a row on, each one waits up to a few milliseconds for Qt events.
 void IdleWait(bool found) {
-  static int empty_polls = 0;
   if (found) {
     empty_polls = 0;
     return;
   }
-  RunIdleRequests();
-  if (++empty_polls < 3) return;
+  NoteEmptyPoll();
+  if (empty_polls < 3) return;
   QObject wake;  // the timer ends with it when Qt brings another event first
   QTimer::singleShot(kIdleWaitMs, &wake, [] {});
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -188,8 +195,11 @@ BOOL PeekOnce(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
 
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
   for (;;) {
-    if (PeekOnce(msg, window, first, last, PM_REMOVE)) return msg->message != WM_QUIT;
-    RunIdleRequests();
+    if (PeekOnce(msg, window, first, last, PM_REMOVE)) {
+      empty_polls = 0;
+      return msg->message != WM_QUIT;
+    }
+    NoteEmptyPoll();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }

@@ -12,7 +12,7 @@ namespace {
 
 const bool kOffscreen = [] {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  unsetenv("ROSTELLE_SCRIPT");
+  unsetenv("ROSTELLE_AUTOMATION");
   return true;
 }();
 

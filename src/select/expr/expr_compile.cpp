@@ -21,6 +21,17 @@ const char* TypeName(Type type) {
   return "?";
 }
 
+// A literal's contents with each doubled quote read as one.
+std::string Unquote(std::string_view contents) {
+  std::string text;
+  text.reserve(contents.size());
+  for (size_t i = 0; i < contents.size(); ++i) {
+    text.push_back(contents[i]);
+    if (contents[i] == '"') ++i;  // the lexer only lets quotes through in pairs
+  }
+  return text;
+}
+
 // The value of one compiled subtree.
 struct Value {
   int index = -1;  // instruction; -1 for a number
@@ -75,7 +86,7 @@ class Compiler {
   bool Lower(const Node& node, Value* out) {
     switch (node.kind) {
       case NodeKind::kString:
-        *out = ConstText(node.text);
+        *out = ConstText(Unquote(node.text));
         return true;
       case NodeKind::kNumber:
         *out = Value{-1, Type::kNumber, true, node.number};

@@ -51,7 +51,12 @@ ExprError Tokenize(std::string_view text, std::vector<Token>* tokens) {
       continue;
     }
     if (c == '"') {
+      // A doubled quote inside a literal stands for one quote; two literals never stand side
+      // by side in a valid condition, so this reads no valid text differently.
       size_t close = text.find('"', i + 1);
+      while (close != std::string_view::npos && close + 1 < n && text[close + 1] == '"') {
+        close = text.find('"', close + 2);
+      }
       if (close == std::string_view::npos) return Fault(at, "text literal without closing quote");
       tokens->push_back({TokenKind::kString, at, text.substr(i + 1, close - i - 1)});
       i = close + 1;

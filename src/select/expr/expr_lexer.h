@@ -13,7 +13,7 @@ namespace rostelle::expr {
 enum class TokenKind {
   kEnd,         // after the last token
   kIdentifier,  // a field or function name: a letter or "_", then letters, digits, "_"
-  kString,      // "..." (text holds the characters between the quotes)
+  kString,      // "..." (text holds the characters between the quotes, "" for each quote)
   kNumber,      // decimal digits
   kTrue,        // .T. in either case
   kFalse,       // .F.

@@ -61,6 +61,10 @@ TEST(ExprLexerTest, TokenStreams) {
       {"", ";"},
       {"\"a.and.b\"", "s;"},
       {"\"\"", "s;"},
+      {"\"\"\"\"", "s;"},                        // one doubled quote inside
+      {"\"a\"\"b\"$F", "s$i;"},
+      {"\"\"\") .OR. .T. .OR. (\"\"\"$F", "s$i;"},
+      {"\"\"$F.OR.\"x\"$F", "s$i|s$i;"},         // an empty literal, then an operator
   };
   for (const Case& c : cases) EXPECT_EQ(Kinds(c.text), c.kinds) << c.text;
 }
@@ -75,6 +79,11 @@ TEST(ExprLexerTest, LiteralsKeepTheirBytesAndOffsets) {
 
   ASSERT_TRUE(Tokenize("\"\x84\xE1\"$MEMO", &tokens).ok());  // OEM bytes inside a literal
   EXPECT_EQ(tokens[0].text, "\x84\xE1");
+
+  // A doubled quote stays doubled in the token; the compiler reads it as one.
+  ASSERT_TRUE(Tokenize("\"say \"\"hi\"\"\"=F", &tokens).ok());
+  EXPECT_EQ(tokens[0].text, "say \"\"hi\"\"");
+  EXPECT_EQ(tokens[1].offset, 12);
 }
 
 TEST(ExprLexerTest, FaultsNameTheirOffset) {
@@ -83,6 +92,7 @@ TEST(ExprLexerTest, FaultsNameTheirOffset) {
     int offset;
   } cases[] = {
       {"LAST=\"smith", 5},     // unterminated literal: at its opening quote
+      {"LAST=\"smith\"\"", 5},  // the last quote is doubled, so the literal never ends
       {"LIST1=.X.", 6},        // unknown dot word
       {"LIST1=.T", 6},         // dot word without its closing dot
       {"a..b", 1},             // two dots, nothing between

@@ -14,17 +14,15 @@ struct IdentityTable {
 };
 constexpr IdentityTable kIdentity;
 
-// The byte map that reads `text` as the comparison sees it; a table lookup per byte keeps the
-// inner loops free of branches on the upper flag.
-inline const unsigned char* MapOf(TextRef text) {
-  return text.upper ? kOemUpperTable.data() : kIdentity.map;
-}
+inline const unsigned char* MapOf(TextRef text) { return CaseMap(text.upper); }
 
 inline unsigned char Byte(std::string_view bytes, size_t i) {
   return static_cast<unsigned char>(bytes[i]);
 }
 
 }  // namespace
+
+const unsigned char* CaseMap(bool upper) { return upper ? kOemUpperTable.data() : kIdentity.map; }
 
 std::string UpperText(std::string_view text) {
   std::string out(text);

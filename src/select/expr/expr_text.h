@@ -22,6 +22,10 @@ inline unsigned char UpperByte(char c) { return static_cast<unsigned char>(OemUp
 
 std::string UpperText(std::string_view text);
 
+// The byte map that reads text as the comparisons see it: the upper-case table of the code page,
+// or every byte as itself. A table lookup per byte keeps inner loops free of branches.
+const unsigned char* CaseMap(bool upper);
+
 // Compares character by character, by code, over the length of the shorter text. The first
 // difference decides; without one the texts are equal unless `right` is longer, in which case
 // `left` is smaller. Returns <0, 0 or >0. Not symmetric: "Smith" vs "Smi" is equal, "Smi" vs

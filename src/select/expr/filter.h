@@ -27,6 +27,8 @@ class Filter {
 
   const std::string& text() const { return text_; }
   bool uses_memo() const { return program_.uses_memo; }
+  // The compiled form, for tests over many records at once (expr_scan.h).
+  const Program& program() const { return program_; }
 
  private:
   friend CompileResult Compile(std::string_view text, const RecordFormat& format,

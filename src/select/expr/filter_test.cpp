@@ -95,6 +95,11 @@ TEST_F(FilterTest, TextForms) {
       {"upper(LAST)>=upper(\"smith\")", "0 1 3 6"},
       {"\"\"$LAST", "0 1 2 3 4 5 6"},
       {"\"Smithers  \"$LAST", "3"},
+      // A doubled quote inside a literal is one quote of the text.
+      {"\"\"\"\"$COMPANY", "3 6"},
+      {"\"O\"\"B\"$COMPANY", "3"},
+      {"COMPANY=\"\"\"Taylor\"\"\"", "6"},
+      {"upper(\"\"\"taylor\"\" &\")$upper(COMPANY)", "6"},
   };
   for (const Case& c : cases) EXPECT_EQ(Select(c.text), c.matches) << c.text;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "select/expr/expr_scan.h"
 #include "tables/memo_file.h"
 
 namespace rostelle::expr {
@@ -52,20 +53,51 @@ class MemoCache {
   std::vector<bool> loaded_;
 };
 
+// A condition that reads no memo: windows of records go through the direct tests at once.
+class ScannedTest final : public RecordTest {
+ public:
+  explicit ScannedTest(Filter filter) : filter_(std::move(filter)), scan_(filter_.program()) {}
+  ScannedTest(const ScannedTest&) = delete;
+  ScannedTest& operator=(const ScannedTest&) = delete;
+
+  bool Matches(std::string_view record) const override { return filter_.Matches(record); }
+  size_t FindFirst(const char* records, size_t length, size_t count) const override {
+    return scan_.FindFirst(records, length, count);
+  }
+
+ private:
+  const Filter filter_;
+  const RecordScan scan_;  // refers to filter_'s program
+};
+
+// A condition on memo text: record by record, each memo read at most once per record.
+class MemoTest final : public RecordTest {
+ public:
+  MemoTest(Filter filter, const DbfFile& file)
+      : filter_(std::move(filter)),
+        cache_(file, file.format().field_count()),
+        reader_([this](int position, std::string_view stored) {
+          return cache_.Text(position, stored);
+        }) {}
+  MemoTest(const MemoTest&) = delete;
+  MemoTest& operator=(const MemoTest&) = delete;
+
+  bool Matches(std::string_view record) const override {
+    cache_.Clear();
+    return filter_.Matches(record, reader_);
+  }
+
+ private:
+  const Filter filter_;
+  mutable MemoCache cache_;
+  const MemoReader reader_;
+};
+
 }  // namespace
 
 RecordFilter MakeRecordFilter(Filter filter, const DbfFile& file) {
-  if (!filter.uses_memo()) {
-    return [filter = std::move(filter)](std::string_view record) { return filter.Matches(record); };
-  }
-  auto cache = std::make_shared<MemoCache>(file, file.format().field_count());
-  MemoReader reader = [cache](int position, std::string_view stored) {
-    return cache->Text(position, stored);
-  };
-  return [filter = std::move(filter), cache, reader = std::move(reader)](std::string_view record) {
-    cache->Clear();
-    return filter.Matches(record, reader);
-  };
+  if (!filter.uses_memo()) return RecordFilter(std::make_shared<ScannedTest>(std::move(filter)));
+  return RecordFilter(std::make_shared<MemoTest>(std::move(filter), file));
 }
 
 }  // namespace rostelle::expr

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,76 @@ TEST_F(TableFilterTest, DamagedMemoReferencesAreReportedAndReadAsEmpty) {
   codes.clear();
   EXPECT_EQ(Walk("\"fair\"$NOTE"), "");
   EXPECT_FALSE(codes.empty());
+}
+
+// Whole-table walks in record order test many records per call; they must see what
+// record-by-record positioning sees, over several read-ahead windows, with deleted records
+// hidden or not, and records another program appends while the walk goes on.
+TEST(TableFilterWalkTest, WalksReadingAheadSeeWhatSingleStepsSee) {
+  testing::TempDir dir;
+  const std::string path = dir.File("many.dbf");
+  ASSERT_TRUE(Table::Create(path, kFields));
+  Table table;
+  ASSERT_TRUE(table.Open(path, OpenMode::kShared, Access::kReadWrite));
+  const char* const names[] = {"Smith", "smithy", "Jones", "GOLDSMITH", "Smi", "Brown"};
+  constexpr uint32_t kCount = 14000;  // over two windows of records read ahead
+  for (uint32_t i = 0; i < kCount; ++i) {
+    std::string record(kRecordLength, ' ');
+    record[0] = i % 11 == 3 ? '*' : ' ';
+    const std::string name = names[(i * 7 + i / 13) % 6];
+    record.replace(1, name.size(), name);
+    record[kRecordLength - 1] = i % 2 ? 'T' : 'F';
+    ASSERT_TRUE(table.AppendRecord(record));
+  }
+  auto walk = [&](const char* text, bool ahead) {
+    CompileResult result = Compile(text, table.format(), DateFormat::kAmerican);
+    EXPECT_TRUE(result.ok()) << text;
+    table.SetFilter(MakeRecordFilter(*result.filter, table.file()));
+    std::vector<uint32_t> seen;
+    {
+      std::optional<Table::SequentialScope> scope;
+      if (ahead) scope.emplace(table);
+      for (table.GoTop(); !table.eof(); table.Skip()) seen.push_back(table.RecordNumber());
+      // Skips of more than one record and from the last record on.
+      if (!seen.empty()) {
+        table.GoTop();
+        table.Skip(3);
+        seen.push_back(table.eof() ? 0 : table.RecordNumber());
+      }
+    }
+    table.SetFilter(nullptr);
+    return seen;
+  };
+  for (bool hide : {false, true}) {
+    SetHidingDeleted(hide);
+    for (const char* text : {"upper(\"smith\")$upper(NAME)", "NAME = \"Smi\"",
+                             "\"mi\"$NAME .AND. LIST1", "LIST1 .OR. deleted()",
+                             "\"Z\"$NAME", "empty(NOTE) .AND. \"Jo\"$NAME"}) {
+      SCOPED_TRACE(text);
+      const std::vector<uint32_t> stepped = walk(text, false);
+      EXPECT_FALSE(stepped.empty() && std::string(text) != "\"Z\"$NAME");
+      EXPECT_EQ(walk(text, true), stepped) << "hiding deleted: " << hide;
+    }
+  }
+  SetHidingDeleted(false);
+
+  // Another program appends a matching record while the walk is on its way.
+  CompileResult result = Compile("\"Brown\"$NAME", table.format(), DateFormat::kAmerican);
+  ASSERT_TRUE(result.ok());
+  table.SetFilter(MakeRecordFilter(*result.filter, table.file()));
+  Table other;
+  ASSERT_TRUE(other.Open(path, OpenMode::kShared, Access::kReadWrite));
+  std::string record(kRecordLength, ' ');
+  record.replace(1, 5, "Brown");
+  uint32_t last = 0;
+  {
+    Table::SequentialScope scope(table);
+    table.GoTop();
+    ASSERT_FALSE(table.eof());
+    ASSERT_TRUE(other.AppendRecord(record));
+    for (; !table.eof(); table.Skip()) last = table.RecordNumber();
+  }
+  EXPECT_EQ(last, kCount + 1);
 }
 
 }  // namespace

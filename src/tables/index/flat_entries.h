@@ -34,6 +34,11 @@ class FlatEntries {
   uint8_t* Append(uint32_t recno);
   // Appends (key, recno); `key` must be key_length() bytes long.
   void Add(std::string_view key, uint32_t recno);
+  // Drops every entry, keeping the memory for the next ones.
+  void Clear() {
+    count_ = 0;
+    sorted_ = true;
+  }
 
   // Sorts by (key bytes unsigned, then record number) and drops exact duplicates. Entries
   // appended in ascending record order sort fastest, and many of them on up to `threads`

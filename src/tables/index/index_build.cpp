@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tables/index/sorted_runs.h"
 #include "tables/temp_file.h"
 
 namespace rostelle {
@@ -23,7 +24,7 @@ constexpr size_t kWriteBatchPages = 1024;
 
 // The first entry of a written page, its number and the entries under it.
 struct Node {
-  std::string_view key;
+  std::string key;
   uint32_t recno;
   uint32_t id;
   uint64_t entries;
@@ -138,9 +139,10 @@ struct TreeShape {
 // items are the rows of `sorted` as they are; pages go out in batches of kWriteBatchPages.
 // With kCompare nothing is written: *same tells whether the file holds exactly those pages
 // there already (the shape returned is then the tree's; otherwise it means nothing).
-TreeShape WriteTree(const PageFile& file, const PageLayout& layout, const FlatEntries& sorted,
+TreeShape WriteTree(const PageFile& file, const PageLayout& layout, SortedRows& sorted,
                     uint32_t first_id, PageSink sink = PageSink::kWrite, bool* same = nullptr) {
   const int L = layout.key_length;
+  sorted.Rewind();
   PageWriter writer(&file, first_id, sink);
   const int leaf_fill = LeafFill(layout);
   const int inner_fill = InnerFill(layout);
@@ -152,10 +154,14 @@ TreeShape WriteTree(const PageFile& file, const PageLayout& layout, const FlatEn
     size_t begin = sorted.size() * p / pages, end = sorted.size() * (p + 1) / pages;
     Page* page = writer.Next();
     SetPageHeader(page, PageKind::kLeaf, 0, int(end - begin));
-    std::memcpy(&page->bytes[kPageHeaderSize], sorted.row(begin),
-                (end - begin) * sorted.row_size());
-    uint32_t id = writer.Append();
-    level_nodes.push_back({sorted.key(begin), sorted.recno(begin), id, end - begin});
+    const uint8_t* items = &page->bytes[kPageHeaderSize];
+    if (!sorted.Read(end - begin, &page->bytes[kPageHeaderSize])) {
+      ThrowSystemFault(kEgRead, kIdxRead, "Read error", errno);
+    }
+    Node node{std::string(reinterpret_cast<const char*>(items), size_t(L)), Get32(items + L), 0,
+              end - begin};
+    node.id = writer.Append();
+    level_nodes.push_back(std::move(node));
   }
   int height = level_nodes.empty() ? 0 : 1;
   while (level_nodes.size() > 1 && !writer.differs()) {
@@ -247,6 +253,15 @@ void CheckBuildInput(int key_length, std::string_view key_text, const FlatEntrie
   }
 }
 
+// The same for rows read in order from anywhere (their order is the reader's promise).
+void CheckBuildInput(int key_length, std::string_view key_text, const SortedRows& sorted) {
+  CheckKeyAndText(key_length, key_text);
+  if (sorted.key_length() != key_length) {
+    ThrowFault(kEgDataWidth, kIdxBadArgument, "Key length differs from the index");
+  }
+  if (sorted.size() >= UINT32_MAX) ThrowFault(kEgLimit, kIdxCreate, "Too many entries");
+}
+
 FlatEntries FlatCopy(int key_length, const std::vector<IndexEntry>& entries) {
   FlatEntries flat(key_length);
   flat.Reserve(entries.size());
@@ -322,6 +337,17 @@ bool IndexFile::Create(const std::string& path, int key_length, std::string_view
 
 bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
                        const FlatEntries& sorted, KeyType key_type, const TableStamp& stamp,
+                       const std::string& like_path, bool* exists) {
+  *exists = false;
+  if (!RunGuarded(path, "Create", [&] { CheckBuildInput(key_length, key_text, sorted); })) {
+    return false;
+  }
+  FlatRows rows(sorted);
+  return Create(path, key_length, key_text, rows, key_type, stamp, like_path, exists);
+}
+
+bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
+                       SortedRows& sorted, KeyType key_type, const TableStamp& stamp,
                        const std::string& like_path, bool* exists) {
   *exists = false;
   return RunGuarded(path, "Create", [&] {
@@ -404,13 +430,24 @@ bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_t
     FlatEntries flat = FlatCopy(key_length, entries);
     std::vector<IndexEntry>().swap(entries);
     flat.Sort();
+    FlatRows rows(flat);
     ExclusiveLock lock(this, HeaderRead::kSkip);
-    RebuildLocked(PageLayout(key_length), key_text, key_type, flat, stamp);
+    RebuildLocked(PageLayout(key_length), key_text, key_type, rows, stamp);
   });
 }
 
 bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_type,
                         const FlatEntries& sorted, const TableStamp& stamp) {
+  return Guard("Rebuild", [&] {
+    CheckBuildInput(key_length, key_text, sorted);
+    FlatRows rows(sorted);
+    ExclusiveLock lock(this, HeaderRead::kSkip);
+    RebuildLocked(PageLayout(key_length), key_text, key_type, rows, stamp);
+  });
+}
+
+bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_type,
+                        SortedRows& sorted, const TableStamp& stamp) {
   return Guard("Rebuild", [&] {
     CheckBuildInput(key_length, key_text, sorted);
     ExclusiveLock lock(this, HeaderRead::kSkip);
@@ -434,7 +471,7 @@ bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_t
 // tree needs no pages and is committed directly; a file holding the new tree's pages already
 // gets only the new header.
 void IndexFile::RebuildLocked(const PageLayout& layout, std::string_view key_text,
-                              KeyType key_type, const FlatEntries& sorted,
+                              KeyType key_type, SortedRows& sorted,
                               const TableStamp& stamp) {
   // The header as the file has it now, whatever the state of the tree behind it.
   uint8_t slots[2 * kHeaderSlotSize] = {};
@@ -487,7 +524,7 @@ void IndexFile::RebuildLocked(const PageLayout& layout, std::string_view key_tex
 }
 
 void IndexFile::RebuildTwice(const PageLayout& layout, std::string_view key_text,
-                             KeyType key_type, const FlatEntries& sorted,
+                             KeyType key_type, SortedRows& sorted,
                              const TableStamp& stamp) {
   const uint32_t pages = TreePages(sorted.size(), layout);
   const uint32_t compact = pages + 1;

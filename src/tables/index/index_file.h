@@ -26,6 +26,7 @@
 #include "tables/index/flat_entries.h"
 #include "tables/index/index_format.h"
 #include "tables/index/page_file.h"
+#include "tables/index/sorted_runs.h"
 
 namespace rostelle {
 
@@ -63,6 +64,10 @@ class IndexFile {
   // length is `key_length`.
   static bool Create(const std::string& path, int key_length, std::string_view key_text,
                      const FlatEntries& sorted, KeyType key_type, const TableStamp& stamp,
+                     const std::string& like_path, bool* exists);
+  // The same from rows read in order (sorted_runs.h: merged from runs on disk).
+  static bool Create(const std::string& path, int key_length, std::string_view key_text,
+                     SortedRows& sorted, KeyType key_type, const TableStamp& stamp,
                      const std::string& like_path, bool* exists);
   // Writes the file at `path` with a zero stamp: a new file as above when there is none, else
   // the existing file rebuilt in place (OpenForRebuild, Rebuild). Entries strictly ascending.
@@ -123,6 +128,9 @@ class IndexFile {
   // The same from flat entries after FlatEntries::Sort() (or strictly ascending).
   bool Rebuild(int key_length, std::string_view key_text, KeyType key_type,
                const FlatEntries& sorted, const TableStamp& stamp);
+  // The same from rows read in order (sorted_runs.h).
+  bool Rebuild(int key_length, std::string_view key_text, KeyType key_type, SortedRows& sorted,
+               const TableStamp& stamp);
   // fdatasync of the file.
   bool Sync();
 
@@ -239,10 +247,10 @@ class IndexFile {
   // Writes `next` (counter set by the caller) into the slot that is not the current one.
   void WriteHeaderSlot(const IndexHeader& next);
   void RebuildLocked(const PageLayout& layout, std::string_view key_text, KeyType key_type,
-                     const FlatEntries& sorted, const TableStamp& stamp);
+                     SortedRows& sorted, const TableStamp& stamp);
   // The tree written past the old one and committed, then again from page 1 and committed.
   void RebuildTwice(const PageLayout& layout, std::string_view key_text, KeyType key_type,
-                    const FlatEntries& sorted, const TableStamp& stamp);
+                    SortedRows& sorted, const TableStamp& stamp);
   void CheckKeyLength(std::string_view key) const;
   void InsertLocked(std::string_view key, uint32_t recno);
   void EraseLocked(std::string_view key, uint32_t recno);

@@ -1,0 +1,77 @@
+// Reading calibrations and the printer device line.
+#include "engine/calibration.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "platform/profile.h"
+
+namespace rostelle::engine {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+double Number(const std::optional<std::string>& text, double fallback) {
+  if (!text) return fallback;
+  std::string_view t = Trim(*text);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  double value = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (ec != std::errc() || end != t.data() + t.size() || t.empty()) return fallback;
+  return value;
+}
+
+}  // namespace
+
+Calibration CalibrationFromContent(std::string_view content, std::string_view printer) {
+  Calibration c;
+  c.offset_x_mm = Number(FindProfileValue(content, printer, "Offset X"), 0);
+  c.offset_y_mm = Number(FindProfileValue(content, printer, "Offset Y"), 0);
+  c.scale_x = Number(FindProfileValue(content, printer, "Scale X"), 1);
+  c.scale_y = Number(FindProfileValue(content, printer, "Scale Y"), 1);
+  if (c.scale_x <= 0) c.scale_x = 1;
+  if (c.scale_y <= 0) c.scale_y = 1;
+  return c;
+}
+
+Calibration ReadCalibration(std::string_view printer) {
+  std::ifstream in(ResolveProfilePath(kCalibrationFile), std::ios::binary);
+  if (!in) return {};
+  std::ostringstream content;
+  content << in.rdbuf();
+  return CalibrationFromContent(content.str(), printer);
+}
+
+bool PrinterDevice::is_pdf() const { return Lower(name) == "pdf"; }
+
+bool PrinterDevice::is_ipp_uri() const {
+  std::string p = Lower(port);
+  return p.rfind("ipp://", 0) == 0 || p.rfind("http://", 0) == 0;
+}
+
+PrinterDevice ParsePrinterDevice(std::string_view device) {
+  PrinterDevice out;
+  size_t first = device.find(',');
+  out.name = std::string(Trim(device.substr(0, first)));
+  if (first == std::string_view::npos) return out;
+  std::string_view rest = device.substr(first + 1);
+  size_t second = rest.find(',');
+  out.driver = std::string(Trim(rest.substr(0, second)));
+  if (second != std::string_view::npos) out.port = std::string(Trim(rest.substr(second + 1)));
+  return out;
+}
+
+}  // namespace rostelle::engine

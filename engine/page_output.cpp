@@ -1,0 +1,161 @@
+// Page output to QPagedPaintDevice (QPdfWriter here; QPrinter in printer_output.cpp) and the
+// calibration sheet.
+#include "engine/page_output.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <cmath>
+
+namespace rostelle::engine {
+namespace {
+
+constexpr int kPdfResolution = 1200;
+
+QPageLayout LayoutOf(const SizePt& page) {
+  bool landscape = page.width > page.height;
+  QSizeF portrait(std::min(page.width, page.height), std::max(page.width, page.height));
+  return QPageLayout(QPageSize(portrait, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                     QPageLayout::Point);
+}
+
+}  // namespace
+
+void SetPageLayout(QPagedPaintDevice* device, const SizePt& page) {
+  device->setPageLayout(LayoutOf(page));
+}
+
+bool RenderAllPages(ReportRenderer* renderer, QPagedPaintDevice* device,
+                    const Calibration& calibration, std::string* error) {
+  QPainter painter;
+  if (!painter.begin(device)) {
+    *error = "The output cannot be started (the file or printer refused it).";
+    return false;
+  }
+  for (int page = 0; page < renderer->page_count(); ++page) {
+    if (page > 0 && !device->newPage()) {
+      *error = "A new page cannot be started on the output.";
+      painter.end();
+      return false;
+    }
+    SetPageCoordinates(&painter, calibration);
+    if (!renderer->RenderPage(&painter, page, ReportRenderer::Outlines::kHide, error)) {
+      painter.end();
+      return false;
+    }
+  }
+  if (!painter.end()) {
+    *error = "The output could not be finished.";
+    return false;
+  }
+  return true;
+}
+
+bool WriteReportPdf(ReportRenderer* renderer, const std::string& path, std::string* error) {
+  QString file = QString::fromStdString(path);
+  {
+    QPdfWriter writer(file);
+    writer.setResolution(kPdfResolution);
+    writer.setCreator(QStringLiteral("Rostelle report engine"));
+    writer.setTitle(QString::fromStdString(renderer->definition().name));
+    SetPageLayout(&writer, renderer->definition().page);
+    if (RenderAllPages(renderer, &writer, ReadCalibration(kPdfPrinterName), error)) return true;
+  }
+  QFile::remove(file);
+  *error = "Cannot write " + path + ": " + *error;
+  return false;
+}
+
+void DrawCalibrationSheet(QPainter* painter, const SizePt& page,
+                          const ReportDefinition* definition, const std::string& printer) {
+  painter->save();
+  const double mm = kPointsPerMm;
+  double width_mm = page.width / mm, height_mm = page.height / mm;
+  painter->setPen(QPen(QColor(150, 150, 150), 0.25));
+  for (int x = 10; x < width_mm; x += 10) {
+    painter->drawLine(QPointF(x * mm, 0), QPointF(x * mm, page.height));
+  }
+  for (int y = 10; y < height_mm; y += 10) {
+    painter->drawLine(QPointF(0, y * mm), QPointF(page.width, y * mm));
+  }
+  painter->setPen(QPen(Qt::black, 0.3));
+  FontSpec small{"Helvetica", 6, false};
+  painter->setFont(PageFont(small, painter->device()));
+  auto tick = [](int n) { return n % 10 == 0 ? 6.0 : n % 5 == 0 ? 4.0 : 2.0; };
+  for (int x = 1; x < width_mm; ++x) {
+    double len = tick(x) * mm;
+    painter->drawLine(QPointF(x * mm, 0), QPointF(x * mm, len));
+    painter->drawLine(QPointF(x * mm, page.height), QPointF(x * mm, page.height - len));
+    if (x % 10 == 0) painter->drawText(QPointF(x * mm + 0.5 * mm, 8.5 * mm), QString::number(x));
+  }
+  for (int y = 1; y < height_mm; ++y) {
+    double len = tick(y) * mm;
+    painter->drawLine(QPointF(0, y * mm), QPointF(len, y * mm));
+    painter->drawLine(QPointF(page.width, y * mm), QPointF(page.width - len, y * mm));
+    if (y % 10 == 0) painter->drawText(QPointF(7 * mm, y * mm - 0.5 * mm), QString::number(y));
+  }
+  if (definition && definition->kind == ReportKind::kLabels) {
+    painter->setPen(QPen(Qt::black, 0.4));
+    double arm = 3 * mm;
+    for (int row = 0; row < definition->down; ++row) {
+      for (int col = 0; col < definition->across; ++col) {
+        double left = definition->label_origin.x + col * definition->label_pitch.width;
+        double top = definition->label_origin.y + row * definition->label_pitch.height;
+        for (QPointF corner : {QPointF(left, top),
+                               QPointF(left + definition->label_size.width, top),
+                               QPointF(left, top + definition->label_size.height),
+                               QPointF(left + definition->label_size.width,
+                                       top + definition->label_size.height)}) {
+          painter->drawLine(corner - QPointF(arm, 0), corner + QPointF(arm, 0));
+          painter->drawLine(corner - QPointF(0, arm), corner + QPointF(0, arm));
+        }
+      }
+    }
+  }
+  FontSpec body{"Helvetica", 9, false};
+  painter->setFont(PageFont(body, painter->device()));
+  QString style = definition && !definition->name.empty()
+                      ? QString::fromStdString(definition->name)
+                      : QStringLiteral("no style");
+  QStringList text = {
+      QStringLiteral("Calibration sheet for %1 (%2)").arg(QString::fromStdString(printer), style),
+      QStringLiteral("The grid lines lie every 10 mm from the top-left corner of the paper."),
+      QStringLiteral("Measure where a grid line printed and how far it lies from where it should."),
+      QStringLiteral("Enter the difference in millimetres as Offset X and Offset Y in RAZEZUZU.INI,"),
+      QStringLiteral("section [%1]; Scale X and Scale Y correct a stretch.")
+          .arg(QString::fromStdString(printer))};
+  double y = page.height / 2 - 2 * 12;
+  painter->setPen(Qt::black);
+  for (const QString& line : text) {
+    painter->fillRect(QRectF(25 * mm, y - 9, page.width - 50 * mm, 12), Qt::white);
+    painter->drawText(QPointF(27 * mm, y), line);
+    y += 12;
+  }
+  painter->restore();
+}
+
+bool WriteCalibrationPdf(const std::string& path, const ReportDefinition* definition,
+                         std::string* error) {
+  QString file = QString::fromStdString(path);
+  SizePt page = definition ? definition->page : *NamedPageSize("letter");
+  {
+    QPdfWriter writer(file);
+    writer.setResolution(kPdfResolution);
+    writer.setCreator(QStringLiteral("Rostelle report engine"));
+    writer.setTitle(QStringLiteral("Calibration sheet"));
+    SetPageLayout(&writer, page);
+    QPainter painter;
+    if (painter.begin(&writer)) {
+      SetPageCoordinates(&painter, Calibration{});
+      DrawCalibrationSheet(&painter, page, definition, kPdfPrinterName);
+      if (painter.end()) return true;
+    }
+  }
+  QFile::remove(file);
+  *error = "Cannot write " + path;
+  return false;
+}
+
+}  // namespace rostelle::engine

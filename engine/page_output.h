@@ -1,0 +1,37 @@
+// Sends a report's pages, one at a time, to a paged device (a PDF file or a printer), and draws
+// the calibration sheet. Only the page being drawn is ever held; the device streams it out.
+#ifndef ROSTELLE_ENGINE_PAGE_OUTPUT_H_
+#define ROSTELLE_ENGINE_PAGE_OUTPUT_H_
+
+#include <string>
+
+#include "engine/calibration.h"
+#include "engine/report_definition.h"
+#include "engine/report_renderer.h"
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace rostelle::engine {
+
+// The page layout (size and orientation, no margins) of `page`, set on `device`.
+void SetPageLayout(QPagedPaintDevice* device, const SizePt& page);
+
+// Draws every page of `renderer` on `device` (already laid out), `calibration` applied.
+bool RenderAllPages(ReportRenderer* renderer, QPagedPaintDevice* device,
+                    const Calibration& calibration, std::string* error);
+
+// Renders the report to a PDF file at `path` with the calibration of the printer "PDF". A
+// failure removes what was written and says why in *error.
+bool WriteReportPdf(ReportRenderer* renderer, const std::string& path, std::string* error);
+
+// The calibration sheet: a 10 mm grid with millimetre ticks along the edges and, when
+// `definition` is a label style, crosshairs at its label corners; drawn without calibration.
+void DrawCalibrationSheet(QPainter* painter, const SizePt& page,
+                          const ReportDefinition* definition, const std::string& printer);
+bool WriteCalibrationPdf(const std::string& path, const ReportDefinition* definition,
+                         std::string* error);
+
+}  // namespace rostelle::engine
+
+#endif  // ROSTELLE_ENGINE_PAGE_OUTPUT_H_

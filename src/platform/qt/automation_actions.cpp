@@ -1,0 +1,142 @@
+// The seam's actions on menus, buttons, lists and windows, each taken the way a user's would be
+// (a Qt click, a selection with its notification, a chosen menu item), refused when the user
+// could not take it either (a greyed item, a disabled control).
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QListWidget>
+#include <map>
+
+#include "platform/qt/automation_internal.h"
+
+namespace win::automation {
+namespace {
+
+using backend::Find;
+using backend::Window;
+
+Outcome Choose(const Words& args) {
+  HWND window = nullptr;
+  Outcome out;
+  int id = 0;
+  if (!Target(args, 1, &window, &out)) return out;
+  if (args.size() < 2 || !ToInt(args[1], &id)) return Outcome{{}, "choose <win> <menu-id>"};
+  if (!ChooseMenuItem(window, static_cast<UINT>(id))) return Refused(args, 2, "refused");
+  return out;
+}
+
+Outcome Popup(const Words& args) {
+  HWND window = nullptr;
+  Outcome out;
+  int position = 0;
+  if (!Target(args, 1, &window, &out)) return out;
+  if (args.size() < 2 || !ToInt(args[1], &position)) return Outcome{{}, "popup <win> <n>"};
+  if (!OpenMenuPopup(window, position)) return Refused(args, 2, "no such popup");
+  return out;
+}
+
+Outcome Click(const Words& args) {
+  HWND control = nullptr;
+  Outcome out;
+  if (!Target(args, 2, &control, &out)) return out;
+  auto* button = qobject_cast<QAbstractButton*>(Find(control)->frame.data());
+  if (!button) return Outcome{{}, "not a button: " + args[1]};
+  if (!button->isEnabled()) return Refused(args, 2, "disabled");
+  button->click();
+  return out;
+}
+
+Outcome Check(const Words& args) {
+  HWND control = nullptr;
+  Outcome out;
+  int wanted = 0;
+  if (!Target(args, 2, &control, &out)) return out;
+  if (args.size() < 3 || !ToInt(args[2], &wanted)) return Outcome{{}, "check <win> <id> 0|1"};
+  auto* button = qobject_cast<QAbstractButton*>(Find(control)->frame.data());
+  if (!button) return Outcome{{}, "not a button: " + args[1]};
+  if (!button->isEnabled()) return Refused(args, 2, "disabled");
+  if (static_cast<int>(SendMessage(control, BM_GETCHECK, 0, 0)) != wanted) button->click();
+  if (Find(control) && static_cast<int>(SendMessage(control, BM_GETCHECK, 0, 0)) != wanted) {
+    return Refused(args, 2, "still " + std::to_string(SendMessage(control, BM_GETCHECK, 0, 0)));
+  }
+  return out;
+}
+
+
+enum class Clicks { kOne, kTwo };
+
+Outcome SelectItem(const Words& args, Clicks clicks) {
+  HWND control = nullptr;
+  Outcome out;
+  if (!Target(args, 2, &control, &out)) return out;
+  if (args.size() < 3) return Outcome{{}, "missing item"};
+  Window* w = Find(control);
+  int index = (w->kind == backend::Kind::kListBox || w->kind == backend::Kind::kComboBox)
+                  ? ItemIndex(w, args[2])
+                  : -2;
+  if (index == -2) return Outcome{{}, "not a list or combo box: " + args[1]};
+  if (index < 0) return Refused(args, 2, "no item " + args[2]);
+  if (!w->frame->isEnabled()) return Refused(args, 2, "disabled");
+  if (auto* list = qobject_cast<QListWidget*>(w->frame.data())) {
+    list->setCurrentRow(index);
+    if (clicks == Clicks::kTwo) emit list->itemDoubleClicked(list->item(index));
+  } else if (auto* combo = qobject_cast<QComboBox*>(w->frame.data())) {
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+  }
+  return out;
+}
+
+Outcome Select(const Words& args) { return SelectItem(args, Clicks::kOne); }
+Outcome DoubleClick(const Words& args) { return SelectItem(args, Clicks::kTwo); }
+
+Outcome SetFocusTo(const Words& args) {
+  HWND control = nullptr;
+  Outcome out;
+  if (!Target(args, 2, &control, &out)) return out;
+  SetFocus(control);
+  return out;
+}
+
+Outcome SysCommand(const Words& args) {
+  HWND window = nullptr;
+  Outcome out;
+  if (!Target(args, 1, &window, &out)) return out;
+  static const std::map<std::string, WPARAM> kCommands = {
+      {"close", SC_CLOSE}, {"minimize", SC_MINIMIZE}, {"restore", SC_RESTORE}};
+  auto it = args.size() > 1 ? kCommands.find(args[1]) : kCommands.end();
+  if (it == kCommands.end()) return Outcome{{}, "syscommand <win> close|minimize|restore"};
+  PostMessage(window, WM_SYSCOMMAND, it->second, 0);
+  return out;
+}
+
+Outcome Show(const Words& args) {
+  HWND window = nullptr;
+  Outcome out;
+  if (!Target(args, 1, &window, &out)) return out;
+  static const std::map<std::string, int> kShows = {
+      {"restore", SW_RESTORE}, {"minimize", SW_MINIMIZE}, {"show", SW_SHOW}, {"hide", SW_HIDE}};
+  auto it = args.size() > 1 ? kShows.find(args[1]) : kShows.end();
+  if (it == kShows.end()) return Outcome{{}, "show <win> restore|minimize|show|hide"};
+  ShowWindow(window, it->second);
+  return out;
+}
+
+Outcome LogText(const Words& args) {
+  return Outcome{{{"text", args.empty() ? "" : args[0]}}, ""};
+}
+
+Outcome Quit(const Words&) {
+  PostQuitMessage(0);
+  return {};
+}
+
+}  // namespace
+
+void AddActionVerbs(VerbTable* verbs) {
+  verbs->insert({{"choose", Choose}, {"popup", Popup},           {"click", Click},
+            {"check", Check},   {"select", Select},         {"dblclick", DoubleClick},
+            {"setfocus", SetFocusTo}, {"syscommand", SysCommand}, {"show", Show},
+            {"log", LogText},   {"quit", Quit}});
+}
+
+}  // namespace win::automation

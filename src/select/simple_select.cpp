@@ -1,0 +1,131 @@
+// The simple Select Records dialogs. One body serves both kinds over the kind's memory; the
+// check boxes change the memory at once, the text and the field only on OK.
+#include "app/shell_state.h"
+#include "resources/string_ids.h"
+#include "select/condition_text.h"
+#include "select/dialog_support.h"
+#include "select/select_memory.h"
+#include "select/select_records.h"
+#include "select/select_state.h"
+#include "select/select_templates.h"
+#include "tables/table_layer.h"
+
+namespace rostelle {
+namespace {
+
+constexpr win::DWORD kSelectHelpContext = 4202;
+
+void ShowSublists(win::HWND dialog, const sel::SimpleMemory& memory) {
+  for (int i = 0; i < 3; ++i) sel::SetCheck(dialog, sel::kSublist1 + i, memory.sublist == i + 1);
+}
+
+win::BOOL OpenSimple(win::HWND dialog, int kind) {
+  sel::SimpleMemory& memory = sel::SimpleMemoryOf(kind);
+  if (memory.fields.empty()) memory.fields = sel::TableFields(Tables().slot(1), true);
+  std::vector<std::string> names;
+  for (const sel::FieldEntry& f : memory.fields) names.push_back(f.name);
+  sel::FillCombo(dialog, sel::kFieldList, names);
+  if (memory.field < 0 || memory.field >= static_cast<int>(names.size())) memory.field = 0;
+  win::SendDlgItemMessage(dialog, sel::kFieldList, win::CB_SETCURSEL, memory.field, 0);
+  win::SetDlgItemText(dialog, sel::kValueText, memory.text.c_str());
+  sel::SetCheck(dialog, sel::kMatchCase, memory.match_case);
+  sel::SetCheck(dialog, sel::kDeletedOnly, memory.deleted_only);
+  if (kind == 0) {
+    for (int i = 0; i < 3; ++i) {
+      win::SetDlgItemText(dialog, sel::kSublist1 + i, ListNames[i].c_str());
+    }
+    ShowSublists(dialog, memory);
+  }
+  return 1;
+}
+
+void PressOk(win::HWND dialog, int kind) {
+  sel::SimpleMemory& memory = sel::SimpleMemoryOf(kind);
+  std::string text = sel::ItemText(dialog, sel::kValueText);
+  const int index = sel::ComboSelection(dialog, sel::kFieldList);
+  memory.text = text;
+  if (index >= 0) memory.field = index;
+  if (index < 0 || index >= static_cast<int>(memory.fields.size())) {
+    win::EndDialog(dialog, kSelectCancel);
+    return;
+  }
+  const sel::FieldEntry& field = memory.fields[index];
+  if (!select::IsBlankText(text) && field.type == FieldType::kDate) {
+    const DateFormat format = sel::DateFormatInForce();
+    if (!select::IsValidDateText(text, format)) {
+      sel::Tell(dialog, res::kIdsMustEnterDate, res::kIdsErrorSelectRecords,
+                win::MB_ICONINFORMATION);
+      return;
+    }
+    text = memory.text = select::RewriteDate(text, format);
+    win::SetDlgItemText(dialog, sel::kValueText, text.c_str());
+  }
+  const std::string expression = select::SimpleExpression(
+      field.name, field.type, text,
+      memory.match_case ? select::MatchCase::kExact : select::MatchCase::kIgnore,
+      memory.deleted_only ? select::DeletedOnly::kYes : select::DeletedOnly::kNo,
+      kind == 0 ? memory.sublist : 0);
+  if (expression.empty()) {
+    win::EndDialog(dialog, kSelectCancel);
+    return;
+  }
+  FilterExpression = expression;
+  win::EndDialog(dialog, kSelectApply);
+}
+
+win::BOOL SimpleCommand(win::HWND dialog, int id, int kind) {
+  sel::SimpleMemory& memory = sel::SimpleMemoryOf(kind);
+  switch (id) {
+    case win::IDOK:
+      PressOk(dialog, kind);
+      return 1;
+    case win::IDCANCEL:
+      win::EndDialog(dialog, kSelectCancel);
+      return 1;
+    case sel::kAdvanced:
+      win::EndDialog(dialog, kSelectSwitch);
+      return 1;
+    case sel::kHelp:
+      sel::ShowHelp(dialog, kSelectHelpContext);
+      return 1;
+    case sel::kMatchCase:
+      memory.match_case = !memory.match_case;
+      sel::SetCheck(dialog, id, memory.match_case);
+      return 1;
+    case sel::kDeletedOnly:
+      memory.deleted_only = !memory.deleted_only;
+      sel::SetCheck(dialog, id, memory.deleted_only);
+      return 1;
+    default:
+      if (kind == 0 && id >= sel::kSublist1 && id < sel::kSublist1 + 3) {
+        const int sublist = id - sel::kSublist1 + 1;
+        memory.sublist = memory.sublist == sublist ? 0 : sublist;
+        ShowSublists(dialog, memory);
+        return 1;
+      }
+      return 0;
+  }
+}
+
+win::BOOL SimpleProc(win::HWND dialog, win::UINT message, win::WPARAM wParam, int kind) {
+  switch (message) {
+    case win::WM_INITDIALOG:
+      return OpenSimple(dialog, kind);
+    case win::WM_COMMAND:
+      return SimpleCommand(dialog, static_cast<int>(wParam), kind);
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+win::BOOL SIMPMASKAB(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM) {
+  return SimpleProc(dialog, message, wParam, 0);
+}
+
+win::BOOL SIMPMASKGE(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM) {
+  return SimpleProc(dialog, message, wParam, 1);
+}
+
+}  // namespace rostelle
