@@ -653,13 +653,21 @@ DWORD GlobalCompact(DWORD bytes);  // how much could be free; nothing is actuall
 // block of its own with the same bytes; the sender's block stays the sender's to free). A peer
 // that ends or dies is seen by each window conversing with it as WM_DDE_TERMINATE from it.
 // FindWindow, IsWindow, ShowWindow and SetFocus also reach other processes' top-level windows.
+// How messages cross: the bytes and names are taken when PostMessage or SendMessage is called,
+// so the sender may free its block at once (fRelease asks the receiver to free its own copy). A
+// message for another process's window is posted there, and SendMessage to it returns 0 at once
+// (GetWindowText waits for the text). SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, ...) waits
+// (bounded, about 2 s) for every other process to call its top-level windows, and any
+// WM_DDE_ACK they send back arrives as a posted message before the broadcast returns. Only a
+// sent WM_DDE_INITIATE is broadcast to other processes. A receiver's copy of an EXECUTE's command
+// block is freed when its ACK goes back (that ACK names the sender's own block).
 using HGLOBAL = WORD;  // a block handle fits one word of lParam, as the conversation packs it
 constexpr UINT GMEM_MOVEABLE = 0x0002;
 constexpr UINT GMEM_ZEROINIT = 0x0040;
 constexpr UINT GMEM_DDESHARE = 0x2000;
-HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);  // 0 when it cannot be had
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);  // zeroed; 0 when it cannot be had (or 0 bytes)
 void* GlobalLock(HGLOBAL block);               // null for a handle that is not a live block
-BOOL GlobalUnlock(HGLOBAL block);
+BOOL GlobalUnlock(HGLOBAL block);              // TRUE while the block is still locked
 HGLOBAL GlobalFree(HGLOBAL block);  // 0 when freed, else the handle
 DWORD GlobalSize(HGLOBAL block);
 // Atoms: names compared without regard to case, counted; 0 for none.

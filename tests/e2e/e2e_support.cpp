@@ -48,6 +48,9 @@ void ProgramTest::SetUp() {
   cwd_ = root_ / "work";
   for (const auto& dir : {home_, windir_, cwd_, root_ / "run"})
     std::filesystem::create_directories(dir);
+  // The runtime directory is the program's own: private, as Qt and the DDE sockets want it.
+  std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace);
 }
 
 void ProgramTest::TearDown() {

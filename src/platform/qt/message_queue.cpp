@@ -10,21 +10,15 @@
 #include <deque>
 
 #include "platform/qt/automation_hooks.h"
+#include "platform/qt/dde.h"
 #include "platform/qt/window_table.h"
 
 namespace win::backend {
 namespace {
 
-class NoRemoteTransport : public RemoteTransport {
- public:
-  LRESULT Send(const MSG&) override { return 0; }
-  bool Post(const MSG&) override { return false; }
-  void Broadcast(const MSG&, bool) override {}
-};
-
 struct Queue {
   std::deque<MSG> messages;
-  std::unique_ptr<RemoteTransport> transport = std::make_unique<NoRemoteTransport>();
+  std::unique_ptr<RemoteTransport> transport = NewSocketTransport();
 };
 
 Queue& queue() {
@@ -77,7 +71,7 @@ bool TakePaint(MSG* msg, HWND filter, UINT first, UINT last) {
 }  // namespace
 
 void SetRemoteTransport(std::unique_ptr<RemoteTransport> transport) {
-  queue().transport = transport ? std::move(transport) : std::make_unique<NoRemoteTransport>();
+  queue().transport = transport ? std::move(transport) : NewSocketTransport();
 }
 
 void PumpQt() {
@@ -92,6 +86,14 @@ void DropMessagesFor(HWND window) {
   auto& q = queue().messages;
   for (auto it = q.begin(); it != q.end();) {
     it = it->hwnd == window ? q.erase(it) : it + 1;
+  }
+}
+
+void DropQueued(HWND window, UINT message, WPARAM wParam) {
+  auto& q = queue().messages;
+  for (auto it = q.begin(); it != q.end();) {
+    bool match = it->hwnd == window && it->message == message && it->wParam == wParam;
+    it = match ? q.erase(it) : it + 1;
   }
 }
 

@@ -1,6 +1,6 @@
 // The message queue of this process and the path to windows of other processes. Posted messages
 // wait here until GetMessage/PeekMessage take them; a message for a window of another process
-// goes to the remote transport, which a later piece replaces with a socket transport.
+// goes to the remote transport (by default the socket transport of dde.h).
 #ifndef ROSTELLE_PLATFORM_QT_MESSAGE_QUEUE_H_
 #define ROSTELLE_PLATFORM_QT_MESSAGE_QUEUE_H_
 
@@ -10,8 +10,7 @@
 
 namespace win::backend {
 
-// Delivery to windows this process does not own. The default one reaches no other process:
-// Send returns 0 and Post fails.
+// Delivery to windows this process does not own.
 class RemoteTransport {
  public:
   virtual ~RemoteTransport() = default;
@@ -21,7 +20,7 @@ class RemoteTransport {
   virtual void Broadcast(const MSG& msg, bool post) = 0;
 };
 
-// Installs `transport` (null restores the default one).
+// Installs `transport` (null restores the default one, the socket transport).
 void SetRemoteTransport(std::unique_ptr<RemoteTransport> transport);
 
 // Lets Qt deliver its pending events (input, paint, timers) without waiting.
@@ -32,6 +31,8 @@ void WakeQueue();
 
 // Drops every queued message for `window` (it is being destroyed).
 void DropMessagesFor(HWND window);
+// Drops the queued messages `message` for `window` with that wParam.
+void DropQueued(HWND window, UINT message, WPARAM wParam);
 
 }  // namespace win::backend
 

@@ -1,6 +1,11 @@
-// Test helpers: forces the offscreen platform before Qt starts and records messages.
+// Test helpers: forces the offscreen platform before Qt starts, gives each test process its
+// own socket directory for other processes (so tests running side by side never see each
+// other's windows) and records messages.
 #include "platform/qt/test_support.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -10,9 +15,28 @@
 namespace win::testing {
 namespace {
 
+char g_runtime_dir[64];
+pid_t g_runtime_owner = 0;
+
+void RemoveRuntimeDir() {
+  if (g_runtime_owner != getpid()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(g_runtime_dir, ec);
+}
+
 const bool kOffscreen = [] {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   unsetenv("ROSTELLE_AUTOMATION");
+  // A program a test starts inherits the directory, so the test can talk to it.
+  if (!std::getenv("ROSTELLE_TEST_RUNTIME_DIR")) {
+    std::snprintf(g_runtime_dir, sizeof g_runtime_dir, "/tmp/rostelle_rt_XXXXXX");
+    if (mkdtemp(g_runtime_dir)) {
+      setenv("ROSTELLE_TEST_RUNTIME_DIR", g_runtime_dir, 1);
+      setenv("XDG_RUNTIME_DIR", g_runtime_dir, 1);
+      g_runtime_owner = getpid();
+      std::atexit(RemoveRuntimeDir);
+    }
+  }
   return true;
 }();
 

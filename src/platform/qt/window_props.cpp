@@ -2,6 +2,7 @@
 // CallWindowProc and DefWindowProc.
 #include <algorithm>
 
+#include "platform/qt/dde.h"
 #include "platform/qt/host_widgets.h"
 #include "platform/qt/window_table.h"
 
@@ -14,6 +15,17 @@ std::string Lower(std::string s) {
 }
 
 }  // namespace
+
+HWND FindLocalWindow(const char* class_name, const char* window_name) {
+  for (Window* w : AllWindows()) {
+    if (w->style & WS_CHILD) continue;
+    if (class_name && Lower(class_name) != Lower(w->class_name)) continue;
+    if (window_name && GetWindowTextString(w->handle) != window_name) continue;
+    return w->handle;
+  }
+  return nullptr;
+}
+
 }  // namespace win::backend
 
 namespace win {
@@ -75,13 +87,8 @@ BOOL GetClientRect(HWND window, RECT* rect) {
 BOOL HideCaret(HWND window) { return Find(window) ? TRUE : FALSE; }
 
 HWND FindWindow(const char* class_name, const char* window_name) {
-  for (Window* w : AllWindows()) {
-    if (w->style & WS_CHILD) continue;
-    if (class_name && Lower(class_name) != Lower(w->class_name)) continue;
-    if (window_name && GetWindowTextString(w->handle) != window_name) continue;
-    return w->handle;
-  }
-  return nullptr;
+  if (HWND local = FindLocalWindow(class_name, window_name)) return local;
+  return FindRemoteWindow(class_name, window_name);
 }
 
 LPARAM GetWindowLong(HWND window, int index) {

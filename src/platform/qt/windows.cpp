@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/qt/controls.h"
+#include "platform/qt/dde.h"
 #include "platform/qt/host_widgets.h"
 #include "platform/qt/message_queue.h"
 #include "platform/qt/window_table.h"
@@ -133,6 +134,7 @@ HWND CreateWindow(const char* class_name, const char* window_name, DWORD style, 
     widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
     if (kind == Kind::kPlain) ResizeSurface(w, widget->size());
   } else {
+    StartDde();  // a program with a window can be found and answer a conversation
     w->owner = parent;
     QWidget* owner_widget = parent_window ? parent_window->frame.data() : nullptr;
     auto* frame = new FrameWidget(h, owner_widget, style);
@@ -177,9 +179,13 @@ BOOL DestroyWindow(HWND window) {
   return TRUE;
 }
 
-BOOL IsWindow(HWND window) { return Find(window) ? TRUE : FALSE; }
+BOOL IsWindow(HWND window) {
+  if (IsRemoteWindow(window)) return RemoteIsWindow(window);
+  return Find(window) ? TRUE : FALSE;
+}
 
 BOOL ShowWindow(HWND window, int command) {
+  if (IsRemoteWindow(window)) return RemoteShowWindow(window, command);
   Window* w = Find(window);
   if (!w || !w->frame) return FALSE;
   QWidget* f = w->frame;
@@ -250,6 +256,10 @@ HWND GetFocus() {
 
 HWND SetFocus(HWND window) {
   HWND previous = GetFocus();
+  if (IsRemoteWindow(window)) {
+    RemoteSetFocus(window);
+    return previous;
+  }
   Window* w = Find(window);
   if (!w || !w->client) return previous;
   // A dialog hands the focus on to its control that had it last, else to its first one, as

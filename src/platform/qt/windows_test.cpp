@@ -77,7 +77,7 @@ TEST_F(WindowTest, HandlesCarryTheProcessAndGoStale) {
   EXPECT_FALSE(PostMessage(a, WM_USER, 0, 0));
   HWND remote = reinterpret_cast<HWND>((static_cast<std::uintptr_t>(getpid() + 1) << 32) | 0x10005);
   EXPECT_FALSE(IsWindow(remote));
-  EXPECT_EQ(SendMessage(remote, WM_USER, 0, 0), 0) << "no transport to other processes yet";
+  EXPECT_EQ(SendMessage(remote, WM_USER, 0, 0), 0) << "no such process to deliver to";
   EXPECT_FALSE(PostMessage(remote, WM_USER, 0, 0));
 }
 
