@@ -4,6 +4,7 @@
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "platform/qt/automation.h"
+#include "print/print_dialog.h"
 
 namespace rostelle {
 
@@ -21,6 +22,9 @@ void StartAutomationCommands() {
   });
   win::RegisterAutomationCommand("status", [](const std::vector<std::string>&) {
     return win::AutomationFields{{"text", LastStatusText()}};
+  });
+  win::RegisterAutomationCommand("printing", [](const std::vector<std::string>&) {
+    return win::AutomationFields{{"busy", PrintBusy ? "1" : "0"}};
   });
   win::StartAutomationFromEnvironment();
 }
