@@ -27,9 +27,9 @@ constexpr char kCloseNotification[] = "DOZAR.Close";
 struct ClientState {
   Conversation* conversation = nullptr;
   bool initiating = false;
-  HWND answer = nullptr;            // the first server that acknowledged the INITIATE
-  std::string awaited;              // the notification the current wait is for
-  bool notified = false;            // it came
+  HWND answer = nullptr;  // the first server that acknowledged the INITIATE
+  std::string awaited;    // the notification the current wait is for
+  bool notified = false;  // it came
 };
 ClientState client_state;
 
@@ -48,8 +48,8 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
 void EndConversation(Conversation* c) {
   if (c->ended) return;
   c->ended = true;
-  if (c->server) win::PostMessage(c->server, win::WM_DDE_TERMINATE,
-                                  reinterpret_cast<win::WPARAM>(c->client), 0);
+  if (c->server)
+    win::PostMessage(c->server, win::WM_DDE_TERMINATE, reinterpret_cast<win::WPARAM>(c->client), 0);
 }
 
 // A WM_DDE_DATA: acknowledged when asked, its block freed when asked; the value is the text.
@@ -126,8 +126,8 @@ HWND MakeClient() {
     return win::RegisterClass(&wc) != 0;
   }();
   if (!registered) return nullptr;
-  return win::CreateWindow(kClientClass, "", win::WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                           Instance, nullptr);
+  return win::CreateWindow(kClientClass, "", win::WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, Instance,
+                           nullptr);
 }
 
 // Dispatches what is pending. False when the program is asked to end (the quit is put back for
@@ -151,8 +151,8 @@ HWND Initiate(HWND client, const char* topic) {
   win::ATOM topic_atom = win::GlobalAddAtom(topic);
   client_state.initiating = true;
   client_state.answer = nullptr;
-  win::SendMessage(win::HWND_BROADCAST, win::WM_DDE_INITIATE,
-                   reinterpret_cast<win::WPARAM>(client), win::MAKELONG(service, topic_atom));
+  win::SendMessage(win::HWND_BROADCAST, win::WM_DDE_INITIATE, reinterpret_cast<win::WPARAM>(client),
+                   win::MAKELONG(service, topic_atom));
   DispatchPending();
   client_state.initiating = false;
   win::GlobalDeleteAtom(service);
@@ -200,9 +200,8 @@ void XERRORMSG(const std::string& text) {
 bool XDDEEXECUT(Conversation* c, const std::string& command, Await await,
                 const std::string& awaited) {
   if (c->ended) return false;
-  win::HGLOBAL block =
-      win::GlobalAlloc(win::GMEM_MOVEABLE | win::GMEM_DDESHARE,
-                       static_cast<win::DWORD>(command.size() + 1));
+  win::HGLOBAL block = win::GlobalAlloc(win::GMEM_MOVEABLE | win::GMEM_DDESHARE,
+                                        static_cast<win::DWORD>(command.size() + 1));
   if (auto* bytes = static_cast<char*>(win::GlobalLock(block))) {
     std::memcpy(bytes, command.c_str(), command.size() + 1);
     win::GlobalUnlock(block);
@@ -236,8 +235,7 @@ void XFREEGLOBA(Conversation* c) {
   c->blocks.clear();
 }
 
-void XPRINTIT(const std::string& path, HWND dialog, EngineJob job,
-              const std::string& program_dir) {
+void XPRINTIT(const std::string& path, HWND dialog, EngineJob job, const std::string& program_dir) {
   Conversation c;
   c.client = MakeClient();
   ClientState outer = client_state;

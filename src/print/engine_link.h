@@ -32,8 +32,8 @@ struct Conversation {
   win::HWND client = nullptr;
   win::HWND server = nullptr;
   std::vector<win::HGLOBAL> blocks;
-  bool ended = false;       // TERMINATE sent or received
-  bool engine_gone = false; // the engine ended it (TERMINATE from it)
+  bool ended = false;        // TERMINATE sent or received
+  bool engine_gone = false;  // the engine ended it (TERMINATE from it)
 };
 
 // Runs the whole conversation for the definition file at `path`; returns when the engine has

@@ -81,9 +81,9 @@ win::LRESULT EngineProc(HWND window, win::UINT message, win::WPARAM wParam, win:
       engine->seen.push_back("INITIATE " + service + "/" + topic);
       if (service != "RAZEZUZU") return 0;
       engine->client = reinterpret_cast<HWND>(wParam);
-      win::SendMessage(engine->client, win::WM_DDE_ACK, reinterpret_cast<win::WPARAM>(window),
-                       win::MAKELONG(win::GlobalAddAtom(service.c_str()),
-                                     win::GlobalAddAtom(topic.c_str())));
+      win::SendMessage(
+          engine->client, win::WM_DDE_ACK, reinterpret_cast<win::WPARAM>(window),
+          win::MAKELONG(win::GlobalAddAtom(service.c_str()), win::GlobalAddAtom(topic.c_str())));
       return 0;
     }
     case win::WM_DDE_ADVISE: {
@@ -118,8 +118,8 @@ class EngineLinkTest : public PrintTest {
     wc.lpfnWndProc = EngineProc;
     wc.lpszClassName = kEngineFrameClass;
     win::RegisterClass(&wc);
-    fake_.window = win::CreateWindow(kEngineFrameClass, "Rostelle", win::WS_OVERLAPPEDWINDOW, 0,
-                                     0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    fake_.window = win::CreateWindow(kEngineFrameClass, "Rostelle", win::WS_OVERLAPPEDWINDOW, 0, 0,
+                                     200, 100, nullptr, nullptr, nullptr, nullptr);
     engine = &fake_;
   }
   void TearDown() override {

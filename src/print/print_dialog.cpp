@@ -84,8 +84,7 @@ win::BOOL OpenPrint(win::HWND dialog) {
   }
   int count = static_cast<int>(PrintHeld.styles.size());
   win::SendDlgItemMessage(dialog, prt::kStyleList, win::LB_SETCURSEL,
-                          last >= 1 && last <= count ? last - 1 : static_cast<win::WPARAM>(-1),
-                          0);
+                          last >= 1 && last <= count ? last - 1 : static_cast<win::WPARAM>(-1), 0);
   ShowChecks(dialog);
   ShowNumber(dialog, prt::kCopiesBox, PrintHeld.copies);
   ShowNumber(dialog, prt::kStartLabelBox, PrintHeld.starting_label);
@@ -153,8 +152,7 @@ win::BOOL PrintCommand(win::HWND dialog, int id, win::LPARAM lParam) {
 }  // namespace
 
 const LabelStyle* SelectedStyle(win::HWND dialog) {
-  win::LRESULT selected =
-      win::SendDlgItemMessage(dialog, prt::kStyleList, win::LB_GETCURSEL, 0, 0);
+  win::LRESULT selected = win::SendDlgItemMessage(dialog, prt::kStyleList, win::LB_GETCURSEL, 0, 0);
   if (selected < 0 || selected >= static_cast<win::LRESULT>(PrintHeld.styles.size())) {
     return nullptr;
   }

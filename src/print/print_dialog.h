@@ -15,10 +15,10 @@ namespace rostelle {
 
 // Held from the first opening of the dialog until the program ends.
 struct PrintHeldState {
-  bool upper_case = false;  // Bulk Mail
-  bool omit_blank = true;   // Omit Blank Lines
-  int copies = 1;           // as last read from the Copies box
-  int starting_label = 1;   // as last read from the Starting Label box
+  bool upper_case = false;         // Bulk Mail
+  bool omit_blank = true;          // Omit Blank Lines
+  int copies = 1;                  // as last read from the Copies box
+  int starting_label = 1;          // as last read from the Starting Label box
   std::vector<LabelStyle> styles;  // read from lbl_us.def at the first opening, then reused
 };
 extern PrintHeldState PrintHeld;

@@ -30,17 +30,16 @@ const std::vector<std::vector<std::pair<std::string, std::string>>> kThreeFriend
     {{"MAIL_NAME", "Cy Cole"}, {"TOWN", "York"}, {"COUNTY", "Yorks"}}};
 
 std::string Unavailable() {
-  return res::String(res::kIdsErrorPrintEngine) + ": " +
-         res::String(res::kIdsEngineUnavailable);
+  return res::String(res::kIdsErrorPrintEngine) + ": " + res::String(res::kIdsEngineUnavailable);
 }
 
 void SelectStyle(HWND dialog, int entry) {
   win::SendDlgItemMessage(dialog, prt::kStyleList, win::LB_SETCURSEL,
                           static_cast<win::WPARAM>(entry), 0);
   HWND list = win::GetDlgItem(dialog, prt::kStyleList);
-  win::SendMessage(dialog, win::WM_COMMAND, prt::kStyleList,
-                   win::MAKELONG(win::LOWORD(reinterpret_cast<std::uintptr_t>(list)),
-                                 win::LBN_SELCHANGE));
+  win::SendMessage(
+      dialog, win::WM_COMMAND, prt::kStyleList,
+      win::MAKELONG(win::LOWORD(reinterpret_cast<std::uintptr_t>(list)), win::LBN_SELCHANGE));
 }
 
 int Selected(HWND dialog) {
@@ -93,8 +92,8 @@ TEST_F(PrintDialogTest, FirstOpeningWithNoSettingsShowsTheDefaultsAndStoresTheDe
   EXPECT_EQ(files_while_open[1].substr(8), ".ret");
   EXPECT_TRUE(EngineFiles().empty()) << "both files go when the dialog closes";
   EXPECT_EQ(Setting("ZUD", "Custom Print Def Set"), "1");
-  const char* const fields[] = {"MAIL_NAME", "TITLE", "COMPANY", "ADDRESS1", "ADDRESS2",
-                                "TOWN+COUNTY+POSTCODE"};
+  const char* const fields[] = {"MAIL_NAME", "TITLE",    "COMPANY",
+                                "ADDRESS1",  "ADDRESS2", "TOWN+COUNTY+POSTCODE"};
   for (int n = 1; n <= 6; ++n) {
     EXPECT_EQ(Setting("ZUD", "Custom Print Def D" + std::to_string(n)), fields[n - 1]) << n;
   }
@@ -153,10 +152,11 @@ TEST_F(PrintDialogTest, AnEmptyStyleTableSelectsNothing) {
   MakeTable(kAddressBook, kThreeFriends);
   fs::remove(program_dir_ + "lbl_us.def");
   fs::remove(program_dir_ + "lbl_us.dbt");
-  FieldList fields = {{"LBLNAME", FieldType::kCharacter, 40, 0}, {"DEF", FieldType::kMemo, 10, 0},
-                      {"USEBITMAP", FieldType::kLogical, 1, 0},  {"RETURNADD", FieldType::kLogical, 1, 0},
-                      {"ACROSS", FieldType::kNumeric, 2, 0},     {"DOWN", FieldType::kNumeric, 2, 0},
-                      {"LINES", FieldType::kNumeric, 2, 0}};
+  FieldList fields = {
+      {"LBLNAME", FieldType::kCharacter, 40, 0}, {"DEF", FieldType::kMemo, 10, 0},
+      {"USEBITMAP", FieldType::kLogical, 1, 0},  {"RETURNADD", FieldType::kLogical, 1, 0},
+      {"ACROSS", FieldType::kNumeric, 2, 0},     {"DOWN", FieldType::kNumeric, 2, 0},
+      {"LINES", FieldType::kNumeric, 2, 0}};
   ASSERT_TRUE(Table::Create(program_dir_ + "lbl_us.def", fields));
   Run([](HWND dialog) {
     EXPECT_EQ(Selected(dialog), -1);
@@ -191,7 +191,7 @@ TEST_F(PrintDialogTest, CopiesAndStartingLabelOfBadValues) {
     int rows_per_record;  // copies; for the starting label: blank rows + 1
     const char* shown_next;
   };
-  const Case cases[] = {{"3", 3, "3"}, {"0", 1, "1"},  {"-2", 1, "-2"},
+  const Case cases[] = {{"3", 3, "3"},   {"0", 1, "1"},  {"-2", 1, "-2"},
                         {"abc", 1, "1"}, {"2x", 2, "2"}, {"", 1, "1"}};
   Store("ZUD", "Custom Print Def Set", "1");
   Store("ZUD", "Custom Print Def D1", "MAIL_NAME");
@@ -213,7 +213,8 @@ TEST_F(PrintDialogTest, CopiesAndStartingLabelOfBadValues) {
       Rows expected;
       std::vector<std::string> ann = {"Ann Archer", "", "", "", ""};
       std::vector<std::string> blank(5, "");
-      for (int i = 1; i < c.rows_per_record; ++i) expected.push_back(box == prt::kCopiesBox ? ann : blank);
+      for (int i = 1; i < c.rows_per_record; ++i)
+        expected.push_back(box == prt::kCopiesBox ? ann : blank);
       expected.push_back(ann);
       EXPECT_EQ(rows, expected) << "box " << box << ", typed \"" << c.typed << "\"";
       EXPECT_EQ(next, c.shown_next) << "box " << box << ", typed \"" << c.typed << "\"";
@@ -283,8 +284,8 @@ TEST_F(PrintDialogTest, BusyRefusalBringsTheEngineForwardAndPrintsNothing) {
   wc.lpfnWndProc = win::DefWindowProc;
   wc.lpszClassName = "VRWRunFrame";
   win::RegisterClass(&wc);
-  HWND engine = win::CreateWindow("VRWRunFrame", "Engine", win::WS_OVERLAPPEDWINDOW, 0, 0, 200,
-                                  100, nullptr, nullptr, nullptr, nullptr);
+  HWND engine = win::CreateWindow("VRWRunFrame", "Engine", win::WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                  nullptr, nullptr, nullptr, nullptr);
   ASSERT_FALSE(win::IsWindowVisible(engine));
   PrintBusy = true;
   Run([&](HWND dialog) {
@@ -295,8 +296,8 @@ TEST_F(PrintDialogTest, BusyRefusalBringsTheEngineForwardAndPrintsNothing) {
     win::SendMessage(dialog, win::WM_SYSCOMMAND, win::SC_CLOSE, 0);
   });
   EXPECT_TRUE(win::IsWindowVisible(engine));
-  std::string refusal = res::String(res::kIdsErrorRunningEngine) + ": " +
-                        res::String(res::kIdsAlreadyPrinting);
+  std::string refusal =
+      res::String(res::kIdsErrorRunningEngine) + ": " + res::String(res::kIdsAlreadyPrinting);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{refusal, refusal}));
   EXPECT_TRUE(PrintBusy) << "the Close command leaves the flag";
   EXPECT_EQ(Setting("ZUD", "LastRet"), "<missing>");
@@ -319,8 +320,8 @@ TEST_F(PrintDialogTest, BitmapChoiceIsStoredAndCancelResetsIt) {
     stored.push_back(Setting("ZUD", "LastBitmap"));
     Click(dialog, win::IDCANCEL);
   });
-  EXPECT_EQ(stored, (std::vector<std::string>{(dir_ / "logo.bmp").string(),
-                                              program_dir_ + "velr.bmp"}));
+  EXPECT_EQ(stored,
+            (std::vector<std::string>{(dir_ / "logo.bmp").string(), program_dir_ + "velr.bmp"}));
   std::ifstream log(box_log_);
   std::string first;
   std::getline(log, first);

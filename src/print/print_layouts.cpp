@@ -34,8 +34,8 @@ void FillFieldBox(win::HWND dialog, int id, const std::vector<std::string>& fiel
 std::string ChosenField(win::HWND dialog, int id) {
   win::LRESULT selected = win::SendDlgItemMessage(dialog, id, win::CB_GETCURSEL, 0, 0);
   if (selected <= 0) return "";
-  win::LRESULT length =
-      win::SendDlgItemMessage(dialog, id, win::CB_GETLBTEXTLEN, static_cast<win::WPARAM>(selected), 0);
+  win::LRESULT length = win::SendDlgItemMessage(dialog, id, win::CB_GETLBTEXTLEN,
+                                                static_cast<win::WPARAM>(selected), 0);
   if (length <= 0) return "";
   std::string text(static_cast<size_t>(length) + 1, '\0');
   win::SendDlgItemMessage(dialog, id, win::CB_GETLBTEXT, static_cast<win::WPARAM>(selected),

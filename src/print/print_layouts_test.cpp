@@ -99,8 +99,8 @@ TEST_F(LayoutDialogTest, OffersThirtyThreeFieldsOnAnAddressBookAndNineOnAGeneric
     const char* second;
     const char* last;
   };
-  for (const Case& c : {Case{kAddressBook, 33, "MR_MS", "POSTCODE+TOWN"},
-                        Case{kGeneric, 9, "LINE1", "DATE"}}) {
+  for (const Case& c :
+       {Case{kAddressBook, 33, "MR_MS", "POSTCODE+TOWN"}, Case{kGeneric, 9, "LINE1", "DATE"}}) {
     Tables().CloseAll();
     fs::remove(dir_ / "friends.dbf");
     fs::remove(dir_ / "friends.dbt");
@@ -109,8 +109,8 @@ TEST_F(LayoutDialogTest, OffersThirtyThreeFieldsOnAnAddressBookAndNineOnAGeneric
     std::vector<std::string> shown;
     RunLayout(kLabelsStyle, [&](HWND layout) {
       for (int line = 1; line <= 12; ++line) {
-        counts.push_back(static_cast<int>(win::SendDlgItemMessage(
-            layout, prt::kLineField1 + line - 1, win::CB_GETCOUNT, 0, 0)));
+        counts.push_back(static_cast<int>(
+            win::SendDlgItemMessage(layout, prt::kLineField1 + line - 1, win::CB_GETCOUNT, 0, 0)));
       }
       shown.push_back(Combo(layout, 7));
       ChooseField(layout, 7, c.second);
@@ -201,8 +201,8 @@ TEST_F(LayoutDialogTest, ReturnAddressShowsAndStoresTheNineLines) {
     win::SetDlgItemText(dialog, prt::kLineText1 + 8, "");
     Click(dialog, prt::kOkButton);
   });
-  EXPECT_EQ(shown, (std::vector<std::string>{"Rostelle Ltd", "", "", "", "", "", "", "",
-                                             "England"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"Rostelle Ltd", "", "", "", "", "", "", "", "England"}));
   const char* const stored[] = {"Rostelle Ltd", "1 Mill Lane", "", "", "", "", "", "", ""};
   for (int n = 1; n <= 9; ++n) {
     EXPECT_EQ(Setting("ZUD", "Return Print Def T" + std::to_string(n)), stored[n - 1]) << n;

@@ -28,8 +28,8 @@ void DOGETDRV(const std::string& setting, std::string* device, std::string* driv
     return;
   }
   size_t second = setting.find(',', first + 1);
-  *driver = Trimmed(setting.substr(first + 1, second == std::string::npos ? std::string::npos
-                                                                          : second - first - 1));
+  *driver = Trimmed(setting.substr(
+      first + 1, second == std::string::npos ? std::string::npos : second - first - 1));
   *port = second == std::string::npos ? std::string() : setting.substr(second + 1);
 }
 

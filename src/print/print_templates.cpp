@@ -61,9 +61,9 @@ std::vector<DialogItem> PrintItems() {
   return items;
 }
 
-const char* const kLineLabels[12] = {"Line &1:", "Line &2:", "Line &3:", "Line &4:",
-                                     "Line &5:", "Line &6:", "Line &7:", "Line &8:",
-                                     "Line &9:", "Line 10:", "Line 11:", "Line 12:"};
+const char* const kLineLabels[12] = {
+    "Line &1:", "Line &2:", "Line &3:", "Line &4:", "Line &5:", "Line &6:",
+    "Line &7:", "Line &8:", "Line &9:", "Line 10:", "Line 11:", "Line 12:"};
 
 std::vector<DialogItem> LayoutItems() {
   using namespace prt;
@@ -73,11 +73,11 @@ std::vector<DialogItem> LayoutItems() {
     int y = 18 + 14 * i;
     items.push_back(Label(kLineLabel1 + i, kLineLabels[i], 6, y + 2, 34));
     items.push_back(Edit(kLineText1 + i, 42, y, 108));
-    items.push_back(DialogItem{"COMBOBOX", kLineField1 + i, "", 156, y, 100, 120,
+    items.push_back(DialogItem{"COMBOBOX", kLineField1 + i, "", 156, y, 116, 120,
                                win::CBS_DROPDOWNLIST | win::WS_VSCROLL | win::WS_TABSTOP});
   }
-  items.push_back(Push(kOkButton, "OK", 264, 18, win::BS_DEFPUSHBUTTON));
-  items.push_back(Push(win::IDCANCEL, "Cancel", 264, 36));
+  items.push_back(Push(kOkButton, "OK", 280, 18, win::BS_DEFPUSHBUTTON));
+  items.push_back(Push(win::IDCANCEL, "Cancel", 280, 36));
   return items;
 }
 
@@ -96,10 +96,10 @@ std::vector<DialogItem> ReturnItems() {
 
 }  // namespace
 
-const win::DialogTemplate DialogPrint{
-    "Print Records", 20, 20, 236, 180, "Helv", 8, kDialogStyle, PrintItems()};
-const win::DialogTemplate Custom3_Print{
-    "Layout", 20, 20, 326, 190, "Helv", 8, kDialogStyle, LayoutItems()};
+const win::DialogTemplate DialogPrint{"Print Records", 20, 20,           236,         180,
+                                      "Helv",          8,  kDialogStyle, PrintItems()};
+const win::DialogTemplate Custom3_Print{"Layout", 20, 20,           342,          190,
+                                        "Helv",   8,  kDialogStyle, LayoutItems()};
 const win::DialogTemplate Print_Ret3{
     "Return Address Print Definition", 20, 20, 272, 148, "Helv", 8, kDialogStyle, ReturnItems()};
 

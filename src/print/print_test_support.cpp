@@ -59,11 +59,12 @@ win::LRESULT DriverProc(HWND window, win::UINT message, win::WPARAM wParam, win:
 }
 
 void MakeStyles(const std::string& path) {
-  FieldList fields = {{"LBLNAME", FieldType::kCharacter, 40, 0}, {"DEF", FieldType::kMemo, 10, 0},
-                      {"USEBITMAP", FieldType::kLogical, 1, 0},  {"RETURNADD", FieldType::kLogical, 1, 0},
-                      {"PAGETYPE", FieldType::kNumeric, 2, 0},   {"ORIENT", FieldType::kNumeric, 1, 0},
-                      {"ACROSS", FieldType::kNumeric, 2, 0},     {"DOWN", FieldType::kNumeric, 2, 0},
-                      {"LINES", FieldType::kNumeric, 2, 0}};
+  FieldList fields = {
+      {"LBLNAME", FieldType::kCharacter, 40, 0}, {"DEF", FieldType::kMemo, 10, 0},
+      {"USEBITMAP", FieldType::kLogical, 1, 0},  {"RETURNADD", FieldType::kLogical, 1, 0},
+      {"PAGETYPE", FieldType::kNumeric, 2, 0},   {"ORIENT", FieldType::kNumeric, 1, 0},
+      {"ACROSS", FieldType::kNumeric, 2, 0},     {"DOWN", FieldType::kNumeric, 2, 0},
+      {"LINES", FieldType::kNumeric, 2, 0}};
   ASSERT_TRUE(Table::Create(path, fields));
   Table t;
   ASSERT_TRUE(t.Open(path, OpenMode::kExclusive, Access::kReadWrite));
@@ -122,7 +123,9 @@ std::string Text(HWND dialog, int id) {
   return win::GetWindowTextString(win::GetDlgItem(dialog, id));
 }
 
-bool Checked(HWND dialog, int id) { return win::IsDlgButtonChecked(dialog, id) == win::BST_CHECKED; }
+bool Checked(HWND dialog, int id) {
+  return win::IsDlgButtonChecked(dialog, id) == win::BST_CHECKED;
+}
 bool Enabled(HWND dialog, int id) { return win::IsWindowEnabled(win::GetDlgItem(dialog, id)); }
 
 void PrintTest::SetUp() {
@@ -136,8 +139,8 @@ void PrintTest::SetUp() {
   ASSERT_TRUE(registered);
   owner_ = win::CreateWindow("PrintDriver", "Owner", win::WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
                              nullptr, nullptr, nullptr, nullptr);
-  driver = win::CreateWindow("PrintDriver", "Driver", win::WS_POPUP, 0, 0, 10, 10, nullptr,
-                             nullptr, nullptr, nullptr);
+  driver = win::CreateWindow("PrintDriver", "Driver", win::WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                             nullptr, nullptr);
   IniFile = "VELR.INI";
   ini_ = (dir_ / "VELR.INI").string();
   DateFormatCode = "1";

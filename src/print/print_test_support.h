@@ -37,8 +37,8 @@ class PrintTest : public win::testing::PlatformTest {
 
   // An Address Book (kind 0) or Generic (kind 1) table "friends.dbf" with one record per entry,
   // each given as field name / value pairs; opened in slot "1", first record current.
-  void MakeTable(int kind, const std::vector<std::vector<std::pair<std::string, std::string>>>&
-                               records);
+  void MakeTable(int kind,
+                 const std::vector<std::vector<std::pair<std::string, std::string>>>& records);
   // Opens the Print Records dialog with DOPRINTABX and runs `steps` on it; returns once it is
   // closed. Steps that leave the dialog open fail the test and end the dialog.
   void Run(std::function<void(win::HWND)> steps);

@@ -28,7 +28,8 @@ std::string PdfText(const fs::path& pdf) {
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     std::array<char, 4096> buffer;
     size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), n);
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+      text.append(buffer.data(), n);
     ::pclose(pipe);
   }
   return text;
@@ -91,14 +92,11 @@ TEST_F(Printing, PreviewThenPrintASelectionToPdfRefusingASecondPrintMeanwhile) {
   Start();
   RunResult r = Run(
       {"choose view 4202", "wait window caption=\"Select Records\" found=1 5000",
-       "click active 8212", "click active 1",
-       "wait window caption=\"Select Records\" found=0 5000",
+       "click active 8212", "click active 1", "wait window caption=\"Select Records\" found=0 5000",
        "choose view 4007", kPrintShown, "items active 6005",
        // Preview: the lines that follow run while the engine shows it.
-       "click active 8009", "wait printing busy=1 20000",
-       "click caption=\"Print Records\" 8009",
-       "syscommand class=VRWRunFrame close",
-       "wait printing busy=0 20000",
+       "click active 8009", "wait printing busy=1 20000", "click caption=\"Print Records\" 8009",
+       "syscommand class=VRWRunFrame close", "wait printing busy=0 20000",
        "window caption=\"Print Records\"",
        // Print: the engine starts again, hidden, prints to the PDF and ends; so does the dialog.
        "click caption=\"Print Records\" 8015", kPrintGone},

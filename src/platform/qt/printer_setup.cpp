@@ -61,7 +61,8 @@ bool ShowDialog(HWND owner, PrinterSetupChoice* choice) {
   printer->addItem(kPdfPrinter);
   int at = printer->findText(QString::fromStdString(choice->printer));
   printer->setCurrentIndex(at >= 0 ? at : printer->count() - 1);
-  auto* port = new QLineEdit(QString::fromStdString(choice->printer == kPdfPrinter ? choice->port : ""));
+  auto* port =
+      new QLineEdit(QString::fromStdString(choice->printer == kPdfPrinter ? choice->port : ""));
   port->setObjectName("port");
   auto* paper = new QComboBox;
   paper->setObjectName("paper");
@@ -104,8 +105,8 @@ bool ShowDialog(HWND owner, PrinterSetupChoice* choice) {
   QObject::connect(printer, &QComboBox::currentIndexChanged, &dialog, show_port);
   show_port();
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  QPushButton* calibrate = buttons->addButton("Print &Calibration Sheet",
-                                              QDialogButtonBox::ActionRole);
+  QPushButton* calibrate =
+      buttons->addButton("Print &Calibration Sheet", QDialogButtonBox::ActionRole);
   calibrate->setObjectName("calibrate");
   QObject::connect(calibrate, &QPushButton::clicked, &dialog,
                    [&] { PrintCalibrationSheet(read()); });
@@ -150,12 +151,13 @@ PrinterSetupChoice CurrentPrinterSetup(const std::string& device, const std::str
 }
 
 bool StorePrinterSetup(const PrinterSetupChoice& c) {
-  std::string device = c.printer + "," + (c.printer == kPdfPrinter ? "pdf" : kPrinterDriver) +
-                       "," + c.port;
-  const std::pair<const char*, std::string> values[] = {
-      {"Offset X", NumberText(c.offset_x)}, {"Offset Y", NumberText(c.offset_y)},
-      {"Scale X", NumberText(c.scale_x)},   {"Scale Y", NumberText(c.scale_y)},
-      {"Paper", c.paper}};
+  std::string device =
+      c.printer + "," + (c.printer == kPdfPrinter ? "pdf" : kPrinterDriver) + "," + c.port;
+  const std::pair<const char*, std::string> values[] = {{"Offset X", NumberText(c.offset_x)},
+                                                        {"Offset Y", NumberText(c.offset_y)},
+                                                        {"Scale X", NumberText(c.scale_x)},
+                                                        {"Scale Y", NumberText(c.scale_y)},
+                                                        {"Paper", c.paper}};
   bool ok = true;
   for (const auto& [key, value] : values) {
     ok = rostelle::WriteProfileText(CalibrationIni(), c.printer, key, &value) && ok;

@@ -21,9 +21,9 @@ inline constexpr char kPrinterDriver[] = "rostelle";
 inline constexpr char kCalibrationFile[] = "RAZEZUZU.INI";
 
 struct PrinterSetupChoice {
-  std::string printer;  // a queue name the system lists, or "PDF"
-  std::string port;     // the PDF file for "PDF", else "CUPS"
-  std::string paper;    // "Letter", "Legal", "A4", "A5"
+  std::string printer;                // a queue name the system lists, or "PDF"
+  std::string port;                   // the PDF file for "PDF", else "CUPS"
+  std::string paper;                  // "Letter", "Legal", "A4", "A5"
   double offset_x = 0, offset_y = 0;  // millimetres
   double scale_x = 1, scale_y = 1;
   bool operator==(const PrinterSetupChoice&) const = default;

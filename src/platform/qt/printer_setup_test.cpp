@@ -44,15 +44,15 @@ TEST_F(PrinterSetupTest, ShowsTheStoredCalibrationOfTheDevice) {
   Put("RAZEZUZU.INI", "Office Laser", "Offset Y", "-0.8");
   Put("RAZEZUZU.INI", "Office Laser", "Scale Y", "not a number");
   Put("RAZEZUZU.INI", "Office Laser", "Paper", "A4");
-  PrinterSetupChoice shown = Setup("Office Laser", "CUPS", [](PrinterSetupChoice*) { return false; });
+  PrinterSetupChoice shown =
+      Setup("Office Laser", "CUPS", [](PrinterSetupChoice*) { return false; });
   EXPECT_EQ(shown.printer, "Office Laser");
   EXPECT_EQ(shown.paper, "A4");
   EXPECT_DOUBLE_EQ(shown.offset_x, 1.5);
   EXPECT_DOUBLE_EQ(shown.offset_y, -0.8);
   EXPECT_DOUBLE_EQ(shown.scale_x, 1) << "missing";
   EXPECT_DOUBLE_EQ(shown.scale_y, 1) << "unreadable";
-  EXPECT_EQ(Ini("WIN.INI", "windows", "device"), "<missing>")
-      << "Cancel stores nothing";
+  EXPECT_EQ(Ini("WIN.INI", "windows", "device"), "<missing>") << "Cancel stores nothing";
 }
 
 TEST_F(PrinterSetupTest, OkKeepsTheChoiceForTheEngine) {
