@@ -23,7 +23,8 @@ constexpr char kFirstTopic[] = "SYSTEM";
 constexpr char kStartedTopic[] = "System";
 constexpr char kCloseNotification[] = "DOZAR.Close";
 
-// What the client window is doing, for its procedure (one conversation at a time per client).
+// What a client window is doing, for its procedure; each conversation has its own client, so a
+// second Print started while a first one waits keeps the two apart.
 struct ClientState {
   Conversation* conversation = nullptr;
   bool initiating = false;
@@ -31,7 +32,10 @@ struct ClientState {
   std::string awaited;    // the notification the current wait is for
   bool notified = false;  // it came
 };
-ClientState client_state;
+
+ClientState* StateOf(HWND client) {
+  return reinterpret_cast<ClientState*>(win::GetWindowLong(client, win::GWL_USERDATA));
+}
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
   if (text.size() < prefix.size()) return false;
@@ -74,7 +78,7 @@ std::string TakeData(Conversation* c, win::LPARAM lParam) {
   return value;
 }
 
-void OnAck(win::WPARAM wParam, win::LPARAM lParam) {
+void OnAck(ClientState& client_state, win::WPARAM wParam, win::LPARAM lParam) {
   if (!client_state.initiating) return;  // answers to commands are not examined
   win::GlobalDeleteAtom(win::LOWORD(static_cast<std::uintptr_t>(lParam)));
   win::GlobalDeleteAtom(win::HIWORD(static_cast<std::uintptr_t>(lParam)));
@@ -87,7 +91,7 @@ void OnAck(win::WPARAM wParam, win::LPARAM lParam) {
   }
 }
 
-void OnData(win::LPARAM lParam) {
+void OnData(ClientState& client_state, win::LPARAM lParam) {
   Conversation* c = client_state.conversation;
   if (!c) return;
   std::string text = TakeData(c, lParam);
@@ -98,12 +102,15 @@ void OnData(win::LPARAM lParam) {
 }
 
 win::LRESULT ClientProc(HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+  ClientState* state = StateOf(window);
+  if (!state) return win::DefWindowProc(window, message, wParam, lParam);
+  ClientState& client_state = *state;
   switch (message) {
     case win::WM_DDE_ACK:
-      OnAck(wParam, lParam);
+      OnAck(client_state, wParam, lParam);
       return 0;
     case win::WM_DDE_DATA:
-      OnData(lParam);
+      OnData(client_state, lParam);
       return 0;
     case win::WM_DDE_TERMINATE:
       if (Conversation* c = client_state.conversation;
@@ -147,6 +154,7 @@ bool DispatchPending() {
 // Start of conversation: the broadcast, then everything pending dispatched, the answers taken by
 // the client's procedure. The server that answered, or null.
 HWND Initiate(HWND client, const char* topic) {
+  ClientState& client_state = *StateOf(client);
   win::ATOM service = win::GlobalAddAtom(kEngineService);
   win::ATOM topic_atom = win::GlobalAddAtom(topic);
   client_state.initiating = true;
@@ -207,6 +215,7 @@ bool XDDEEXECUT(Conversation* c, const std::string& command, Await await,
     win::GlobalUnlock(block);
   }
   c->blocks.push_back(block);
+  ClientState& client_state = *StateOf(c->client);
   client_state.awaited = await == Await::kNotification ? awaited : std::string();
   client_state.notified = false;
   win::PostMessage(c->server, win::WM_DDE_EXECUTE, reinterpret_cast<win::WPARAM>(c->client),
@@ -237,17 +246,21 @@ void XFREEGLOBA(Conversation* c) {
 
 void XPRINTIT(const std::string& path, HWND dialog, EngineJob job, const std::string& program_dir) {
   Conversation c;
+  ClientState state;
+  state.conversation = &c;
   c.client = MakeClient();
-  ClientState outer = client_state;
-  client_state = ClientState{};
-  client_state.conversation = &c;
+  if (!c.client) {
+    XERRORMSG(res::String(res::kIdsEngineUnavailable));
+    PrintBusy = false;
+    return;
+  }
+  win::SetWindowLong(c.client, win::GWL_USERDATA, reinterpret_cast<win::LPARAM>(&state));
   c.server = Initiate(c.client, kFirstTopic);
   if (!c.server) {
     if (XSTARTCARE(program_dir)) c.server = InitiateStarted(c.client);
     if (!c.server) {
       XERRORMSG(res::String(res::kIdsEngineUnavailable));
       PrintBusy = false;
-      client_state = outer;
       win::DestroyWindow(c.client);
       return;
     }
@@ -273,7 +286,6 @@ void XPRINTIT(const std::string& path, HWND dialog, EngineJob job, const std::st
   EndConversation(&c);
   PrintBusy = false;
   XFREEGLOBA(&c);
-  client_state = outer;
   win::DestroyWindow(c.client);
   if (failed) XERRORMSG(res::String(res::kIdsEngineUnavailable));
   if (win::IsWindow(dialog)) win::SetFocus(dialog);

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "app/shell_state.h"
+#include "platform/profile.h"
+#include "platform/qt/printer_setup.h"
 #include "print/print_templates.h"
 #include "print/print_test_support.h"
 #include "resources/string_ids.h"
@@ -328,6 +330,57 @@ TEST_F(PrintDialogTest, BitmapChoiceIsStoredAndCancelResetsIt) {
   EXPECT_NE(first.find("title=BitMaps"), std::string::npos) << first;
   EXPECT_NE(first.find("dir=" + dir_.string() + " | "), std::string::npos) << first;
   EXPECT_NE(first.find("flags=HIDEREADONLY,NOCHANGEDIR"), std::string::npos) << first;
+}
+
+}  // namespace
+}  // namespace rostelle::testing
+
+namespace rostelle::testing {
+namespace {
+
+TEST(PrinterDriverTest, SplitsTheDeviceSetting) {
+  struct Case {
+    const char* setting;
+    const char* device;
+    const char* driver;
+    const char* port;
+  };
+  const Case cases[] = {
+      {"Office Laser,rostelle,CUPS", "Office Laser", "rostelle", "CUPS"},
+      {"  PDF , pdf ,/tmp/a, b.pdf", "PDF", "pdf", "/tmp/a, b.pdf"},
+      {"Lonely", "Lonely", "", ""},
+      {"Name,drv", "Name", "drv", ""},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string device, driver, port;
+    DOGETDRV(c.setting, &device, &driver, &port);
+    EXPECT_EQ(device, c.device) << c.setting;
+    EXPECT_EQ(driver, c.driver) << c.setting;
+    EXPECT_EQ(port, c.port) << c.setting;
+  }
+}
+
+TEST_F(PrintDialogTest, PrintSetupShowsTheWinIniPrinterAndKeepsTheChoice) {
+  MakeTable(kAddressBook, kThreeFriends);
+  std::string win_ini = (dir_ / "WIN.INI").string();
+  std::string device = "Office Laser,rostelle,CUPS";
+  ASSERT_TRUE(WriteProfileText(win_ini, "windows", "device", &device));
+  std::string shown;
+  win::backend::SetPrinterSetupAnswer(
+      [&](const win::backend::PrinterSetupChoice& s, win::backend::PrinterSetupChoice* chosen) {
+        shown = s.printer + "|" + s.port;
+        chosen->printer = "PDF";
+        chosen->port = "/tmp/labels.pdf";
+        return true;
+      });
+  Run([](HWND dialog) {
+    Click(dialog, prt::kSetupButton);
+    Click(dialog, win::IDCANCEL);
+  });
+  win::backend::SetPrinterSetupAnswer(nullptr);
+  EXPECT_EQ(shown, "Office Laser|CUPS");
+  EXPECT_EQ(GetProfileText(win_ini, "windows", "device", ""), "PDF,pdf,/tmp/labels.pdf");
 }
 
 }  // namespace
