@@ -10,6 +10,8 @@ namespace rostelle {
 //   view     caption=<the record view's caption> kind=<TableKind> full=0|1 (the full Address
 //            Book view) iconic=0|1 (the program is minimised)
 //   status   text=<what the status bar shows>
+//   selection  active=0|1 (slot 1 has a selection) expression=<FilterExpression, the last one
+//            built> find=0|1 (FindActive) condition=<FindCondition>
 // then starts the seam from the environment (ROSTELLE_AUTOMATION).
 void StartAutomationCommands();
 

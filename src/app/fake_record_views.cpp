@@ -1,10 +1,11 @@
-// Stand-ins for form/record_views.h in the shell's tests. The view is a small dialog with the
+// Stand-ins for form/record_views.h and form/clipboard.h in the shell's tests. The view is a small dialog with the
 // controls the key tables care about, the Sort, Edit and View menus, and OPENDLGMOD as its
 // procedure; the form routines only note that they were called.
 #include "app/fake_record_views.h"
 
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "form/clipboard.h"
 #include "form/record_views.h"
 #include "resources/command_ids.h"
 
@@ -123,5 +124,8 @@ void DONAVIGATE(int command) {
   fake::Calls().push_back("DONAVIGATE(" + std::to_string(command) + ")");
 }
 void DOZOOM() { fake::Calls().push_back("DOZOOM"); }
+void DOCUT() { fake::Calls().push_back("DOCUT"); }
+void DOCOPY(win::HWND, int) { fake::Calls().push_back("DOCOPY"); }
+void DOPASTE() { fake::Calls().push_back("DOPASTE"); }
 
 }  // namespace rostelle

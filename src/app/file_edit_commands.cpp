@@ -7,6 +7,7 @@
 #include "app/shell_state.h"
 #include "app/sort_menu.h"
 #include "app/support/support.h"
+#include "form/clipboard.h"
 #include "form/record_editing.h"
 #include "form/record_views.h"
 #include "prefs/preferences.h"
@@ -133,15 +134,15 @@ win::BOOL UndoField(win::HWND, int, win::LPARAM) {
   return 1;
 }
 win::BOOL Cut(win::HWND, int, win::LPARAM) {
-  pending::DOCUT();
+  DOCUT();
   return 1;
 }
 win::BOOL Copy(win::HWND, int, win::LPARAM) {
-  pending::DOCOPY(RecordView, TableKind);
+  DOCOPY(RecordView, TableKind);
   return 1;
 }
 win::BOOL Paste(win::HWND, int, win::LPARAM) {
-  pending::DOPASTE();
+  DOPASTE();
   return 1;
 }
 

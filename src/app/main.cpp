@@ -6,6 +6,7 @@
 
 #include "app/errors/default_handler.h"
 #include "app/shell.h"
+#include "tableview/table_view.h"
 #if ROSTELLE_AUTOMATION
 #include "app/automation_commands.h"
 #endif
@@ -15,6 +16,7 @@ int main() {
   rostelle::StartAutomationCommands();
 #endif
   rostelle::ERRORSYS();
+  rostelle::RegisterTableView();
   int show = win::StartupShowCommand();
   if (const char* value = std::getenv("ROSTELLE_SHOW"); value && *value) {
     show = std::atoi(value);

@@ -10,23 +10,38 @@
 #include "tables/sort_orders.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
+#include "transfer/commands/transfer_commands.h"
 
 namespace rostelle::pending {
 
-void DOIMPABX(Transfer) {}
-void DOEXPABX(Transfer) {}
+namespace {
+
+const char* TypeText(Transfer transfer) {
+  switch (transfer) {
+    case Transfer::kOwnKind: return "ABXGEN";
+    case Transfer::kDbase: return "DBF";
+    case Transfer::kDosList: return "QKL";
+    case Transfer::kDelimited: return "CSV";
+    case Transfer::kFixed: return "SDF";
+    case Transfer::kCardfile: return "WCRD";
+  }
+  return "";
+}
+
+}  // namespace
+
+void DOIMPABX(Transfer source) {
+  rostelle::DOIMPABX(ProgramDir, TableKind, RecordView, TypeText(source), CurrentTablePath);
+}
+void DOEXPABX(Transfer target) { rostelle::DOEXPABX(TypeText(target)); }
 void DOPRINTABX(win::HWND window, const std::string& program_dir, const std::string& table_path,
                 const std::string& label_file, int kind, const std::string& bitmap_file) {
   rostelle::DOPRINTABX(window, program_dir, table_path, label_file, kind, bitmap_file);
 }
-void DOCUT() {}
-void DOCOPY(win::HWND, int) {}
-void DOPASTE() {}
 bool XLOCATE(win::HWND window, int kind, const std::string& program_dir) {
   return rostelle::XLOCATE(window, kind, program_dir);
 }
 void XCONT(win::HWND window, int kind) { rostelle::XCONT(window, kind); }
-void DOTABLE(win::HWND) {}
 bool DOFILTER() { return rostelle::DOFILTER(); }
 void DODELON() { rostelle::DODELON(); }
 void DODELOFF() { rostelle::DODELOFF(); }
@@ -36,6 +51,5 @@ void DOMRECALL() { rostelle::DOMRECALL(); }
 void DOPACK(int kind, win::HWND window, const std::string& table_path) {
   rostelle::DOPACK(kind, window, table_path);
 }
-void DOGETMAILN() {}
 
 }  // namespace rostelle::pending

@@ -17,12 +17,8 @@ void DOIMPABX(Transfer source);
 void DOEXPABX(Transfer target);
 void DOPRINTABX(win::HWND window, const std::string& program_dir, const std::string& table_path,
                 const std::string& label_file, int kind, const std::string& bitmap_file);
-void DOCUT();
-void DOCOPY(win::HWND window, int kind);
-void DOPASTE();
 bool XLOCATE(win::HWND window, int kind, const std::string& program_dir);
 void XCONT(win::HWND window, int kind);
-void DOTABLE(win::HWND main_window);
 bool DOFILTER();  // true when a selection is in force afterwards
 void DODELON();
 void DODELOFF();
@@ -30,7 +26,6 @@ void DOCOUNT(win::HWND window, bool hide_deleted);
 void DOMDELETE();
 void DOMRECALL();
 void DOPACK(int kind, win::HWND window, const std::string& table_path);
-void DOGETMAILN();
 
 }  // namespace rostelle::pending
 

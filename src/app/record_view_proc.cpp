@@ -76,6 +76,7 @@ void DOBROWFOCU(win::HWND) {
   if (!TableViewOpen || !win::IsWindow(TableViewWindow)) return;
   win::InvalidateRect(TableViewWindow, nullptr, win::TRUE);
   win::SetFocus(TableViewWindow);
+  win::SetCursor(win::LoadCursor(nullptr, win::IDC_ARROW));
 }
 
 }  // namespace rostelle

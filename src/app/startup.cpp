@@ -23,6 +23,7 @@ constexpr win::UINT kClassStyle = win::CS_HREDRAW | win::CS_VREDRAW;
 constexpr win::UINT kFileHandles = 60;
 
 win::WNDPROC table_view_proc = nullptr;
+void (*table_view_opener)(win::HWND) = nullptr;
 
 // Posted to the main window when it has been restored: the focus moves once the restore has
 // finished, after the platform has activated the main window itself.
@@ -94,6 +95,12 @@ void ReadStartSettings() {
 }
 
 void SetTableViewProc(win::WNDPROC proc) { table_view_proc = proc; }
+
+void SetTableViewOpener(void (*open)(win::HWND main_window)) { table_view_opener = open; }
+
+void OpenTableView(win::HWND main_window) {
+  if (table_view_opener) table_view_opener(main_window);
+}
 
 win::LRESULT HICLASSPROC(win::HWND window, win::UINT message, win::WPARAM wParam,
                          win::LPARAM lParam) {

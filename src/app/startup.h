@@ -23,6 +23,10 @@ void CHOOSETABL();
 
 // Registers the procedure the table view's window class "HiClass" runs (null: the default).
 void SetTableViewProc(win::WNDPROC proc);
+// Registers the routine the Table View command opens the table view with (null: nothing).
+void SetTableViewOpener(void (*open)(win::HWND main_window));
+// Opens the table view through the registered routine.
+void OpenTableView(win::HWND main_window);
 // The procedure of class "HiClass".
 win::LRESULT HICLASSPROC(win::HWND window, win::UINT message, win::WPARAM wParam,
                          win::LPARAM lParam);

@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/sort_menu.h"
+#include "app/startup.h"
 #include "app/support/support.h"
 #include "form/record_editing.h"
 #include "form/record_views.h"
@@ -23,7 +24,7 @@ win::BOOL TableView(win::HWND, int, win::LPARAM) {
   if (TableViewOpen)
     DOBROWFOCU(RecordView);
   else
-    pending::DOTABLE(MainWindow);
+    OpenTableView(MainWindow);
   return 1;
 }
 
@@ -125,7 +126,7 @@ win::BOOL EditNotification(win::HWND, int id, win::LPARAM lParam) {
     return 1;
   }
   bool name_field = id >= ids::kMrMs && id <= ids::kHonors;
-  if (code == win::EN_KILLFOCUS && name_field && NewRecord) pending::DOGETMAILN();
+  if (code == win::EN_KILLFOCUS && name_field && NewRecord) DOGETMAILN();
   return 0;
 }
 

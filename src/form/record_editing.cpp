@@ -7,6 +7,7 @@
 
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "form/mailing_name.h"
 #include "form/record_views.h"
 #include "form/view_controls.h"
 #include "platform/codepage.h"
@@ -113,6 +114,20 @@ void DOUNDOREC() {
   XMESSAGE(RecordView, res::String(res::kIdsUndoRecord));
   NewRecord = false;
   Reload();
+}
+
+void DOGETMAILN() {
+  // Composed on the stored bytes, so that the width rule counts what the table will hold.
+  std::string parts[5];
+  for (int i = 0; i < 5; ++i) {
+    parts[i] = win::AnsiToOem(win::GetWindowTextString(win::GetDlgItem(RecordView, ids::kMrMs + i)));
+  }
+  std::string name =
+      win::OemToAnsi(ComposeMailingName({parts[0], parts[1], parts[2], parts[3], parts[4]}));
+  Buffer.address[ids::kMailName - ids::kMrMs] = name;
+  if (win::GetDlgItem(RecordView, ids::kMailName)) {
+    win::SetDlgItemText(RecordView, ids::kMailName, name.c_str());
+  }
 }
 
 void DOCOPYNEW() {

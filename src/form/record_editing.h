@@ -23,6 +23,9 @@ void DODELREC();
 void DOUNDOREC();
 // Save the form, then show the current record again as a new record (or say the drive is full).
 void DOCOPYNEW();
+// The mailing name of a new record, composed again from the five name boxes as typed, into the
+// form's value and the Mailing Name box (a view without that box keeps the value alone).
+void DOGETMAILN();
 
 // The edit control's own single-step undo: true when `control` undid something.
 bool EDITUNDO(win::HWND control);

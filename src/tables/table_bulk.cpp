@@ -410,7 +410,15 @@ bool CopyToTable(Table& source, const std::string& path) {
     bool ok = true;
     std::string record;
     ReadingWalk walk(source);
+    EarlyWriteback table_writeback(temp.fd());
+    EarlyWriteback memo_writeback(temp_memo.valid() ? temp_memo.fd() : -1);
+    uint32_t since_poll = 0;
     ForEachVisible(source, [&](Table& t) {
+      if (++since_poll == EarlyWriteback::kRecordsPerPoll) {
+        since_poll = 0;
+        table_writeback.Poll();
+        if (temp_memo.valid()) memo_writeback.Poll();
+      }
       record.assign(t.Record());
       for (int m : memos) {
         const FieldSlot& slot = t.format().field(m);
@@ -424,8 +432,9 @@ bool CopyToTable(Table& source, const std::string& path) {
       }
       return ok = ok && edit.Commit();
     });
-    if (!ok || !target.Commit()) return false;
+    if (!ok) return false;
   }
+  // One sync of each file, after its last write (and before its rename).
   if (::fsync(temp.fd()) != 0 || (temp_memo.valid() && ::fsync(temp_memo.fd()) != 0)) {
     return Fail(kEgWrite, "Write error", temp.path(), errno, "COPY");
   }

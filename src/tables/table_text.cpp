@@ -45,7 +45,15 @@ bool CopyToText(Table& source, const std::string& path, TextKind kind) {
     ok = writer.Attach(temp.fd(), final_path);
     if (ok) {
       ReadingWalk walk(source);
-      ForEachVisible(source, [&](Table& t) { return ok = writer.Write(t.Record()); });
+      EarlyWriteback writeback(temp.fd());
+      uint32_t since_poll = 0;
+      ForEachVisible(source, [&](Table& t) {
+        if (++since_poll == EarlyWriteback::kRecordsPerPoll) {
+          since_poll = 0;
+          writeback.Poll();
+        }
+        return ok = writer.Write(t.Record());
+      });
       ok = ok && writer.Finish();
     }
   }

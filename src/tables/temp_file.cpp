@@ -1,4 +1,4 @@
-// Exclusive temporary files, mode copying and directory sync.
+// Exclusive temporary files, mode copying, early writeback and directory sync.
 #include "tables/temp_file.h"
 
 #include <fcntl.h>
@@ -40,6 +40,16 @@ bool SyncDirectory(const std::string& path) {
     return errno == EINVAL;
   }
   return true;
+}
+
+void EarlyWriteback::Poll() {
+  const int64_t size = FileSize(fd_);
+  if (size < 0 || static_cast<uint64_t>(size) < started_ + kStretch) return;
+  const uint64_t end = static_cast<uint64_t>(size) / kStretch * kStretch;
+  // Only queues the pages for writing; waits for nothing but a full device queue.
+  ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(end - started_),
+                    SYNC_FILE_RANGE_WRITE);
+  started_ = end;
 }
 
 std::string DirectoryOf(const std::string& path) {

@@ -1,11 +1,13 @@
 // Temporary files beside the file they will replace: created exclusively and never through a
-// link, given the mode of the file they stand in for, removed again unless kept. Also the two
-// steps around a rename into place: copying a file's mode and syncing its directory.
+// link, given the mode of the file they stand in for, removed again unless kept. Also the steps
+// around a rename into place: copying a file's mode, starting the disk writes of a long file
+// early, and syncing its directory.
 #ifndef ROSTELLE_TABLES_TEMP_FILE_H_
 #define ROSTELLE_TABLES_TEMP_FILE_H_
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,25 @@ bool CopyFileMode(int like_fd, int fd);
 
 // fsync of the directory holding `path`.
 bool SyncDirectory(const std::string& path);
+
+// Starts the disk writes of what a long output file holds so far, some megabytes at a time,
+// so that the one sync before its rename waits for the last part only: the writing of the file
+// and its writeback overlap. Makes nothing durable by itself (that is still the sync's job);
+// Poll is cheap enough to call every few thousand records. Best effort: errors are ignored.
+class EarlyWriteback {
+ public:
+  // How often a writer of records is meant to call Poll.
+  static constexpr uint32_t kRecordsPerPoll = 4096;
+
+  explicit EarlyWriteback(int fd) : fd_(fd) {}
+  // Looks at the file's length; starts the writes of each whole stretch past the last one.
+  void Poll();
+
+ private:
+  static constexpr uint64_t kStretch = uint64_t{8} << 20;
+  int fd_;
+  uint64_t started_ = 0;  // writes were started for the bytes below this
+};
 
 // The directory part of `path`: "." for a bare name, "/" for a name in the root.
 std::string DirectoryOf(const std::string& path);

@@ -19,6 +19,9 @@ const std::vector<ToolCommand>& ToolCommands() {
       {"pack", "PATH", 1, 1, RunPack},
       {"export", "PATH OUT --csv|--sdf|--dbf [--order N] [--filter EXPR]", 3, 7, RunExport},
       {"append-text", "PATH SOURCE --csv|--sdf", 3, 3, RunAppendText},
+      {"import",
+       "PATH SOURCE --same|--dbf|--csv|--sdf|--crd|--dta [--widths W1,W2...] [--match NAME=SOURCE...]",
+       3, -1, RunImport},
       {"check", "PATH", 1, 1, RunCheck},
       {"labels",
        "TABLE --style N|NAME --pdf OUT [--order N] [--filter EXPR] [--hide-deleted] "

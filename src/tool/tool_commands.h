@@ -56,6 +56,8 @@ void RunAppendText(CommandContext& context);
 void RunCheck(CommandContext& context);
 // tool_labels_command.cpp
 void RunLabels(CommandContext& context);
+// tool_import_command.cpp
+void RunImport(CommandContext& context);
 
 }  // namespace rostelle::tool
 

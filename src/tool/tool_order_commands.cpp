@@ -11,6 +11,7 @@
 #include "tables/table_text.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_orders.h"
+#include "transfer/formats/text_reader.h"
 
 namespace rostelle::tool {
 namespace {
@@ -113,6 +114,19 @@ void RunAppendText(CommandContext& context) {
     throw ToolFailure("cannot read " + TextFilePath(source));
   }
   Table& table = OpenTable(path, OpenMode::kShared, Access::kReadWrite);
+  // Read once without appending, so that a file the reader refuses (a line break inside a
+  // character field's quotes) appends nothing.
+  std::string refusal;
+  {
+    ScopedErrorHandler note([&](const ErrorRecord& error) {
+      refusal = error.gen_code == kEgDataType ? error.description : DescribeError(error);
+      return ErrorAction::kDefault;
+    });
+    if (!ReadTextFile(source, TextKindOf(options.format), table.format(),
+                      [](std::string_view) { return true; })) {
+      throw ToolFailure("cannot read " + TextFilePath(source) + ": " + refusal);
+    }
+  }
   AttachExistingOrders(table);
   uint64_t appended = 0;
   bool done = AppendFromText(table, source, TextKindOf(options.format), &appended);

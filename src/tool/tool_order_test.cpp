@@ -106,6 +106,33 @@ TEST_F(ToolOrderTest, ReindexAndPack) {
   EXPECT_EQ(Numbers({"--order", "1"}), (Nums{"2", "1"})) << "index files rebuilt";
 }
 
+TEST_F(ToolOrderTest, QuotesSurviveTheCommaDelimitedRoundTrip) {
+  std::string book = dir_.File("quotes.dbf");
+  ASSERT_EQ(Run({"new", "addressbook", book}).status, 0);
+  ASSERT_EQ(Run({"append", book, "COMPANY=The \"Quote\" Co", "FIRST=\"Quoted\"",
+                 "LAST=ends with quote\"", "DATE=2024-02-29", "LIST2=T"})
+                .status,
+            0);
+  ASSERT_EQ(Run({"append", book, "COMPANY=next, record"}).status, 0);
+  std::string csv = dir_.File("quotes.csv");
+  ASSERT_EQ(Run({"export", book, csv, "--csv"}).status, 0);
+  std::string back = dir_.File("back.dbf");
+  ASSERT_EQ(Run({"new", "addressbook", back}).status, 0);
+  EXPECT_EQ(Out({"append-text", back, csv, "--csv"}), "2\n");
+  EXPECT_EQ(WithoutNumbers(Out({"dump", back})), WithoutNumbers(Out({"dump", book})));
+}
+
+TEST_F(ToolOrderTest, ALineBreakInAQuotedFieldAppendsNothing) {
+  std::string book = dir_.File("breaks.dbf");
+  ASSERT_EQ(Run({"new", "generic", book}).status, 0);
+  std::string csv = dir_.File("breaks.csv");
+  testing::WriteFile(csv, "\"one\"\r\n\"line1\r\nline2\",\"x\"\r\n");
+  Result r = Run({"append-text", book, csv, "--csv"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("line break in field LINE1 of record 2"), std::string::npos) << r.err;
+  EXPECT_EQ(Out({"count", book}), "0\n");
+}
+
 TEST_F(ToolOrderTest, ExportAndAppendTextRoundTrip) {
   struct Case {
     const char* flag;

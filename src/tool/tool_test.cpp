@@ -28,7 +28,7 @@ using testing::Result;
 TEST_F(ToolTest, WritesAndDumpsEveryKindOfValue) {
   ASSERT_EQ(Run({"new", "generic", table_}).status, 0);
   EXPECT_EQ(Run({"kind", table_}).out, "1\n");
-  Result r = Run({"append", table_, "LINE1=Zoë Ångström", "line2=price 5 €", "MEMO=one\\ntwo\\tx",
+  Result r = Run({"append", table_, "LINE1=Zoë Ångström", "line2=price 5 £", "MEMO=one\\ntwo\\tx",
                   "DATE=2024-02-29"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(Run({"append", table_, "LINE1=second"}).status, 0);
@@ -37,7 +37,7 @@ TEST_F(ToolTest, WritesAndDumpsEveryKindOfValue) {
   std::vector<std::string> lines = DumpLines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "LINE1\tLINE2\tLINE3\tLINE4\tLINE5\tLINE6\tMEMO\tDATE");
-  EXPECT_EQ(lines[1], "1\t*\tZoë Ångström\tprice 5 ?\t\t\t\t\tone\\ntwo\\tx\t2024-02-29");
+  EXPECT_EQ(lines[1], "1\t*\tZoë Ångström\tprice 5 £\t\t\t\t\tone\\ntwo\\tx\t2024-02-29");
   EXPECT_EQ(lines[2], "2\t \tsecond\t\t\t\t\t  padded\t\t");
   EXPECT_EQ(DumpLines({"--hide-deleted"}).size(), 2u);
   ASSERT_EQ(Run({"recall", table_, "1"}).status, 0);
@@ -71,6 +71,11 @@ TEST_F(ToolTest, RefusalsLeaveTheTableUnchanged) {
       {{"append", table_, "FIRST=Ann", "DATE=2024-13-01"}},
       {{"append", table_, "LIST1=maybe"}},
       {{"append", table_, "MI=abc"}},
+      {{"append", table_, "FIRST=Søren"}},
+      {{"append", table_, "MEMO=price 5 €"}},
+      {{"append", table_, "LAST=a\nb"}},
+      {{"set", table_, "1", "COMPANY=one\r\ntwo"}},
+      {{"set", table_, "1", "FIRST=\xC3"}},
       {{"append", table_, "FIRST"}},
       {{"append", table_, "=x"}},
       {{"set", table_, "0", "FIRST=x"}},
@@ -99,6 +104,17 @@ TEST_F(ToolTest, RefusalsLeaveTheTableUnchanged) {
     EXPECT_EQ(ReadFile(dir_.File("book.dbt")), dbt) << name;
   }
   EXPECT_FALSE(std::filesystem::exists(dir_.File("new.dbf")));
+}
+
+TEST_F(ToolTest, TextCodePage437CannotHoldIsRefusedNamingTheField) {
+  ASSERT_EQ(Run({"new", "addressbook", table_}).status, 0);
+  Result r = Run({"append", table_, "FIRST=Søren"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "rostelle-tool append: value of FIRST holds \"ø\", which code page 437 cannot hold\n");
+  r = Run({"append", table_, "LAST=Lee\nSmith"});
+  EXPECT_EQ(r.err, "rostelle-tool append: value of LAST holds a line break\n");
+  ASSERT_EQ(Run({"append", table_, "FIRST=Zoë", "MEMO=line\\none"}).status, 0);
+  EXPECT_EQ(Run({"count", table_}).out, "1\n");
 }
 
 TEST_F(ToolTest, WritesThatFailOnAFullDiskLeaveTheTableUnchanged) {

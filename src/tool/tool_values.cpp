@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/codepage.h"
+#include "transfer/core/code_pages.h"
 #include "tool/tool_commands.h"
 
 namespace rostelle::tool {
@@ -42,6 +43,15 @@ bool ParseNumber(std::string_view text, const FieldDescriptor& field, double* va
 std::string TrimRight(std::string_view text) {
   size_t end = text.find_last_not_of(' ');
   return std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1));
+}
+
+// Text a table stores must be code page 437 throughout: a character it lacks is refused rather
+// than stored as "?".
+void RequireOemText(const FieldDescriptor& field, std::string_view text) {
+  std::string character;
+  if (FirstCharacterOemLacks(text, &character) == std::string_view::npos) return;
+  throw ToolFailure("value of " + field.name + " holds \"" + character +
+                    "\", which code page 437 cannot hold");
 }
 
 }  // namespace
@@ -105,6 +115,10 @@ std::vector<Assignment> ParseAssignments(const Table& table, const std::vector<s
     Assignment a{position, std::string()};
     switch (field.type) {
       case FieldType::kCharacter: {
+        if (text.find_first_of("\r\n") != std::string_view::npos) {
+          throw ToolFailure("value of " + field.name + " holds a line break");
+        }
+        RequireOemText(field, text);
         std::string oem = Utf8ToOem(text);
         if (oem.size() > static_cast<size_t>(field.width)) {
           throw ToolFailure("value of " + field.name + " longer than its width " +
@@ -114,6 +128,7 @@ std::vector<Assignment> ParseAssignments(const Table& table, const std::vector<s
         break;
       }
       case FieldType::kMemo:
+        RequireOemText(field, text);
         a.value = Utf8ToOem(UnescapeMemo(text));
         break;
       case FieldType::kNumeric:

@@ -19,8 +19,10 @@ struct Assignment {
 };
 
 // Parses args[first..] as NAME=VALUE for `table`: field names without regard to case; C text
-// converted to code page 437 and no wider than the field; N a number that fits; L T/F, Y/N,
-// true/false; D YYYY-MM-DD or empty; M text with \n, \t and \\ escapes. Throws ToolFailure.
+// converted to code page 437 (a character it lacks, or a line break, is refused) and no wider
+// than the field; N a number that fits; L T/F, Y/N,
+// true/false; D YYYY-MM-DD or empty; M text with \n, \t and \\ escapes (code page 437 too).
+// Throws ToolFailure.
 std::vector<Assignment> ParseAssignments(const Table& table, const std::vector<std::string>& args,
                                          size_t first);
 // Writes the values as one change: of the current (locked) record, or with

@@ -139,5 +139,25 @@ TEST_F(Editing, TypingPastTheWidthWithTheWarningOffShowsNoBox) {
   EXPECT_EQ(Setting("ZUD", "Max Reached"), "0");
 }
 
+// The mailing name of a new record follows the name boxes as each is left, replacing what was
+// typed into it by hand; a saved record's mailing name is never composed again.
+TEST_F(Editing, TheMailingNameOfANewRecordIsComposedAsTheNameBoxesAreLeft) {
+  Make({{{"LAST", "Adams"}, {"MAIL_NAME", "Dr A Adams"}, {"DATE", "19930704"}}});
+  RunResult r = Run({"click view 8115", "type view 5007 Mr", "type view 5008 John",
+                     "type view 5009 Q", "type view 5010 Smith", "type view 5011 Jr",
+                     "type view 5012 Hand typed", "text view 5012", "type view 5010 Smith",
+                     "setfocus view 5011", "text view 5012", "type view 5013 Acme",
+                     "click view 8119", "click view 8111", "type view 5010 Adamson",
+                     "setfocus view 5011", "text view 5012", "click view 8119"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Logged(r, "text", 0, "value"), "Hand typed");
+  EXPECT_EQ(Logged(r, "text", 1, "value"), "Mr John Q Smith Jr") << "leaving Last composes it";
+  EXPECT_EQ(Logged(r, "text", 2, "value"), "Dr A Adams") << "a saved record keeps its name";
+  ASSERT_EQ(RecordCount(table_), 2);
+  EXPECT_EQ(ReadRecord(table_, 2)["MAIL_NAME"], "Mr John Q Smith Jr");
+  EXPECT_EQ(ReadRecord(table_, 1)["MAIL_NAME"], "Dr A Adams");
+  EXPECT_EQ(ReadRecord(table_, 1)["LAST"], "Adamson");
+}
+
 }  // namespace
 }  // namespace rostelle::e2e

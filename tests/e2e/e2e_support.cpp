@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -156,10 +157,13 @@ void MakeTable(const std::string& path, int kind, const std::vector<Record>& rec
     for (const auto& [name, value] : record) {
       int position = table.FieldPosition(name);
       ASSERT_GT(position, 0) << name;
-      if (name == "MEMO")
+      const FieldType type = table.format().fields()[position - 1].desc.type;
+      if (type == FieldType::kMemo)
         table.PutMemo(position, value);
-      else if (name == "DATE")
+      else if (type == FieldType::kDate)
         table.PutDate(position, DateFromStored(value));
+      else if (type == FieldType::kLogical)
+        table.PutLogical(position, value == "T");
       else
         table.PutText(position, value);
     }
@@ -191,6 +195,50 @@ int RecordCount(const std::string& path) {
   Table table;
   if (!table.Open(path, OpenMode::kShared, Access::kReadOnly)) return -1;
   return static_cast<int>(table.RecordCount());
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+void MarkDeleted(const std::string& path, const std::vector<int>& numbers) {
+  Table table;
+  ASSERT_TRUE(table.Open(path, OpenMode::kExclusive, Access::kReadWrite)) << path;
+  for (int n : numbers) {
+    table.GoTo(static_cast<uint32_t>(n));
+    ASSERT_FALSE(table.at_end()) << n;
+    table.Delete();
+  }
+  table.Close();
+}
+
+int RecordShown(const std::string& status_text) {
+  constexpr std::string_view kLead = "Record ";
+  if (status_text.rfind(kLead, 0) != 0) return 0;
+  return std::atoi(status_text.c_str() + kLead.size());
+}
+
+std::vector<std::string> WalkCommands(int steps) {
+  std::vector<std::string> commands = {"click view 8111", "status"};
+  for (int i = 0; i < steps; ++i) {
+    commands.push_back("click view 8113");
+    commands.push_back("status");
+  }
+  return commands;
+}
+
+std::vector<int> VisitedRecords(const std::vector<std::string>& log) {
+  std::vector<int> visited;
+  for (const std::string& line : Lines(log, "status")) {
+    int n = RecordShown(Field(line, "text"));
+    if (n > 0 && (visited.empty() || visited.back() != n)) visited.push_back(n);
+  }
+  return visited;
 }
 
 }  // namespace rostelle::e2e

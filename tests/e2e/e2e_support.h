@@ -45,13 +45,28 @@ std::vector<std::string> Lines(const std::vector<std::string>& log, const std::s
 // The value of "key=" in a log line ("" when absent).
 std::string Field(const std::string& line, const std::string& key);
 
-// Address Book records for fixtures: field name -> text (LAST, FIRST, COMPANY, MEMO, ...).
+// Address Book records for fixtures: field name -> text (LAST, FIRST, COMPANY, MEMO, ...);
+// dates as YYYYMMDD, logicals "T" or "F".
 using Record = std::map<std::string, std::string>;
 void MakeTable(const std::string& path, int kind, const std::vector<Record>& records);
 // Record `n` (1-based) of the table at `path`: every field's text, trailing blanks removed,
 // dates as YYYYMMDD, logicals "T"/"F", "*" under "_deleted" for a deleted record.
 Record ReadRecord(const std::string& path, int n);
 int RecordCount(const std::string& path);
+// `text` as one quoted word of the seam's command language, so that it is typed exactly
+// (quotes, backslashes and leading or trailing blanks included).
+std::string Quoted(const std::string& text);
+
+// Marks records `numbers` (1-based) of the table at `path` for deletion.
+void MarkDeleted(const std::string& path, const std::vector<int>& numbers);
+
+// The record number a status bar text "Record <n> of <m>..." shows, 0 for another text.
+int RecordShown(const std::string& status_text);
+// Commands that walk the record view from its first visible record with Next Record, `steps`
+// times, logging the status bar before and after each step; VisitedRecords reads back the
+// record numbers shown, in order, each once (Next Record stays on the last one).
+std::vector<std::string> WalkCommands(int steps);
+std::vector<int> VisitedRecords(const std::vector<std::string>& log);
 
 }  // namespace rostelle::e2e
 

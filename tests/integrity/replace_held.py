@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 # Files another process holds are never replaced under it: reindex while the table and its index
 # files are open elsewhere, export onto a table another process has open; and an export over an
-# existing table, killed at any write, leaves that table readable with memos that match it.
+# existing table, killed at any write, leaves that table readable with memos that match it; a
+# long text export killed where it starts its disk writes early, syncs or renames leaves the
+# old file or the whole new one.
 # Usage: replace_held.py PATH-TO-ROSTELLE-TOOL
 import fcntl
 import os
@@ -123,6 +125,34 @@ class ExportKillPoints(IntegrityTest):
         support.kill_sweep(self, pristine,
                            [support.TOOL, 'export', 'source.dbf', 'out.dbf', '--dbf'], verify)
 
+    def test_long_text_export_killed_around_its_sync(self):
+        # Long enough (over 8 MB) that the export starts the disk writes of its file before its
+        # one sync: killed at each of those starts, at the syncs and at the rename, the output
+        # is the old file or the whole new one.
+        pristine = self.path('long')
+        os.mkdir(pristine)
+        support.make_addressbook(os.path.join(pristine, 'source.dbf'), 16000, reindex=False)
+        old_text = b'old text file\r\n'
+        with open(os.path.join(pristine, 'out.TXT'), 'wb') as f:
+            f.write(old_text)
+        reference = self.path('reference')
+        os.mkdir(reference)
+        support.copy_folder(pristine, reference)
+        self.tool_ok('export', 'source.dbf', 'out', '--sdf', cwd=reference)
+        with open(os.path.join(reference, 'out.TXT'), 'rb') as f:
+            new_text = f.read()
+        self.assertGreater(len(new_text), 8 << 20)
+
+        def verify(folder, syscall, k):
+            with open(os.path.join(folder, 'out.TXT'), 'rb') as f:
+                text = f.read()
+            if text != old_text and text != new_text:
+                return ['out.TXT is neither the old file nor the whole new one (%d bytes)'
+                        % len(text)]
+            return []
+
+        support.kill_sweep(self, pristine, [support.TOOL, 'export', 'source.dbf', 'out', '--sdf'],
+                           verify, syscalls=['sync_file_range', 'fsync', 'rename'])
 
 if __name__ == '__main__':
     support.main()

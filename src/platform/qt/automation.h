@@ -53,6 +53,13 @@
 //                                 after any of Ctrl+ Shift+ Alt+ (Ctrl+Shift+Tab)
 //   syscommand <win> close|minimize   the window's system menu (posted WM_SYSCOMMAND)
 //   show <win> restore|minimize|show|hide   ShowWindow
+//   mouse <win> <x> <y>           a left click (press and release) at a point of the client
+//                                 area, in pixels
+//   scroll <win> v|h <code> [pos] a scroll bar request: lineup linedown pageup pagedown
+//                                 thumbtrack thumbposition top bottom endscroll, at <pos>
+//   move <win> <x> <y> <w> <h>    MoveWindow
+//   pause <ms>                    lets that much time pass (what the program tells apart by
+//                                 time, such as two clicks and a double click)
 //   log <text>                    writes "log | text=<text>"
 //   quit                          PostQuitMessage(0)
 // Queries (each logs one line under its verb)
@@ -67,6 +74,7 @@
 //                       window=<the registered name of the focused window or of its top-level
 //                       window, or "">
 //   grab <win> <file.png>   result=ok|failed
+//   clock               us=<a monotonic clock in microseconds> (benchmarks time between lines)
 // Waiting
 //   wait <query...> <key>=<value> <timeout-ms>
 //                       runs the query (silently) at every turn until its line has that field

@@ -2,9 +2,13 @@
 // (a Qt click, a selection with its notification, a chosen menu item), refused when the user
 // could not take it either (a greyed item, a disabled control).
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "platform/qt/automation_internal.h"
 
@@ -121,6 +125,75 @@ Outcome Show(const Words& args) {
   return out;
 }
 
+// A left click at a point of the window's client area, as the mouse gives it.
+Outcome MouseClick(const Words& args) {
+  HWND window = nullptr;
+  Outcome out;
+  int x = 0, y = 0;
+  if (!Target(args, 1, &window, &out)) return out;
+  if (args.size() < 3 || !ToInt(args[1], &x) || !ToInt(args[2], &y)) {
+    return Outcome{{}, "mouse <win> <x> <y>"};
+  }
+  Window* w = Find(window);
+  if (!w || !w->client) return Outcome{{}, "no client area: " + args[0]};
+  QPointF at(x, y);
+  QPointF global = w->client->mapToGlobal(at.toPoint());
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(w->client.data(), &press);
+  if (Find(window) && w->client) {
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w->client.data(), &release);
+  }
+  return out;
+}
+
+// A scroll bar request, as the bar sends it.
+Outcome Scroll(const Words& args) {
+  HWND window = nullptr;
+  Outcome out;
+  if (!Target(args, 1, &window, &out)) return out;
+  static const std::map<std::string, WPARAM> kCodes = {
+      {"lineup", SB_LINEUP},     {"linedown", SB_LINEDOWN},     {"pageup", SB_PAGEUP},
+      {"pagedown", SB_PAGEDOWN}, {"thumbposition", SB_THUMBPOSITION},
+      {"thumbtrack", SB_THUMBTRACK}, {"top", SB_TOP},         {"bottom", SB_BOTTOM},
+      {"endscroll", SB_ENDSCROLL}};
+  int position = 0;
+  auto code = args.size() > 2 ? kCodes.find(args[2]) : kCodes.end();
+  if (args.size() < 3 || (args[1] != "v" && args[1] != "h") || code == kCodes.end() ||
+      (args.size() > 3 && !ToInt(args[3], &position))) {
+    return Outcome{{}, "scroll <win> v|h <code> [position]"};
+  }
+  SendMessage(window, args[1] == "v" ? WM_VSCROLL : WM_HSCROLL, code->second,
+              MAKELONG(static_cast<WORD>(position), 0));
+  return out;
+}
+
+Outcome Move(const Words& args) {
+  HWND window = nullptr;
+  Outcome out;
+  int v[4] = {};
+  if (!Target(args, 1, &window, &out)) return out;
+  for (int i = 0; i < 4; ++i) {
+    if (args.size() < 5 || !ToInt(args[1 + i], &v[i])) {
+      return Outcome{{}, "move <win> <x> <y> <width> <height>"};
+    }
+  }
+  MoveWindow(window, v[0], v[1], v[2], v[3], TRUE);
+  return out;
+}
+
+// Lets time pass, for what the program tells apart by time (two clicks and a double click).
+Outcome Pause(const Words& args) {
+  int ms = 0;
+  if (args.empty() || !ToInt(args[0], &ms) || ms < 0 || ms > 60000) {
+    return Outcome{{}, "pause <ms>"};
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  return {};
+}
+
 Outcome LogText(const Words& args) {
   return Outcome{{{"text", args.empty() ? "" : args[0]}}, ""};
 }
@@ -136,7 +209,8 @@ void AddActionVerbs(VerbTable* verbs) {
   verbs->insert({{"choose", Choose}, {"popup", Popup},           {"click", Click},
             {"check", Check},   {"select", Select},         {"dblclick", DoubleClick},
             {"setfocus", SetFocusTo}, {"syscommand", SysCommand}, {"show", Show},
-            {"log", LogText},   {"quit", Quit}});
+            {"log", LogText},   {"quit", Quit},             {"mouse", MouseClick},
+            {"scroll", Scroll}, {"move", Move},             {"pause", Pause}});
 }
 
 }  // namespace win::automation

@@ -1,5 +1,7 @@
 // The seam's queries: what a window, a control, a list, a menu item and the focus show now, read
 // through the window API as the program itself would read them, and window pictures.
+#include <chrono>
+
 #include "platform/qt/automation_internal.h"
 
 namespace win::automation {
@@ -127,12 +129,21 @@ Outcome Grab(const Words& args) {
   return out;
 }
 
+// A monotonic clock in microseconds, for benchmarks that time what lies between two lines.
+Outcome Clock(const Words&) {
+  auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return Outcome{
+      {{"us", std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count())}},
+      ""};
+}
+
 }  // namespace
 
 void AddQueryVerbs(VerbTable* verbs) {
   verbs->insert({{"window", WindowQuery}, {"windows", Windows}, {"caption", Caption},
                  {"text", Text},          {"state", State},     {"items", Items},
-                 {"menu", MenuQuery},     {"focus", FocusQuery}, {"grab", Grab}});
+                 {"menu", MenuQuery},     {"focus", FocusQuery}, {"grab", Grab},
+                 {"clock", Clock}});
 }
 
 }  // namespace win::automation

@@ -66,6 +66,7 @@ int Alert(const std::string& text, const std::vector<std::string>& buttons) {
 
 BOOL MessageBeep(UINT) {
   EnsureApplication();
+  AutomationNote("messagebeep");
   QApplication::beep();
   return TRUE;
 }

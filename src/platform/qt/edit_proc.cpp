@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "platform/codepage.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/key_input.h"
 
@@ -86,6 +87,18 @@ void EditInsert(Window* w, QString text) {
 
 LRESULT EditClipboard(Window* w, UINT message);
 
+// Whether code page 437, the set the tables hold, has every character of `text`: a character it
+// lacks is refused as it is typed or pasted, so that what the user sees is what is stored.
+bool OemHolds(const QString& text) {
+  const std::string utf8 = text.toStdString();
+  return rostelle::OemToUtf8(rostelle::Utf8ToOem(utf8)) == utf8;
+}
+
+void RefuseCharacter() {
+  MessageBeep(0);
+  AutomationNote("beep");
+}
+
 LRESULT EditChar(Window* w, WPARAM code) {
   int ch = static_cast<int>(code);
   bool multiline = w->style & ES_MULTILINE;
@@ -93,6 +106,11 @@ LRESULT EditChar(Window* w, WPARAM code) {
   bool line_break = multiline && (ch == 10 || ch == 13);
   if (ch == 22 && !(w->style & ES_READONLY)) {  // Ctrl+V: our paste keeps to the limit
     EditClipboard(w, WM_PASTE);
+    return 0;
+  }
+  const char32_t typed_char = static_cast<char32_t>(ch);
+  if (typed && !(w->style & ES_READONLY) && !OemHolds(QString::fromUcs4(&typed_char, 1))) {
+    RefuseCharacter();
     return 0;
   }
   if ((typed || line_break) && !(w->style & ES_READONLY)) {
@@ -164,9 +182,16 @@ LRESULT EditClipboard(Window* w, UINT message) {
       if (l) l->del();
       if (p) p->textCursor().removeSelectedText();
       break;
-    case WM_PASTE:
-      if (!read_only) EditInsert(w, QGuiApplication::clipboard()->text());
+    case WM_PASTE: {
+      if (read_only) break;
+      const QString text = QGuiApplication::clipboard()->text();
+      if (!OemHolds(text)) {
+        RefuseCharacter();
+        break;
+      }
+      EditInsert(w, text);
       break;
+    }
   }
   return 0;
 }

@@ -4,13 +4,18 @@
 
 namespace rostelle {
 
-bool IndexCursor::Run(const char* operation, const std::function<void()>& body) {
+void IndexCursor::SaveEntry() {
   // Kept so that a read started again on a changed file starts from the entry this one did
   // (the path is found again from the entry).
   saved_valid_ = valid_;
   saved_recno_ = recno_;
   saved_ordinal_ = ordinal_;
   saved_key_.assign(key_);
+}
+
+template <typename Body>
+bool IndexCursor::Run(const char* operation, Body&& body) {
+  SaveEntry();
   bool ok = index_->Guard(
       operation,
       [&] {

@@ -6,7 +6,6 @@
 #define ROSTELLE_TABLES_INDEX_INDEX_CURSOR_H_
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,7 +49,12 @@ class IndexCursor {
   };
   enum class Resync { kSame, kMovedForward, kPastEnd };
 
-  bool Run(const char* operation, const std::function<void()>& body);
+  // Runs `body` under the shared lock, guarded (IndexFile::Guard); false when it failed or
+  // left the cursor off the entries. Defined in the .cpp, where every caller is.
+  template <typename Body>
+  bool Run(const char* operation, Body&& body);
+  // Keeps the entry the running operation starts from (see RestoreSaved).
+  void SaveEntry();
   void RestoreSaved();
   Resync Refind();
   void Invalidate();

@@ -96,25 +96,6 @@ void IndexFile::Forget() {
   current_ = false;
 }
 
-namespace {
-
-constexpr int kRestartsBeforeLocking = 3;
-
-}  // namespace
-
-bool IndexFile::Guard(const char* operation, const std::function<void()>& step,
-                      const std::function<void()>& on_restart) {
-  for (int restarts = 0;; ++restarts) {
-    try {
-      // Whatever was cached may be half-updated after a fault; start from the file again.
-      return RunGuarded(path_, operation, step, [this] { Forget(); });
-    } catch (const IndexRestart&) {
-      if (on_restart) on_restart();
-      if (restarts + 1 >= kRestartsBeforeLocking) force_lock_ = true;
-    }
-  }
-}
-
 void IndexFile::AcquireShared() {
   if (lock_depth_ > 0) {
     if (!current_) Refresh();

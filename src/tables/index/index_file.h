@@ -17,7 +17,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -215,8 +214,25 @@ class IndexFile {
   // Runs `step`; a fault becomes an error record for RaiseError, retried while the handler asks.
   // A read that found the file changed under it (IndexRestart) runs again on the new file,
   // after `on_restart` has put the caller's state back.
-  bool Guard(const char* operation, const std::function<void()>& step,
-             const std::function<void()>& on_restart = nullptr);
+  // A template, like RunGuarded, so that a step costs no allocation and no indirect call.
+  template <typename Step, typename OnRestart>
+  bool Guard(const char* operation, Step&& step, OnRestart&& on_restart) {
+    for (int restarts = 0;; ++restarts) {
+      try {
+        // Whatever was cached may be half-updated after a fault; start from the file again.
+        return RunGuarded(path_, operation, step, [this] { Forget(); });
+      } catch (const IndexRestart&) {
+        on_restart();
+        if (restarts + 1 >= kRestartsBeforeLocking) force_lock_ = true;
+      }
+    }
+  }
+  template <typename Step>
+  bool Guard(const char* operation, Step&& step) {
+    return Guard(operation, step, [] {});
+  }
+  // Reads started again on a changed file before the next one takes the shared lock.
+  static constexpr int kRestartsBeforeLocking = 3;
   // Takes the shared lock, or nests in the lock held; reads the header when not yet read under it.
   // When the header is as last seen, no lock is taken at all: reads
   // stay on the pages cached for that header, which copy-on-write never changes in the file.

@@ -72,24 +72,14 @@ void ThrowFault(int gen_code, int sub_code, const std::string& description) {
   throw IndexFault{std::move(record)};
 }
 
-bool RunGuarded(const std::string& path, const char* operation, const std::function<void()>& step,
-                const std::function<void()>& on_fault) {
-  for (int tries = 1;; ++tries) {
-    ErrorRecord record;
-    try {
-      step();
-      return true;
-    } catch (IndexFault& fault) {
-      record = std::move(fault.record);
-    } catch (const std::bad_alloc&) {
-      record = BaseRecord(kEgMem, kIdxRead, "Out of memory");
-    }
-    if (on_fault) on_fault();
-    record.filename = path;
-    record.operation = operation;
-    record.tries = tries;
-    if (RaiseError(record) != ErrorAction::kRetry || !record.can_retry) return false;
-  }
+ErrorRecord OutOfMemoryRecord() { return BaseRecord(kEgMem, kIdxRead, "Out of memory"); }
+
+bool RetryAfterFault(const std::string& path, const char* operation, int tries,
+                     ErrorRecord& record) {
+  record.filename = path;
+  record.operation = operation;
+  record.tries = tries;
+  return RaiseError(record) == ErrorAction::kRetry && record.can_retry;
 }
 
 int PageFile::Open(const std::string& path, IndexOpenMode mode) {

@@ -6,11 +6,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "tables/error.h"
 #include "tables/index/index_format.h"
@@ -45,11 +46,37 @@ struct IndexFault {
 // Throws a record for a caller's mistake (wrong key length, unsorted entries ...).
 [[noreturn]] void ThrowFault(int gen_code, int sub_code, const std::string& description);
 
+// The out-of-line half of RunGuarded: the record of an allocation failure.
+ErrorRecord OutOfMemoryRecord();
+// The out-of-line half of RunGuarded: names the file and operation in `record` (the `tries`-th
+// try), hands it to RaiseError and returns whether the step is to run again.
+bool RetryAfterFault(const std::string& path, const char* operation, int tries,
+                     ErrorRecord& record);
+
 // Runs `step`; a fault in it becomes an error record (filename `path`, operation `operation`)
 // handed to RaiseError, after `on_fault` has run. Repeats while the handler answers kRetry and
-// the fault can be retried. Returns whether the step finally succeeded.
-bool RunGuarded(const std::string& path, const char* operation, const std::function<void()>& step,
-                const std::function<void()>& on_fault = nullptr);
+// the fault can be retried. Returns whether the step finally succeeded. A template, so that the
+// steps of a walk are called directly, with nothing built or called through a pointer per step.
+template <typename Step, typename OnFault>
+bool RunGuarded(const std::string& path, const char* operation, Step&& step, OnFault&& on_fault) {
+  for (int tries = 1;; ++tries) {
+    ErrorRecord record;
+    try {
+      step();
+      return true;
+    } catch (IndexFault& fault) {
+      record = std::move(fault.record);
+    } catch (const std::bad_alloc&) {
+      record = OutOfMemoryRecord();
+    }
+    on_fault();
+    if (!RetryAfterFault(path, operation, tries, record)) return false;
+  }
+}
+template <typename Step>
+bool RunGuarded(const std::string& path, const char* operation, Step&& step) {
+  return RunGuarded(path, operation, step, [] {});
+}
 
 enum class IndexOpenMode { kReadWrite, kReadOnly };
 enum class LockKind { kShared, kExclusive };

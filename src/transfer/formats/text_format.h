@@ -8,7 +8,7 @@
 // byte (the tables' OEM bytes); nothing is converted.
 //
 // Comma-delimited line: the values separated by single commas, none after the last.
-//   character  '"' + the text without its trailing blanks + '"'; quotes inside are not escaped
+//   character  '"' + the text without its trailing blanks + '"'; a quote inside is doubled
 //   date       eight digits YYYYMMDD, unquoted; the empty date gives nothing
 //   logical    T or F, unquoted
 //   numeric    the number in the field's width and decimals, leading blanks removed, unquoted
@@ -20,17 +20,20 @@
 //
 // Reading a comma-delimited line (quote and separator characters are parameters):
 //   - blanks and NUL bytes before a value are skipped;
-//   - a value starting with the quote runs to the next quote, separators included; for a
-//     character field the bytes after the closing quote up to the next separator are ignored,
-//     for other fields the closing quote ends the value (a separator right after it is an
-//     empty value for the next field);
+//   - a value starting with the quote is quoted: inside it a doubled quote is one quote, and a
+//     quote closes the value only when blanks and then the separator, CR, LF, 0x1A or the end of
+//     the file follow it (any other quote is text); separators and line ends inside the quotes
+//     belong to the value. The same holds for every field type, so quoted numbers, dates and
+//     logicals read as unquoted ones do;
+//   - a line end inside the quotes of a character field's value stops the read with a problem
+//     naming the field: character fields never take CR or LF;
 //   - an unquoted value runs to the next separator, inner and trailing blanks included;
 //   - a value longer than its field is cut at the field's width;
-//   - CR or LF ends the line anywhere (inside quotes too); after a CR everything up to and
-//     including the next LF is skipped; missing values leave their fields blank, values beyond
-//     the last field are ignored; an empty line is a record of blank fields;
-//   - 0x1A or the end of the file ends the file; a partial line before it is a record when at
-//     least one byte of it was stored into a field.
+//   - outside quotes, CR or LF ends the line; after a CR everything up to and including the next
+//     LF is skipped; missing values leave their fields blank, values beyond the last field are
+//     ignored; an empty line is a record of blank fields;
+//   - 0x1A or the end of the file ends the file (inside quotes too); a partial line before it is
+//     a record when at least one byte of it was stored into a field.
 // Reading a fixed-length line: bytes fill the fields position by position; NUL bytes are skipped
 // without taking a position, every other byte except CR, LF and 0x1A is stored; bytes beyond the
 // total width are skipped; CR, LF, 0x1A and the end of the file work as above.

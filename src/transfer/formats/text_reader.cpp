@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tables/error.h"
 #include "transfer/formats/text_source.h"
 #include "transfer/formats/text_value.h"
 
@@ -58,6 +59,7 @@ class RecordBuilder {
 
   bool stored_any() const { return stored_any_; }
   bool IsCharacter(int value) const { return values_[value]->desc.type == FieldType::kCharacter; }
+  const std::string& Name(int value) const { return values_[value]->desc.name; }
 
   std::string_view Finish() {
     for (const FieldSlot* slot : values_) ConvertReadField(slot->desc, &record_[slot->offset]);
@@ -87,31 +89,64 @@ LineEnd FinishLine(ByteSource& in, int c) {
   return LineEnd::kEndOfFile;
 }
 
-LineEnd ReadDelimitedLine(ByteSource& in, DelimitedSyntax syntax, RecordBuilder* record) {
+bool EndsValue(int c, int separator) { return c == separator || EndsLine(c); }
+
+// Reads a quoted value after its opening quote into value `value` (-1: dropped) and returns the
+// byte that ended it: the separator, a line end, 0x1A or the end. A doubled quote is one quote; a
+// quote closes only when blanks and then the separator or a line or file end follow it, any other
+// quote is text. A line end inside the quotes belongs to the value; one that a character field
+// would have to hold sets *line_break.
+int ReadQuoted(ByteSource& in, int quote, int separator, int value, RecordBuilder* record,
+               bool* line_break) {
+  auto put = [&](int c) {
+    if (value < 0) return;
+    if (c == kCr || c == kLf) {
+      if (record->IsCharacter(value)) *line_break = true;
+      return;
+    }
+    record->Put(value, c);
+  };
+  int c = in.Next();
+  for (;;) {
+    if (c == kEof || c == ByteSource::kEnd) return c;
+    if (c != quote) {
+      put(c);
+      c = in.Next();
+      continue;
+    }
+    int next = in.Next();
+    if (next == quote) {
+      put(quote);
+      c = in.Next();
+      continue;
+    }
+    int blanks = 0;
+    while (next == ' ') {
+      ++blanks;
+      next = in.Next();
+    }
+    if (EndsValue(next, separator)) return next;
+    put(quote);
+    for (; blanks > 0; --blanks) put(' ');
+    c = next;
+  }
+}
+
+LineEnd ReadDelimitedLine(ByteSource& in, DelimitedSyntax syntax, RecordBuilder* record,
+                          int* line_break_value) {
   const int quote = static_cast<unsigned char>(syntax.quote);
   const int separator = static_cast<unsigned char>(syntax.separator);
   int c = in.Next();
   for (int value = 0;; ++value) {
     while (c == ' ' || c == 0) c = in.Next();
-    if (value >= record->value_count()) {
-      while (!EndsLine(c)) c = in.Next();
-      return FinishLine(in, c);
-    }
+    const int target = value < record->value_count() ? value : -1;
     if (c == quote) {
-      c = in.Next();
-      while (c != quote && !EndsLine(c)) {
-        record->Put(value, c);
-        c = in.Next();
-      }
-      if (c != quote) return FinishLine(in, c);
-      c = in.Next();
-      // Only a character field reads on to the separator; for the others the next value
-      // starts right after the closing quote.
-      if (!record->IsCharacter(value)) continue;
-      while (c != separator && !EndsLine(c)) c = in.Next();
+      bool line_break = false;
+      c = ReadQuoted(in, quote, separator, target, record, &line_break);
+      if (line_break && *line_break_value < 0) *line_break_value = target;
     } else {
-      while (c != separator && !EndsLine(c)) {
-        record->Put(value, c);
+      while (!EndsValue(c, separator)) {
+        if (target >= 0) record->Put(target, c);
         c = in.Next();
       }
     }
@@ -128,15 +163,25 @@ LineEnd ReadFixedLengthLine(ByteSource& in, RecordBuilder* record) {
   }
 }
 
+// Reads lines into records until the end, a read failure, the sink's stop or a problem (which
+// stops before its record is handed on).
 template <typename ReadLine>
 int64_t ReadLines(ByteSource& in, const RecordFormat& format, const RecordSink& sink,
-                  ReadLine read_line) {
+                  ReadLine read_line, TextReadProblem* problem) {
   RecordBuilder record(format);
   int64_t count = 0;
   for (;;) {
     record.Reset();
-    LineEnd end = read_line(in, &record);
+    int line_break_value = -1;
+    LineEnd end = read_line(in, &record, &line_break_value);
     if (in.failed()) break;  // a line cut short by a read error is not a record
+    if (line_break_value >= 0) {
+      if (problem != nullptr) {
+        problem->record = count + 1;
+        problem->field = record.Name(line_break_value);
+      }
+      break;
+    }
     if (end == LineEnd::kEndOfFile && !record.stored_any()) break;
     ++count;
     if (!sink(record.Finish())) break;
@@ -146,29 +191,40 @@ int64_t ReadLines(ByteSource& in, const RecordFormat& format, const RecordSink& 
 }
 
 int64_t ReadSource(ByteSource& in, TextKind kind, const RecordFormat& format,
-                   const RecordSink& sink, DelimitedSyntax syntax) {
+                   const RecordSink& sink, DelimitedSyntax syntax, TextReadProblem* problem) {
+  if (problem != nullptr) *problem = TextReadProblem();
   if (kind == TextKind::kFixedLength) {
-    return ReadLines(in, format, sink, [](ByteSource& src, RecordBuilder* record) {
-      return ReadFixedLengthLine(src, record);
-    });
+    return ReadLines(
+        in, format, sink,
+        [](ByteSource& src, RecordBuilder* record, int*) {
+          return ReadFixedLengthLine(src, record);
+        },
+        problem);
   }
-  return ReadLines(in, format, sink, [syntax](ByteSource& src, RecordBuilder* record) {
-    return ReadDelimitedLine(src, syntax, record);
-  });
+  return ReadLines(
+      in, format, sink,
+      [syntax](ByteSource& src, RecordBuilder* record, int* line_break_value) {
+        return ReadDelimitedLine(src, syntax, record, line_break_value);
+      },
+      problem);
 }
 
 }  // namespace
 
+std::string TextReadProblem::Describe() const {
+  return "line break in field " + field + " of record " + std::to_string(record);
+}
+
 int64_t ReadDelimitedText(std::string_view text, const RecordFormat& format, const RecordSink& sink,
-                          DelimitedSyntax syntax) {
+                          DelimitedSyntax syntax, TextReadProblem* problem) {
   ByteSource in(text);
-  return ReadSource(in, TextKind::kDelimited, format, sink, syntax);
+  return ReadSource(in, TextKind::kDelimited, format, sink, syntax, problem);
 }
 
 int64_t ReadFixedLengthText(std::string_view text, const RecordFormat& format,
                             const RecordSink& sink) {
   ByteSource in(text);
-  return ReadSource(in, TextKind::kFixedLength, format, sink, {});
+  return ReadSource(in, TextKind::kFixedLength, format, sink, {}, nullptr);
 }
 
 bool ReadTextFile(std::string_view path, TextKind kind, const RecordFormat& format,
@@ -178,9 +234,23 @@ bool ReadTextFile(std::string_view path, TextKind kind, const RecordFormat& form
   const int fd = OpenForReading(name);
   if (fd < 0) return false;
   ByteSource in(fd, name);
-  int64_t count = ReadSource(in, kind, format, sink, syntax);
+  TextReadProblem problem;
+  int64_t count = ReadSource(in, kind, format, sink, syntax, &problem);
   if (records != nullptr) *records = count;
-  return !in.failed();
+  if (in.failed()) return false;
+  if (problem) {
+    ErrorRecord error;
+    error.description = problem.Describe();
+    error.filename = name;
+    error.gen_code = kEgDataType;
+    error.os_code = kOsInvalidData;
+    error.sub_system = "BASE";
+    error.operation = "APPEND FROM";
+    error.can_default = true;
+    RaiseError(error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace rostelle

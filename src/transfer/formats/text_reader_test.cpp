@@ -53,18 +53,21 @@ TEST(DelimitedReaderTest, CharacterFields) {
   const std::string b(5, ' ');
   const LineCase cases[] = {
       {"quoted comma and empty value", "A,\"B,C\",,D\r\n", {{"A    ", "B,C  ", b, "D    "}}},
-      {"inner quote ends the value", "\"5\" disk\"\r\n", {{"5    ", b, b, b}}},
+      {"inner quote followed by text is text", "\"5\" disk\"\r\n", {{"5\" di", b, b, b}}},
+      {"doubled quotes", "\"a\"\"b\",\"\"\"\"\"\",\"\"\"q\"\"\"\r\n", {{"a\"b  ", "\"\"   ", "\"q\"  ", b}}},
+      {"quote then blanks then separator closes", "\"a\"  ,b\r\n", {{"a    ", "b    ", b, b}}},
+      {"quote then blanks then text is text", "\"a\" b\",c\r\n", {{"a\" b ", "c    ", b, b}}},
       {"blanks and NULs before a value", "  \0 x ,  y\r\n"sv, {{"x    ", "y    ", b, b}}},
       {"blanks inside unquoted value", "a b ,c\r\n", {{"a b  ", "c    ", b, b}}},
       {"blanks inside quotes kept", "\"  a\" ,b\r\n", {{"  a  ", "b    ", b, b}}},
       {"long value cut", "abcdefgh,z\r\n", {{"abcde", "z    ", b, b}}},
       {"long quoted value cut", "\"abcdefgh\",z\r\n", {{"abcde", "z    ", b, b}}},
-      {"bytes after closing quote ignored", "\"ab\"cd\"e,f\r\n", {{"ab   ", "f    ", b, b}}},
+      {"quotes inside a quoted value", "\"ab\"cd\"e\",f\r\n", {{"ab\"cd", "f    ", b, b}}},
       {"quote inside unquoted value", "ab\"c,d\r\n", {{"ab\"c ", "d    ", b, b}}},
       {"missing values stay blank", "a\r\n", {{"a    ", b, b, b}}},
       {"values beyond the last field",
-       "1,2,3,4,\"5,\r\n6\r\n",
-       {{"1    ", "2    ", "3    ", "4    "}, {"6    ", b, b, b}}},
+       "1,2,3,4,\"5,\r\n6\"\r\n7\r\n",
+       {{"1    ", "2    ", "3    ", "4    "}, {"7    ", b, b, b}}},
       {"empty line", "\r\nx\r\n", {{b, b, b, b}, {"x    ", b, b, b}}},
       {"no final newline", "a,b\r\nc,d", {{"a    ", "b    ", b, b}, {"c    ", "d    ", b, b}}},
       {"LF alone ends lines", "a\nb\n", {{"a    ", b, b, b}, {"b    ", b, b, b}}},
@@ -73,9 +76,7 @@ TEST(DelimitedReaderTest, CharacterFields) {
        {{"a    ", b, b, b}, {"c    ", b, b, b}}},
       {"CR CR LF", "a\r\r\nb\r\n", {{"a    ", b, b, b}, {"b    ", b, b, b}}},
       {"LF CR", "a\n\rb\nc\r\n", {{"a    ", b, b, b}, {b, b, b, b}, {"c    ", b, b, b}}},
-      {"unterminated quote ends at the line end",
-       "\"abc,def\r\nx\r\n",
-       {{"abc,d", b, b, b}, {"x    ", b, b, b}}},
+      {"unterminated quote runs to the end", "\"abc,def", {{"abc,d", b, b, b}}},
       {"0x1A ends the file",
        "a\r\n\x1A"
        "b\r\n",
@@ -116,10 +117,11 @@ TEST(DelimitedReaderTest, TypedFields) {
   const std::string no_date(8, ' ');
   const LineCase cases[] = {
       {"unquoted values", "12.5,19940131,T,abc\r\n", {{"  12.50", "19940131", "T", "abc"}}},
-      {"closing quote ends a typed value",
-       "\"12.5\",19940131,T,x\r\n",
-       {{"  12.50", no_date, "F", "T  "}}},
-      {"quoted date then its comma", "1,\"19940131\",y\r\n", {{"   1.00", "19940131", "F", "y  "}}},
+      {"quoted typed values",
+       "\"12.5\",\"20240229\",\"T\",x\r\n",
+       {{"  12.50", "20240229", "T", "x  "}}},
+      {"quoted date then its comma", "1,\"19940131\",y\r\n", {{"   1.00", "19940131", "T", "   "}}},
+      {"line break inside a quoted number is not stored", "\"1\r\n2\"\r\n", {{"  12.00", no_date, "F", "   "}}},
       {"invalid date and lower-case logicals",
        "-3x,19940231,y,\r\n0,1994013,n\r\n",
        {{"  -3.00", no_date, "T", "   "}, {"   0.00", no_date, "F", "   "}}},
@@ -137,6 +139,52 @@ TEST(DelimitedReaderTest, MemoFieldsTakeNoValue) {
                        {"B", FieldType::kCharacter, 2, 0}});
   EXPECT_EQ(ReadAll(TextKind::kDelimited, "\"a\",\"b\"\r\n", format),
             (Records{{"a ", std::string(10, ' '), "b "}}));
+}
+
+// Lines as Python's csv module writes them (csv.writer, minimal and full quoting).
+TEST(DelimitedReaderTest, ReadsWhatPythonsCsvModuleWrites) {
+  RecordFormat format({{"NAME", FieldType::kCharacter, 20, 0},
+                       {"NOTE", FieldType::kCharacter, 20, 0},
+                       {"TAIL", FieldType::kCharacter, 20, 0},
+                       {"LAST", FieldType::kCharacter, 6, 0},
+                       {"WHEN", FieldType::kDate, 8, 0},
+                       {"FLAG", FieldType::kLogical, 1, 0}});
+  const Records want = {{"The \"Quote\" Co      ", "\"Quoted\"            ",
+                         "ends with quote\"    ", "plain ", "20240229", "T"},
+                        {"a,b                 ", "x                   ", std::string(20, ' '),
+                         "      ", std::string(8, ' '), "F"}};
+  const std::string_view minimal =
+      "\"The \"\"Quote\"\" Co\",\"\"\"Quoted\"\"\",\"ends with quote\"\"\",plain,20240229,T\r\n"
+      "\"a,b\",x,,,,F\r\n";
+  const std::string_view all =
+      "\"The \"\"Quote\"\" Co\",\"\"\"Quoted\"\"\",\"ends with quote\"\"\",\"plain\",\"20240229\","
+      "\"T\"\r\n\"a,b\",\"x\",\"\",\"\",\"\",\"F\"\r\n";
+  EXPECT_EQ(ReadAll(TextKind::kDelimited, minimal, format), want);
+  EXPECT_EQ(ReadAll(TextKind::kDelimited, all, format), want);
+}
+
+TEST(DelimitedReaderTest, ALineBreakInsideQuotesStopsTheReadNamingTheField) {
+  RecordFormat format = CharacterLayout();
+  struct Case {
+    std::string_view input;
+    int64_t handed_on;
+    TextReadProblem want;
+  } cases[] = {
+      {"a\r\nb,\"line1\r\nline2\",y\r\nc\r\n", 1, {2, "FIELD2"}},
+      {"\"x\ny\"", 0, {1, "FIELD1"}},
+      {"a,b,c,d,\"beyond\r\nthe fields\"\r\nz\r\n", 2, {}},
+      {"a,b\r\n", 1, {}},
+  };
+  for (const Case& c : cases) {
+    TextReadProblem problem{99, "stale"};
+    int64_t count = ReadDelimitedText(
+        c.input, format, [](std::string_view) { return true; }, {}, &problem);
+    EXPECT_EQ(count, c.handed_on) << c.input;
+    EXPECT_EQ(problem.record, c.want.record) << c.input;
+    EXPECT_EQ(problem.field, c.want.field) << c.input;
+  }
+  TextReadProblem problem{2, "FIELD2"};
+  EXPECT_EQ(problem.Describe(), "line break in field FIELD2 of record 2");
 }
 
 TEST(DelimitedReaderTest, OtherQuoteAndSeparator) {
@@ -241,6 +289,19 @@ TEST_F(TextFileReadTest, AMissingFileIsReported) {
   EXPECT_EQ(errors_[0].filename, PathOf("absent.csv"));
 }
 
+TEST_F(TextFileReadTest, ALineBreakInAFieldIsReportedAsAnError) {
+  text_test::WriteWholeFile(PathOf("broken.csv"), "\"Ann\"\r\n\"Bo\r\nb\"\r\n\x1A");
+  RecordFormat format = CharacterLayout();
+  int64_t count = -1;
+  EXPECT_FALSE(ReadTextFile(
+      PathOf("broken.csv"), TextKind::kDelimited, format, [](std::string_view) { return true; },
+      {}, &count));
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].gen_code, kEgDataType);
+  EXPECT_EQ(errors_[0].description, "line break in field FIELD1 of record 2");
+}
+
 TEST_F(TextFileReadTest, ADirectoryIsAReadError) {
   RecordFormat format = CharacterLayout();
   std::filesystem::create_directory(dir_ / "folder.csv");
@@ -250,10 +311,10 @@ TEST_F(TextFileReadTest, ADirectoryIsAReadError) {
   EXPECT_EQ(errors_[0].gen_code, kEgRead);
 }
 
-// Records with text that both formats carry unchanged: no quotes, line ends or end bytes.
+// Records with text that both formats carry unchanged: no line ends or end bytes.
 std::vector<std::string> SampleRecords(const RecordFormat& format, int count, bool with_nul) {
   std::mt19937 random(12345);
-  std::string alphabet = "abcdefghijklmnopqrstuvwxyz ABCXYZ0123456789,.;'-/&\x81\x8E\x99\xE1";
+  std::string alphabet = "abcdefghijklmnopqrstuvwxyz ABCXYZ0123456789,.;'\"-/&\x81\x8E\x99\xE1";
   if (with_nul) alphabet.push_back('\0');
   std::vector<std::string> records;
   for (int i = 0; i < count; ++i) {

@@ -34,9 +34,11 @@ ErrorRecord FileError(const char* description, int gen_code, const std::string& 
   return record;
 }
 
-// Room one value may take in a line, its separator included.
+// Room one value may take in a line, its separator included (every byte of a character field
+// may be a quote, written doubled).
 size_t MaxValueBytes(const FieldDescriptor& desc) {
-  return static_cast<size_t>(std::max(desc.width, 8)) + 3;
+  const int width = desc.type == FieldType::kCharacter ? 2 * desc.width : desc.width;
+  return static_cast<size_t>(std::max(width, 8)) + 3;
 }
 
 // The length of `bytes` without its trailing blanks, eight bytes at a time: in a word loaded
@@ -78,10 +80,16 @@ char* PutNumber(const FieldDescriptor& desc, std::string_view bytes, TextKind ki
 char* PutDelimitedValue(const FieldDescriptor& desc, std::string_view bytes, char* p) {
   switch (desc.type) {
     case FieldType::kCharacter: {
-      const size_t n = TrimmedLength(bytes);
+      std::string_view text = bytes.substr(0, TrimmedLength(bytes));
       *p++ = '"';
-      std::memcpy(p, bytes.data(), n);
-      p += n;
+      for (size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
+        std::memcpy(p, text.data(), quote + 1);
+        p += quote + 1;
+        *p++ = '"';
+        text.remove_prefix(quote + 1);
+      }
+      std::memcpy(p, text.data(), text.size());
+      p += text.size();
       *p++ = '"';
       return p;
     }

@@ -95,7 +95,8 @@ TEST(TextWriterLineTest, ValuesOfEachType) {
   } cases[] = {
       {{"C", FieldType::kCharacter, 10, 0}, "  lead    ", "\"  lead\"", "  lead    "},
       {{"C", FieldType::kCharacter, 10, 0}, "          ", "\"\"", "          "},
-      {{"C", FieldType::kCharacter, 10, 0}, "5\" disk   ", "\"5\" disk\"", "5\" disk   "},
+      {{"C", FieldType::kCharacter, 10, 0}, "5\" disk   ", "\"5\"\" disk\"", "5\" disk   "},
+      {{"C", FieldType::kCharacter, 4, 0}, "\"\"\"\"", "\"\"\"\"\"\"\"\"\"\"", "\"\"\"\""},
       {{"C", FieldType::kCharacter, 10, 0},
        "a,b  c\xC4\x81  ",
        "\"a,b  c\xC4\x81\"",

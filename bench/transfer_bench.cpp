@@ -1,0 +1,211 @@
+// Imports against the table layer's bulk append of the same records in the same run: 100,000
+// records from a comma-delimited file, from a dBASE table through Match All, and 10,000 cards
+// of a Cardfile. Each run appends to a fresh Address Book table.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tables/layouts.h"
+#include "tables/table.h"
+#include "tables/table_bulk.h"
+#include "tables/table_text.h"
+#include "transfer/core/cardfile.h"
+#include "transfer/core/import_sources.h"
+
+namespace rostelle {
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr int kCards = 10000;
+
+const std::filesystem::path& Dir() {
+  static const std::filesystem::path dir = [] {
+    std::filesystem::path d = std::filesystem::temp_directory_path() / "rostelle_transfer_bench";
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+std::string PathOf(const char* name) { return (Dir() / name).string(); }
+
+// A comma-delimited file of kRecords lines in the Address Book layout (as our export writes it).
+const std::string& CsvFile() {
+  static const std::string path = [] {
+    const std::string p = PathOf("people.csv");
+    std::ofstream out(p, std::ios::binary);
+    for (int i = 0; i < kRecords; ++i) {
+      out << "\"Mr\",\"John\",\"Q\",\"Smith" << i << "\",\"\",\"\",\"Sales \"\"Lead\"\"\","
+          << "\"Acme Tools Ltd.\",\"12 High Street\",\"\",\"Leeds\",\"West Yorks\",\"LS1 4AB\","
+          << "\"United Kingdom\",\"0113 496 0000\",\"\",\"\",\"\",\"\",\"\",\"\",F,T,F,19940131\r\n";
+    }
+    out << '\x1A';
+    return p;
+  }();
+  return path;
+}
+
+// The same records as a table.
+const std::string& DbfSource() {
+  static const std::string path = [] {
+    const std::string p = PathOf("source.dbf");
+    std::filesystem::remove(p);
+    std::filesystem::remove(PathOf("source.dbt"));
+    Table::Create(p, AddressBookLayout());
+    Table t;
+    t.Open(p, OpenMode::kExclusive, Access::kReadWrite);
+    AppendFromText(t, CsvFile(), TextKind::kDelimited);
+    return p;
+  }();
+  return path;
+}
+
+const std::vector<Card>& Cards() {
+  static const std::vector<Card> cards = [] {
+    std::vector<Card> out;
+    for (int i = 0; i < kCards; ++i) {
+      out.push_back({0, "Smith " + std::to_string(i),
+                     "John Smith\r\nAcme Tools Ltd.\r\n12 High Street\r\nLeeds LS1 4AB\r\n"
+                     "phone 0113 496 0000, fax 0113 496 0001, a note long enough to wrap"});
+    }
+    return out;
+  }();
+  return cards;
+}
+
+// A Cardfile of Cards() and the equivalent temporary table, for the bulk baseline.
+const std::string& CardfileFile() {
+  static const std::string path = [] {
+    std::string bytes = "MGC";
+    auto put16 = [&](uint32_t v) {
+      bytes.push_back(static_cast<char>(v & 0xFF));
+      bytes.push_back(static_cast<char>(v >> 8));
+    };
+    put16(kCards);
+    const size_t index = bytes.size();
+    bytes.append(52 * static_cast<size_t>(kCards), '\0');
+    for (int i = 0; i < kCards; ++i) {
+      const Card& card = Cards()[static_cast<size_t>(i)];
+      const uint32_t offset = static_cast<uint32_t>(bytes.size());
+      char* entry = bytes.data() + index + 52 * static_cast<size_t>(i);
+      for (int k = 0; k < 4; ++k) entry[6 + k] = static_cast<char>((offset >> (8 * k)) & 0xFF);
+      card.title.copy(entry + 11, 40);
+      put16(0);
+      put16(static_cast<uint32_t>(card.text.size()));
+      bytes += card.text;
+    }
+    const std::string p = PathOf("cards.crd");
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }();
+  return path;
+}
+
+const std::string& CardTable() {
+  static const std::string path = [] {
+    const std::string p = PathOf("cards.dbf");
+    Table::Create(p, CardfileFields());
+    Table t;
+    t.Open(p, OpenMode::kExclusive, Access::kReadWrite);
+    for (const Card& card : Cards()) t.AppendRecord(CardfileRecord(t.format(), card));
+    return p;
+  }();
+  return path;
+}
+
+// A fresh, empty target table, open in `table`.
+void FreshTarget(Table* table) {
+  table->Close();
+  const std::string p = PathOf("target.dbf");
+  std::filesystem::remove(p);
+  std::filesystem::remove(PathOf("target.dbt"));
+  Table::Create(p, AddressBookLayout());
+  table->Open(p, OpenMode::kShared, Access::kReadWrite);
+}
+
+ImportSettings Settings() {
+  ImportSettings settings;
+  settings.kind = kAddressBook;
+  settings.today = Date{2026, 1, 1};
+  return settings;
+}
+
+ImportJoins AllJoins() {
+  return MatchAllJoins(AddressBookLayout(), AddressBookLayout());
+}
+
+template <typename Run>
+void Measure(benchmark::State& state, Run&& run) {
+  Table target;
+  for (auto _ : state) {
+    state.PauseTiming();
+    FreshTarget(&target);
+    state.ResumeTiming();
+    run(target);
+    benchmark::DoNotOptimize(target.RecordCount());
+  }
+}
+
+void BM_ImportCsv(benchmark::State& state) {
+  const std::string& csv = CsvFile();
+  ImportJoins joins;
+  for (int i = 1; i <= 25; ++i) {
+    joins.push_back({"FIELD" + std::to_string(i), AddressBookLayout()[static_cast<size_t>(i - 1)].name});
+  }
+  Measure(state, [&](Table& target) {
+    ImportOutcome outcome;
+    ImportFile(ImportType::kDelimited, csv, target, joins, {}, Settings(), &outcome);
+  });
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_BulkAppendCsv(benchmark::State& state) {
+  const std::string& csv = CsvFile();
+  Measure(state, [&](Table& target) { AppendFromText(target, csv, TextKind::kDelimited); });
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_ImportDbfMatchAll(benchmark::State& state) {
+  const std::string& source = DbfSource();
+  Measure(state, [&](Table& target) {
+    ImportOutcome outcome;
+    ImportMatched(source, AllJoins(), target, Settings(), &outcome);
+  });
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_BulkAppendDbf(benchmark::State& state) {
+  const std::string& source = DbfSource();
+  Measure(state, [&](Table& target) { AppendFromTable(target, source); });
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_ImportCardfile(benchmark::State& state) {
+  const std::string& crd = CardfileFile();
+  const ImportJoins joins = {{"KEY", "LAST"}, {"LINE01", "FIRST"}, {"LINE02", "COMPANY"},
+                             {"LINE03", "ADDRESS1"}, {"LINE04", "TOWN"}};
+  Measure(state, [&](Table& target) {
+    ImportOutcome outcome;
+    ImportFile(ImportType::kCardfile, crd, target, joins, {}, Settings(), &outcome);
+  });
+  state.SetItemsProcessed(state.iterations() * kCards);
+}
+
+void BM_BulkAppendCards(benchmark::State& state) {
+  const std::string& cards = CardTable();
+  Measure(state, [&](Table& target) { AppendFromTable(target, cards); });
+  state.SetItemsProcessed(state.iterations() * kCards);
+}
+
+BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BulkAppendCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportDbfMatchAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BulkAppendDbf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportCardfile)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BulkAppendCards)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace rostelle

@@ -1,0 +1,115 @@
+// rostelle-tool import: every import source through the same code as the import commands, with
+// Match All or the joins given on the command line. A refused source appends nothing.
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "platform/codepage.h"
+#include "tables/error.h"
+#include "tables/table_layer.h"
+#include "tool/tool_commands.h"
+#include "tool/tool_orders.h"
+#include "transfer/core/import_sources.h"
+
+namespace rostelle::tool {
+namespace {
+
+struct ImportOptions {
+  ImportType type = ImportType::kDbase;
+  bool type_given = false;
+  ImportJoins joins;
+  std::vector<int> widths;
+};
+
+ImportOptions ParseImportOptions(const std::vector<std::string>& args) {
+  static const std::pair<const char*, ImportType> kFlags[] = {
+      {"--same", ImportType::kSameKind},    {"--dbf", ImportType::kDbase},
+      {"--csv", ImportType::kDelimited},    {"--sdf", ImportType::kFixedLength},
+      {"--crd", ImportType::kCardfile},     {"--dta", ImportType::kDosList},
+  };
+  ImportOptions options;
+  for (size_t i = 2; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    bool known = false;
+    for (const auto& [flag, type] : kFlags) {
+      if (arg != flag) continue;
+      if (options.type_given) throw ToolFailure("give one source type");
+      options.type = type;
+      options.type_given = known = true;
+    }
+    if (known) continue;
+    if (arg == "--match" && i + 1 < args.size()) {
+      const std::string& pair = args[++i];
+      const size_t equals = pair.find('=');
+      if (equals == std::string::npos || equals == 0 || equals + 1 == pair.size()) {
+        throw ToolFailure("expected --match NAME=SOURCE, got \"" + pair + "\"");
+      }
+      options.joins.push_back({Utf8ToOem(pair.substr(equals + 1)), Utf8ToOem(pair.substr(0, equals))});
+    } else if (arg == "--widths" && i + 1 < args.size()) {
+      const std::string& list = args[++i];
+      for (size_t start = 0; start <= list.size();) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        const std::string piece = list.substr(start, comma - start);
+        char* end = nullptr;
+        const long width = std::strtol(piece.c_str(), &end, 10);
+        if (piece.empty() || *end != '\0' || width < 1 || width > 254) {
+          throw ToolFailure("bad width \"" + piece + "\"");
+        }
+        options.widths.push_back(static_cast<int>(width));
+        start = comma + 1;
+      }
+    } else {
+      throw ToolFailure("unknown option " + arg);
+    }
+  }
+  if (!options.type_given) throw ToolFailure("give one of --same, --dbf, --csv, --sdf, --crd, --dta");
+  if (options.type == ImportType::kFixedLength && options.widths.empty()) {
+    throw ToolFailure("--sdf needs --widths W1,W2,...");
+  }
+  return options;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+void RunImport(CommandContext& context) {
+  const std::string& path = context.args[0];
+  std::string source = context.args[1];
+  ImportOptions options = ParseImportOptions(context.args);
+  if (options.type == ImportType::kDelimited || options.type == ImportType::kFixedLength) {
+    source = TextFilePath(source);
+  }
+  if (SameFile(path, source)) throw ToolFailure("cannot import a table into itself");
+  TableLayer& layer = Tables();
+  layer.Select("1");
+  bool opened;
+  {
+    ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
+    opened = layer.Open(path, OpenMode::kShared, Access::kReadWrite);
+  }
+  if (!opened) {
+    throw ToolFailure(layer.open_failed_for_sharing() ? path + " is in use by another program"
+                                                      : "cannot open " + path);
+  }
+  Table& table = layer.table();
+  AttachExistingOrders(table);
+  ImportSettings settings;
+  settings.kind = StructureKind(table.Structure());
+  settings.today = Today();
+  ImportOutcome outcome;
+  const bool done = ImportFile(options.type, source, table, options.joins, options.widths,
+                               settings, &outcome);
+  if (!outcome.problem.empty()) throw ToolFailure(outcome.problem);
+  if (!done) {
+    throw ToolFailure("stopped after importing " + std::to_string(outcome.appended) + " records");
+  }
+  context.out << outcome.appended << "\n";
+}
+
+}  // namespace rostelle::tool

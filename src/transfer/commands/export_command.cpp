@@ -1,0 +1,122 @@
+// DOEXPABX: the records the open table shows (selection, Hide Deleted Records, sort order)
+// written to a table of the same layout or to one of the two text formats.
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "app/shell.h"
+#include "app/shell_state.h"
+#include "resources/string_ids.h"
+#include "resources/strings.h"
+#include "tables/error.h"
+#include "tables/table_bulk.h"
+#include "tables/table_layer.h"
+#include "tables/table_text.h"
+#include "tables/temp_file.h"
+#include "transfer/commands/transfer_commands.h"
+
+namespace rostelle {
+namespace {
+
+using win::HWND;
+
+constexpr long long kExportSpace = 2000;
+constexpr long long kSpacePerRecord = 1500;
+
+struct TargetType {
+  const char* type;
+  int filter;  // 0: the kind's own filter
+  const char* pattern;
+};
+constexpr TargetType kTargetTypes[] = {
+    {"ABXGEN", 0, "*.dbf"},
+    {"DBF", res::kIdsDbaseExportFilter, "*.dbf"},
+    {"CSV", res::kIdsCommaDelimitedFilter, "*.csv"},
+    {"SDF", res::kIdsFixedLengthFilter, "*.sdf"},
+};
+
+void Tell(HWND owner, const std::string& text, win::UINT icon) {
+  win::MessageBox(owner, text.c_str(), res::String(res::kIdsErrorExportTo).c_str(), icon);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (::strcasecmp(a.c_str(), b.c_str()) == 0) return true;
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+void ReturnTo(Table& table, uint32_t recno) {
+  if (recno == 0 || recno > table.RecordCount()) {
+    table.GoBottom();
+  } else {
+    table.GoTo(recno);
+  }
+}
+
+}  // namespace
+
+void DOEXPABX(const std::string& type_text) {
+  const TargetType* type = nullptr;
+  for (const TargetType& t : kTargetTypes) {
+    if (type_text == t.type) type = &t;
+  }
+  Table& table = Tables().slot(1);
+  if (type == nullptr || !table.is_open()) return;
+  std::string failure;
+  ScopedErrorHandler note([&](const ErrorRecord& error) {
+    if (failure.empty()) failure = DescribeError(error);
+    return ErrorAction::kDefault;
+  });
+  const uint32_t recno = table.at_end() ? 0 : table.RecordNumber();
+  XMESSAGE(RecordView, res::String(res::kIdsExportTo));
+  std::string path;
+  for (;;) {
+    win::OPENFILENAME ofn;
+    ofn.hwndOwner = RecordView;
+    ofn.filter_name = res::String(type->filter != 0 ? type->filter
+                                  : TableKind == kGeneric ? res::kIdsGenericFilter
+                                                          : res::kIdsAddressBooksFilter);
+    ofn.filter_pattern = type->pattern;
+    ofn.file = type->pattern;
+    ofn.default_ext = std::string(type->pattern).substr(2);
+    ofn.title = res::String(res::kIdsExportTo);
+    ofn.flags = win::OFN_OVERWRITEPROMPT | win::OFN_HIDEREADONLY | win::OFN_NOCHANGEDIR;
+    ofn.initial_dir = DirectoryOf(CurrentTablePath);
+    if (!win::GetSaveFileName(&ofn)) {
+      ReturnTo(table, recno);
+      return;
+    }
+    path = ofn.file;
+    if (SameFile(path, CurrentTablePath)) {
+      Tell(RecordView, res::String(res::kIdsCantExportToOpenTable), win::MB_ICONEXCLAMATION);
+      continue;
+    }
+    uint64_t count = 0;
+    {
+      ReadingWalk walk(table);
+      count = ForEachVisible(table, [](Table&) { return true; });
+    }
+    const long long free = win::GetDiskFreeSpace(path.c_str());
+    if (free >= 0 && free <= kExportSpace + kSpacePerRecord * static_cast<long long>(count)) {
+      Tell(RecordView, res::String(res::kIdsNoSpaceToExport) + " " + path.substr(0, 1),
+           win::MB_ICONEXCLAMATION);
+      ReturnTo(table, recno);
+      continue;
+    }
+    break;
+  }
+  XMESSAGE(RecordView, res::String(res::kIdsExporting));
+  win::HCURSOR previous = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
+  const std::string_view t = type->type;
+  // A table copy replaces an existing table and removes its index files once it is in place.
+  if (t == "ABXGEN" || t == "DBF") {
+    CopyToTable(table, path);
+  } else {
+    CopyToText(table, path, t == "CSV" ? TextKind::kDelimited : TextKind::kFixedLength);
+  }
+  win::SetCursor(previous);
+  if (!failure.empty()) Tell(RecordView, failure, win::MB_ICONEXCLAMATION);
+  ReturnTo(table, recno);
+}
+
+}  // namespace rostelle

@@ -1,0 +1,300 @@
+// DOIMPABX and the steps of each import source: the file dialog and its checks, the same-kind
+// append, the dBASE source, the text imports, the Cardfile and the DOS list through their
+// temporary tables. Table-layer errors are noted (never thrown through the dialogs' loops) and
+// reported once; every temporary table is removed on every way out.
+#include <strings.h>
+
+#include <cstdlib>
+
+#include "app/shell.h"
+#include "app/shell_state.h"
+#include "resources/string_ids.h"
+#include "resources/strings.h"
+#include "tables/error.h"
+#include "tables/file_io.h"
+#include "tables/layouts.h"
+#include "tables/table_layer.h"
+#include "tables/temp_file.h"
+#include "transfer/commands/transfer_commands.h"
+#include "transfer/core/import_sources.h"
+#include "transfer/formats/text_measure.h"
+
+namespace rostelle {
+namespace {
+
+using win::HWND;
+
+// Bytes of free space each source needs (besides the fixed parts below).
+constexpr long long kSpacePerRecord = 1500;
+constexpr long long kSpacePerCard = 550;
+constexpr long long kCardfileSpace = 500;
+constexpr long long kSpacePerDosRecord = 700;
+constexpr long long kDosListSpace = 1500;
+constexpr long long kTextSpace = 1500;
+
+struct SourceType {
+  const char* type;
+  int filter;  // 0: the kind's own filter
+  const char* pattern;
+};
+constexpr SourceType kSourceTypes[] = {
+    {"ABXGEN", 0, "*.dbf"},
+    {"DBF", res::kIdsDbaseImportFilter, "*.dbf"},
+    {"QKL", res::kIdsProductName, "*.dta"},
+    {"CSV", res::kIdsCommaDelimitedFilter, "*.csv"},
+    {"SDF", res::kIdsFixedLengthFilter, "*.sdf"},
+    {"WCRD", res::kIdsCardfileFilter, "*.crd"},
+};
+
+void Tell(HWND owner, const std::string& text, int caption, win::UINT icon) {
+  win::MessageBox(owner, text.c_str(), res::String(caption).c_str(), icon);
+}
+
+void TellProblem(HWND owner, const std::string& problem, int caption) {
+  Tell(owner, problem, caption, win::MB_ICONEXCLAMATION);
+}
+
+// True when the drive of `path` has more than `needed` bytes free (or its space is unknown);
+// otherwise the message has been shown.
+bool EnoughSpace(HWND owner, const std::string& path, long long needed) {
+  const long long free = win::GetDiskFreeSpace(path.c_str());
+  if (free < 0 || free > needed) return true;
+  Tell(owner, res::String(res::kIdsNoSpaceToImport) + " " + path.substr(0, 1),
+       res::kIdsErrorImportFrom, win::MB_ICONEXCLAMATION);
+  return false;
+}
+
+DateFormat CurrentDateFormat() { return DateFormatFromCode(std::atoi(DateFormatCode.c_str())); }
+
+ImportSettings SettingsOf(int table_kind) {
+  ImportSettings settings;
+  settings.kind = table_kind == kGeneric ? kGeneric : kAddressBook;
+  settings.date_format = CurrentDateFormat();
+  settings.today = Today();
+  return settings;
+}
+
+std::string UpperTrimmed(std::string text) {
+  const size_t begin = text.find_first_not_of(' ');
+  const size_t end = text.find_last_not_of(' ');
+  text = begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string TableDirectory() { return DirectoryOf(Tables().slot(1).path()); }
+
+// The record count of a table, or -1 (and the message) when it cannot be opened.
+int64_t CountOf(HWND form, const std::string& file, int caption, int* kind) {
+  ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
+  Table source;
+  if (!source.Open(file, OpenMode::kShared, Access::kReadOnly)) {
+    Tell(form, res::String(res::kIdsErrorTryingToImport) + " " + file, caption,
+         win::MB_ICONINFORMATION);
+    return -1;
+  }
+  if (kind != nullptr) *kind = StructureKind(source.Structure());
+  return source.RecordCount();
+}
+
+void ImportSameKindFile(HWND form, int table_kind, const std::string& file) {
+  int kind = kOtherTable;
+  const int64_t count = CountOf(form, file, res::kIdsErrorOpenAddressBook, &kind);
+  if (count < 0) return;
+  if (kind != table_kind) {
+    const bool book = table_kind == kAddressBook;
+    Tell(form,
+         file + " " + res::String(book ? res::kIdsIsNotAnAddressBook : res::kIdsIsNotAGeneric),
+         book ? res::kIdsErrorOpenAddressBook : res::kIdsErrorOpenGeneric,
+         win::MB_ICONINFORMATION);
+    return;
+  }
+  if (!EnoughSpace(form, Tables().slot(1).path(), count * kSpacePerRecord)) return;
+  XMESSAGE(form, res::String(res::kIdsImporting));
+  ImportOutcome outcome;
+  ImportSameKind(file, Tables().slot(1), SettingsOf(table_kind), &outcome);
+  if (!outcome.problem.empty()) TellProblem(form, outcome.problem, res::kIdsErrorImport);
+}
+
+void ImportDbaseFile(HWND form, int table_kind, const std::string& file) {
+  const int64_t count = CountOf(form, file, res::kIdsErrorOpenAddressBook, nullptr);
+  if (count < 0) return;
+  if (!EnoughSpace(form, Tables().slot(1).path(), count * kSpacePerRecord)) return;
+  XMESSAGE(form, res::String(res::kIdsImporting));
+  XIMATCH("DBF", file, form, table_kind);
+}
+
+void ImportCardfile(HWND form, int table_kind, const std::string& file) {
+  XMESSAGE(form, res::String(res::kIdsCreatingTempImportFile));
+  std::vector<Card> cards;
+  CardfileStatus status;
+  std::string problem;
+  if (!ReadCardfileFile(file, &cards, &status, &problem)) {
+    TellProblem(form, problem, res::kIdsErrorImportFrom);
+    return;
+  }
+  if (!EnoughSpace(form, Tables().slot(1).path(),
+                   static_cast<long long>(cards.size()) * kSpacePerCard + kCardfileSpace)) {
+    return;
+  }
+  TemporaryTable temporary;
+  if (!BuildCardfileTable(cards, TableDirectory(), &temporary)) return;
+  XIMATCH("DBF", temporary.path(), form, table_kind);
+}
+
+void ImportDosList(HWND form, int table_kind, const std::string& file) {
+  XMESSAGE(form, res::String(res::kIdsCreatingTempImportFile));
+  int64_t count = 0;
+  std::string problem;
+  if (!ReadDosListTrailer(file, &count, &problem)) {
+    Tell(form, res::String(res::kIdsNotADosList), res::kIdsProductName, win::MB_ICONEXCLAMATION);
+    return;
+  }
+  if (!EnoughSpace(form, Tables().slot(1).path(), count * kSpacePerDosRecord + kDosListSpace)) {
+    return;
+  }
+  XMESSAGE(form, res::String(res::kIdsWritingTempImportFile));
+  TemporaryTable temporary;
+  if (!BuildTextTable(file, TextKind::kDelimited, DosListFields(), TableDirectory(), &temporary,
+                      &problem)) {
+    if (!problem.empty()) TellProblem(form, problem, res::kIdsErrorImportFrom);
+    return;
+  }
+  const int64_t written = CountOf(form, temporary.path(), res::kIdsErrorImportFrom, nullptr);
+  if (written < 0 || !EnoughSpace(form, Tables().slot(1).path(), written * kSpacePerRecord)) {
+    return;
+  }
+  XMESSAGE(form, res::String(res::kIdsImporting));
+  XIMATCH("DBF", temporary.path(), form, table_kind);
+}
+
+// Asks for the source until one passes the checks; empty when the dialog was cancelled.
+std::string AskForSource(HWND form, int table_kind, const SourceType& type,
+                         const std::string& table_file) {
+  for (;;) {
+    win::OPENFILENAME ofn;
+    ofn.hwndOwner = form;
+    ofn.filter_name = res::String(type.filter != 0 ? type.filter
+                                  : table_kind == kGeneric ? res::kIdsGenericFilter
+                                                           : res::kIdsAddressBooksFilter);
+    ofn.filter_pattern = type.pattern;
+    ofn.file = type.pattern;
+    ofn.default_ext = std::string(type.pattern).substr(2);
+    ofn.title = res::String(res::kIdsImportFrom);
+    ofn.flags = win::OFN_HIDEREADONLY | win::OFN_NOCHANGEDIR;
+    ofn.initial_dir = DirectoryOf(table_file);
+    if (!win::GetOpenFileName(&ofn)) return std::string();
+    const std::string& name = ofn.file;
+    if (::strcasecmp(name.c_str(), table_file.c_str()) == 0) {
+      Tell(form, res::String(res::kIdsCantImportOpenTable), res::kIdsErrorImportFrom,
+           win::MB_ICONEXCLAMATION);
+      continue;
+    }
+    if (std::string_view(type.type) == "ABXGEN" && FindCompanion(name, ".DBT").empty()) {
+      std::string memo = UpperTrimmed(name);
+      if (memo.size() >= 3) memo.replace(memo.size() - 3, 3, "DBT");
+      Tell(form, res::String(res::kIdsMissingMemoFile) + " " + memo, res::kIdsErrorImportFrom,
+           win::MB_ICONEXCLAMATION);
+      continue;
+    }
+    return name;
+  }
+}
+
+}  // namespace
+
+void XIMPCSV(int table_kind, const std::string&, HWND form, const std::string& file_name,
+             int mode) {
+  const TextKind kind = mode == 2 ? TextKind::kFixedLength : TextKind::kDelimited;
+  std::string head;
+  {
+    ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
+    if (!ReadFileHead(file_name, kind == TextKind::kDelimited ? kFirstLineSearchBytes
+                                                              : kSampleLineBytes,
+                      &head)) {
+      return;
+    }
+  }
+  FieldList fields;
+  if (kind == TextKind::kDelimited) {
+    XMESSAGE(form, res::String(res::kIdsCountingDelimitedWait));
+    int64_t lines = 0;
+    {
+      ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
+      if (!CountLinesInFile(file_name, &lines)) return;
+    }
+    if (lines == 0) {
+      Tell(form, res::String(res::kIdsImportFileEmpty), res::kIdsErrorImport, win::MB_ICONSTOP);
+      return;
+    }
+    const DelimitedGuess guess = GuessDelimitedLayout(head);
+    const long long needed =
+        static_cast<long long>(guess.field_count) * guess.width * lines + kTextSpace;
+    if (!EnoughSpace(form, Tables().slot(1).path(), needed)) return;
+    fields = TemporaryFields(guess.field_count, guess.width);
+  } else {
+    if (FixedLengthSampleLines(head).empty()) {
+      Tell(form, res::String(res::kIdsImportFileEmpty), res::kIdsErrorImport, win::MB_ICONSTOP);
+      return;
+    }
+    fields = DOIMPSDF(head, form);
+    if (fields.empty()) return;
+  }
+  XMESSAGE(form, res::String(res::kIdsCreatingTempFileWait));
+  win::HCURSOR previous = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
+  TemporaryTable temporary;
+  std::string problem;
+  const bool built =
+      BuildTextTable(file_name, kind, fields, TableDirectory(), &temporary, &problem);
+  win::SetCursor(previous);
+  if (!built) {
+    if (!problem.empty()) TellProblem(form, problem, res::kIdsErrorImport);
+    return;
+  }
+  XIMATCH("DBF", temporary.path(), form, table_kind);
+}
+
+void DOIMPABX(const std::string& program_dir, int table_kind, HWND form,
+              const std::string& type_text, const std::string& table_file) {
+  const SourceType* type = nullptr;
+  for (const SourceType& t : kSourceTypes) {
+    if (type_text == t.type) type = &t;
+  }
+  if (type == nullptr) return;
+  // The import traps its own errors: the first is noted, the operation in progress gives up,
+  // and the message comes once the step is left.
+  std::string failure;
+  ScopedErrorHandler note([&](const ErrorRecord& error) {
+    if (failure.empty()) failure = DescribeError(error);
+    return ErrorAction::kDefault;
+  });
+  win::HCURSOR previous = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
+  XMESSAGE(form, res::String(res::kIdsImportFrom));
+  const std::string file = AskForSource(form, table_kind, *type, table_file);
+  if (file.empty()) {
+    win::SetCursor(previous);
+    return;
+  }
+  const std::string_view t = type->type;
+  if (t == "ABXGEN") {
+    ImportSameKindFile(form, table_kind, file);
+  } else if (t == "DBF") {
+    ImportDbaseFile(form, table_kind, file);
+  } else if (t == "CSV" || t == "SDF") {
+    XIMPCSV(table_kind, program_dir, form, file, t == "CSV" ? 1 : 2);
+  } else if (t == "WCRD") {
+    ImportCardfile(form, table_kind, file);
+  } else {
+    ImportDosList(form, table_kind, file);
+  }
+  win::SetCursor(previous);
+  if (!failure.empty()) {
+    Tell(form, res::String(res::kIdsErrorTryingToImport) + " " + file + ": " + failure,
+         res::kIdsErrorImportFrom, win::MB_ICONEXCLAMATION);
+  }
+  Tables().slot(1).GoBottom();
+}
+
+}  // namespace rostelle

@@ -1,0 +1,82 @@
+// Importing the records of a source table into the open table through joins: pairs of a source
+// field and a target field, applied in order to one new record per source record, with the
+// value rules between the field types. Also the source's code page (its language-driver byte),
+// whose text is converted into code page 437 before it is stored, and the sample values the
+// match dialog shows. Pure: the caller shows progress and messages.
+//
+// Value rules (source value -> target field; "empty" is blank text, the empty date, false):
+//   date -> date: the date when the target is empty; date -> character or memo: the date in the
+//   date format, replacing the target. number -> character or memo: the number's text without
+//   blanks, after the target's text and a blank (a memo: CR LF) when the target is not empty.
+//   logical -> logical: the value; logical -> character or memo: "T" or "F", replacing. text ->
+//   date, empty: the text read in the date format. text -> character or memo: the text (without
+//   trailing blanks), after the target's text and a blank (memo: CR LF) when the target is not
+//   empty; an empty text adds nothing to a memo. Every other pair leaves the target unchanged.
+//   Text stored into a character field is cut at its width.
+// After the joins the target's DATE, when empty, gets today's date, and an Address Book record's
+// empty MAIL_NAME is composed from its name parts.
+#ifndef ROSTELLE_TRANSFER_CORE_FIELD_MATCH_H_
+#define ROSTELLE_TRANSFER_CORE_FIELD_MATCH_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tables/date.h"
+#include "tables/layouts.h"
+#include "tables/table.h"
+
+namespace rostelle {
+
+struct ImportJoin {
+  std::string source;
+  std::string target;
+  bool operator==(const ImportJoin&) const = default;
+};
+using ImportJoins = std::vector<ImportJoin>;
+
+// For each source field in order, a join to the first target field of exactly the same name.
+ImportJoins MatchAllJoins(const FieldList& source, const FieldList& target);
+
+// The Joined Fields line of a join: source + "  ->  " + target.
+std::string JoinLine(const ImportJoin& join);
+
+// The code page of a table file from its language-driver byte (0 when the file cannot be read
+// or the byte is unknown, which reads as code page 437).
+int TableCodePage(const std::string& path);
+
+// One value of the current record as the match dialog's sample shows it: a date in `format`, a
+// number as stored without blanks, a logical "Y" or "N", text as stored (memo text in full),
+// converted into code page 437 from `code_page` (a character 437 lacks shows as "?").
+std::string SampleValue(Table& source, int position, DateFormat format, int code_page);
+
+struct ImportSettings {
+  int kind = kOtherTable;  // the target's TableKind: kAddressBook composes mailing names
+  DateFormat date_format = DateFormat::kAmerican;
+  Date today;
+  // Called after each appended record with the count so far.
+  std::function<void(uint64_t count)> progress;
+};
+
+// Why an import refused its source before appending anything, or stopped. Messages are UTF-8
+// (a lacking character shown as itself; field and file names as the files give them).
+struct ImportOutcome {
+  uint64_t appended = 0;
+  std::string problem;  // empty when all went well
+};
+
+// Appends one record to `target` per record of the table at `source_path` (record-number order,
+// deleted records skipped while they are hidden, copies never marked). Before anything is
+// appended the source is checked: it must open, its code page must convert, and no text bound
+// for a character field may hold a line break or a character code page 437 lacks; a refusal
+// sets outcome->problem naming the field and record. Returns false on a refusal or when a write
+// failed (raised through RaiseError; the records appended before it stay, whole). The appends
+// are committed to disk at the end. Joins naming fields that do not exist are ignored; with no
+// joins nothing is appended.
+bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Table& target,
+                   const ImportSettings& settings, ImportOutcome* outcome);
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_TRANSFER_CORE_FIELD_MATCH_H_

@@ -1,0 +1,171 @@
+// The matched import: Match All, the value rules between field types, the date and mailing name
+// of new records, foreign code pages, and refused sources that append nothing.
+#include "transfer/core/field_match.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tables/layouts.h"
+#include "tables/testing/temp_dir.h"
+#include "transfer/core/import_test_support.h"
+
+namespace rostelle {
+namespace {
+
+using import_test::ImportTest;
+
+TEST(MatchAllTest, JoinsFieldsOfTheSameName) {
+  const FieldList source = {{"FIRST", FieldType::kCharacter, 10, 0},
+                            {"LAST", FieldType::kCharacter, 10, 0},
+                            {"CITY", FieldType::kCharacter, 10, 0}};
+  const ImportJoins want = {{"FIRST", "FIRST"}, {"LAST", "LAST"}};
+  EXPECT_EQ(MatchAllJoins(source, AddressBookLayout()), want);
+  EXPECT_EQ(JoinLine(want[1]), "LAST  ->  LAST");
+  EXPECT_TRUE(MatchAllJoins(source, GenericLayout()).empty());
+}
+
+TEST_F(ImportTest, ValueRulesBetweenTypes) {
+  const FieldList source_fields = {{"FIRST", FieldType::kCharacter, 10, 0},
+                                   {"LAST", FieldType::kCharacter, 10, 0},
+                                   {"AMOUNT", FieldType::kNumeric, 6, 1},
+                                   {"OK", FieldType::kLogical, 1, 0},
+                                   {"BORN", FieldType::kDate, 8, 0},
+                                   {"WHEN", FieldType::kCharacter, 8, 0},
+                                   {"NOTES", FieldType::kMemo, 10, 0}};
+  std::string source = MakeSource(source_fields, {{{"FIRST", "Ann"},
+                                                   {"LAST", "Lee"},
+                                                   {"AMOUNT", "12.5"},
+                                                   {"OK", "T"},
+                                                   {"BORN", "19940131"},
+                                                   {"WHEN", "02/29/24"},
+                                                   {"NOTES", "memo text"}}});
+  const ImportJoins joins = {
+      {"FIRST", "LAST"},    {"LAST", "LAST"},     // Ann Lee
+      {"LAST", "FIRST"},    {"LAST", "FIRST"},    // Lee Lee
+      {"AMOUNT", "MI"},                           // 12.5 into an empty character field
+      {"OK", "HONORS"},                           // T
+      {"OK", "LIST2"},                            // logical into logical
+      {"BORN", "COMPANY"},                        // a date as text
+      {"WHEN", "DATE"},                           // text read as a date
+      {"BORN", "DATE"},                           // a second date leaves it unchanged
+      {"FIRST", "LIST1"},                         // text into a logical: unchanged
+      {"AMOUNT", "DATE"},                         // number into a date: unchanged
+      {"NOTES", "MEMO"},    {"AMOUNT", "MEMO"},   // memo then CR LF and the number
+      {"AMOUNT", "TITLE"},  {"FIRST", "TITLE"},   // 12.5 Ann
+      {"MISSING", "TITLE"},                       // no such field: ignored
+  };
+  ImportOutcome outcome;
+  ASSERT_TRUE(ImportMatched(source, joins, target(), Settings(), &outcome)) << outcome.problem;
+  EXPECT_EQ(outcome.appended, 1u);
+  target().GoBottom();
+  EXPECT_EQ(Text("LAST"), "Ann Lee");
+  EXPECT_EQ(Text("FIRST"), "Lee Lee");
+  EXPECT_EQ(Text("MI"), "12");  // cut at the width of MI
+  EXPECT_EQ(Text("HONORS"), "T");
+  EXPECT_TRUE(target().FieldLogical(target().FieldPosition("LIST2")));
+  EXPECT_FALSE(target().FieldLogical(target().FieldPosition("LIST1")));
+  EXPECT_EQ(Text("COMPANY"), "01/31/94");
+  EXPECT_EQ(DateToIso(target().FieldDate(target().FieldPosition("DATE"))), "2024-02-29");
+  EXPECT_EQ(target().FieldMemo(target().FieldPosition("MEMO")), "memo text\r\n12.5");
+  EXPECT_EQ(Text("TITLE"), "12.5 Ann");
+  EXPECT_EQ(Text("MAIL_NAME"), "Lee Lee 12 Ann Lee T") << "composed from the name parts";
+}
+
+TEST_F(ImportTest, EveryRecordIsImportedWithTodayAndItsMailingName) {
+  const FieldList fields = {{"FIRST", FieldType::kCharacter, 10, 0},
+                            {"LAST", FieldType::kCharacter, 10, 0},
+                            {"MAIL_NAME", FieldType::kCharacter, 36, 0}};
+  std::string source = MakeSource(
+      fields, {{{"FIRST", "Ann"}, {"LAST", "Lee"}}, {}, {{"MAIL_NAME", "The Lees"}}});
+  ImportOutcome outcome;
+  ASSERT_TRUE(ImportMatched(source, MatchAllJoins(fields, target().Structure()), target(),
+                            Settings(), &outcome));
+  EXPECT_EQ(outcome.appended, 3u);
+  const char* want[] = {"Ann Lee", "", "The Lees"};
+  target().GoTop();
+  for (const char* name : want) {
+    EXPECT_EQ(Text("MAIL_NAME"), name);
+    EXPECT_EQ(target().FieldDate(target().FieldPosition("DATE")), Settings().today);
+    target().Skip();
+  }
+  EXPECT_TRUE(ImportMatched(source, {}, target(), Settings(), &outcome));
+  EXPECT_EQ(outcome.appended, 0u) << "no joins import nothing";
+}
+
+TEST_F(ImportTest, DeletedSourceRecordsFollowHideDeleted) {
+  const FieldList fields = {{"FIRST", FieldType::kCharacter, 10, 0}};
+  std::string source = MakeSource(fields, {{{"FIRST", "kept"}}, {{"FIRST", "gone"}}});
+  {
+    Table t;
+    ASSERT_TRUE(t.Open(source, OpenMode::kExclusive, Access::kReadWrite));
+    t.GoTo(2);
+    ASSERT_TRUE(t.Delete());
+  }
+  ImportOutcome outcome;
+  SetHidingDeleted(true);
+  ASSERT_TRUE(ImportMatched(source, {{"FIRST", "FIRST"}}, target(), Settings(), &outcome));
+  SetHidingDeleted(false);
+  EXPECT_EQ(outcome.appended, 1u);
+  ASSERT_TRUE(ImportMatched(source, {{"FIRST", "FIRST"}}, target(), Settings(), &outcome));
+  EXPECT_EQ(outcome.appended, 2u);
+  target().GoBottom();
+  EXPECT_EQ(Text("FIRST"), "gone");
+  EXPECT_FALSE(target().Deleted()) << "copies are never marked";
+}
+
+TEST_F(ImportTest, ForeignCodePagesAreConvertedOrRefused) {
+  const FieldList fields = {{"FIRST", FieldType::kCharacter, 10, 0},
+                            {"NOTES", FieldType::kMemo, 10, 0}};
+  struct Case {
+    uint8_t driver;
+    std::string first;
+    std::string want;  // stored FIRST, or the problem
+    bool refused;
+  } cases[] = {
+      {0x03, "Z\xF6\x65", "Z\x94\x65", false},  // 1252: o umlaut is 0x94 in 437
+      {0x02, "\x9A\x81", "\x9A\x81", false},    // 850 shares these with 437
+      {0x03, "S\xF8ren", "\"\xC3\xB8\" in field FIRST of record 1 cannot be held by code page 437",
+       true},
+      {0x7B, "x", " is in code page 932, which cannot be converted to code page 437", true},
+  };
+  for (const Case& c : cases) {
+    std::string source = MakeSource(fields, {{{"FIRST", c.first}}}, "cp.dbf");
+    SetDriver(source, c.driver);
+    const uint32_t before = target().RecordCount();
+    ImportOutcome outcome;
+    const bool ok = ImportMatched(source, {{"FIRST", "FIRST"}}, target(), Settings(), &outcome);
+    EXPECT_EQ(ok, !c.refused) << c.want;
+    if (c.refused) {
+      EXPECT_NE(outcome.problem.find(c.want), std::string::npos) << outcome.problem;
+      EXPECT_EQ(target().RecordCount(), before) << "nothing appended";
+    } else {
+      target().GoBottom();
+      EXPECT_EQ(Text("FIRST"), c.want);
+    }
+  }
+}
+
+TEST_F(ImportTest, ALineBreakBoundForACharacterFieldRefusesTheSource) {
+  const FieldList fields = {{"NOTES", FieldType::kMemo, 10, 0},
+                            {"FIRST", FieldType::kCharacter, 10, 0}};
+  std::string source = MakeSource(fields, {{{"FIRST", "a"}}, {{"NOTES", "two\r\nlines"}}});
+  ImportOutcome outcome;
+  EXPECT_FALSE(ImportMatched(source, {{"NOTES", "COMPANY"}}, target(), Settings(), &outcome));
+  EXPECT_EQ(outcome.problem, "line break in field NOTES of record 2");
+  EXPECT_EQ(target().RecordCount(), 0u);
+  ASSERT_TRUE(ImportMatched(source, {{"NOTES", "MEMO"}}, target(), Settings(), &outcome));
+  EXPECT_EQ(outcome.appended, 2u) << "a memo field takes line breaks";
+}
+
+TEST_F(ImportTest, AnUnreadableSourceIsRefused) {
+  testing::WriteFile(dir_.File("junk.dbf"), "definitely not a table");
+  ImportOutcome outcome;
+  EXPECT_FALSE(ImportMatched(dir_.File("junk.dbf"), {{"A", "FIRST"}}, target(), Settings(),
+                             &outcome));
+  EXPECT_FALSE(outcome.problem.empty());
+  EXPECT_EQ(target().RecordCount(), 0u);
+}
+
+}  // namespace
+}  // namespace rostelle

@@ -1,0 +1,314 @@
+// The import sources: type texts, the DOS list trailer, the temporary tables and the whole
+// import of one file.
+#include "transfer/core/import_sources.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tables/error.h"
+#include "tables/file_io.h"
+#include "tables/layouts.h"
+#include "tables/table_bulk.h"
+#include "tables/temp_file.h"
+#include "transfer/core/code_pages.h"
+#include "transfer/formats/text_measure.h"
+#include "transfer/formats/text_reader.h"
+
+namespace rostelle {
+namespace {
+
+// Cardfiles larger than this are not read (a card holds at most 64 KB of text and a picture).
+constexpr uint64_t kMaxCardfileBytes = uint64_t{1} << 30;
+
+// Runs `step` with raised failures noted as *problem (the first one) and answered kDefault.
+template <typename Step>
+bool NotingFailures(std::string* problem, Step&& step) {
+  ScopedErrorHandler note([&](const ErrorRecord& error) {
+    if (problem->empty()) {
+      *problem = error.gen_code == kEgDataType ? error.description : DescribeError(error);
+    }
+    return ErrorAction::kDefault;
+  });
+  return step();
+}
+
+bool ReadWhole(const std::string& path, uint64_t limit, std::string* bytes, std::string* problem) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    *problem = "cannot read " + path;
+    return false;
+  }
+  if (static_cast<uint64_t>(st.st_size) > limit) {
+    *problem = path + " is too large";
+    return false;
+  }
+  bytes->resize(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  while (done < bytes->size()) {
+    ssize_t n = ::read(fd.get(), bytes->data() + done, bytes->size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes->resize(done);
+  return true;
+}
+
+std::string DirectoryOfTable(const Table& table) { return DirectoryOf(table.path()); }
+
+// Opens the temporary table exclusively and appends records from `fill`, which calls its
+// argument once per record and returns whether all went well.
+template <typename Fill>
+bool FillTable(const std::string& path, Fill&& fill) {
+  Table table;
+  if (!table.Open(path, OpenMode::kExclusive, Access::kReadWrite)) return false;
+  const bool ok = fill(table);
+  table.Close();
+  return ok;
+}
+
+}  // namespace
+
+bool ImportTypeFromText(std::string_view text, ImportType* type) {
+  static const std::pair<std::string_view, ImportType> kTypes[] = {
+      {"ABXGEN", ImportType::kSameKind},  {"DBF", ImportType::kDbase},
+      {"CSV", ImportType::kDelimited},    {"SDF", ImportType::kFixedLength},
+      {"WCRD", ImportType::kCardfile},    {"QKL", ImportType::kDosList},
+  };
+  for (const auto& [name, value] : kTypes) {
+    if (name == text) return *type = value, true;
+  }
+  return false;
+}
+
+FieldList DosListFields() {
+  auto c = [](const char* name, int width) -> FieldDescriptor {
+    return {name, FieldType::kCharacter, width, 0};
+  };
+  return {c("SYSTEM1", 6),      {"RECORDNO", FieldType::kNumeric, 5, 0},
+          c("MAIL_NAME", 35),   c("FIRST", 13),
+          c("MI", 3),           c("LAST", 18),
+          c("MR_MS", 17),       c("TITLE", 36),
+          c("COMPANY", 36),     c("ADDRESS1", 36),
+          c("ADDRESS2", 36),    c("TOWN", 21),
+          c("COUNTY", 15),      c("POSTCODE", 10),
+          c("COUNTRY", 36),     c("PHONE_HOME", 36),
+          c("QKSYS_DATE", 8),   c("HONORS", 12),
+          c("USER1", 15),       c("PHONE_WORK", 36),
+          c("USER2", 15),       c("SYSTEM2", 1),
+          c("USER3", 15),       c("REMARK1", 57),
+          c("REMARK2", 57),     c("REMARK3", 57),
+          {"DATE", FieldType::kDate, 8, 0}};
+}
+
+bool DosListTrailerCount(std::string_view tail, int64_t* count) {
+  std::string text;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    if (tail[i] == '\r' && i + 1 < tail.size() && tail[i + 1] == '\n') {
+      ++i;
+    } else {
+      text.push_back(tail[i]);
+    }
+  }
+  size_t marker = std::string::npos;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '\xFF' && text[i + 1] == '\xFF') marker = i++;
+  }
+  if (marker == std::string::npos) return false;
+  std::string_view digits = std::string_view(text).substr(marker + 2, 5);
+  while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+  int64_t value = 0;
+  for (char ch : digits) {
+    if (ch < '0' || ch > '9') break;
+    value = value * 10 + (ch - '0');
+  }
+  *count = value;
+  return true;
+}
+
+bool ReadDosListTrailer(const std::string& path, int64_t* count, std::string* problem) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    *problem = "cannot read " + path;
+    return false;
+  }
+  const off_t size = st.st_size;
+  const off_t start = size > static_cast<off_t>(kDosListTrailerBytes)
+                          ? size - static_cast<off_t>(kDosListTrailerBytes)
+                          : 0;
+  std::string tail(static_cast<size_t>(size - start), '\0');
+  const ssize_t got = ::pread(fd.get(), tail.data(), tail.size(), start);
+  tail.resize(got < 0 ? 0 : static_cast<size_t>(got));
+  if (!DosListTrailerCount(tail, count)) {
+    *problem = "Not Velliran Rostelle (DOS) structure or no records";
+    return false;
+  }
+  return true;
+}
+
+bool ReadCardfileFile(const std::string& path, std::vector<Card>* cards, CardfileStatus* status,
+                      std::string* problem) {
+  std::string bytes;
+  *status = CardfileStatus::kNotCardfile;
+  if (!ReadWhole(path, kMaxCardfileBytes, &bytes, problem)) {
+    *problem = "Not a Windows Cardfile (Text)";
+    return false;
+  }
+  *status = ReadCardfile(bytes, cards);
+  switch (*status) {
+    case CardfileStatus::kRead: return true;
+    case CardfileStatus::kNotCardfile: *problem = "Not a Windows Cardfile (Text)"; break;
+    case CardfileStatus::kEmpty: *problem = "The Windows Cardfile is empty"; break;
+    case CardfileStatus::kDamaged:
+      *problem = "The Windows Cardfile is damaged: a card runs past the end of the file";
+      break;
+  }
+  return false;
+}
+
+bool BuildTextTable(const std::string& path, TextKind kind, const FieldList& fields,
+                    const std::string& dir, TemporaryTable* table, std::string* problem) {
+  if (!table->Create(dir, fields)) return false;
+  const bool ok = NotingFailures(problem, [&] {
+    return FillTable(table->path(), [&](Table& t) {
+      bool appended = true;
+      bool read = ReadTextFile(path, kind, t.format(), [&](std::string_view record) {
+        return appended = t.AppendRecord(record);
+      });
+      return read && appended;
+    });
+  });
+  if (!ok) table->Remove();
+  return ok;
+}
+
+bool BuildCardfileTable(const std::vector<Card>& cards, const std::string& dir,
+                        TemporaryTable* table) {
+  if (!table->Create(dir, CardfileFields())) return false;
+  const bool ok = FillTable(table->path(), [&](Table& t) {
+    for (const Card& card : cards) {
+      if (!t.AppendRecord(CardfileRecord(t.format(), card))) return false;
+    }
+    return true;
+  });
+  if (!ok) table->Remove();
+  return ok;
+}
+
+bool ImportSameKind(const std::string& source_path, Table& target,
+                    const ImportSettings& settings, ImportOutcome* outcome) {
+  *outcome = ImportOutcome();
+  Table source;
+  bool opened = NotingFailures(&outcome->problem, [&] {
+    return source.Open(source_path, OpenMode::kShared, Access::kReadOnly);
+  });
+  if (!opened) return false;
+  const int kind = StructureKind(source.Structure());
+  source.Close();
+  const int want = StructureKind(target.Structure());
+  if (kind != want) {
+    outcome->problem = source_path + (want == kAddressBook ? " is not an Address Book"
+                                                           : " is not a Generic");
+    return false;
+  }
+  const int code_page = TableCodePage(source_path);
+  if (code_page != 0 && code_page != kCodePage437) {
+    return ImportMatched(source_path, MatchAllJoins(target.Structure(), target.Structure()),
+                         target, settings, outcome);
+  }
+  return AppendFromTable(target, source_path, &outcome->appended);
+}
+
+bool ImportFile(ImportType type, const std::string& source_path, Table& target,
+                const ImportJoins& joins, const std::vector<int>& fixed_widths,
+                const ImportSettings& settings, ImportOutcome* outcome) {
+  *outcome = ImportOutcome();
+  if (type == ImportType::kSameKind) {
+    return ImportSameKind(source_path, target, settings, outcome);
+  }
+  const std::string dir = DirectoryOfTable(target);
+  TemporaryTable temporary;
+  std::string source = source_path;
+  std::string problem;
+  switch (type) {
+    case ImportType::kDelimited: {
+      std::string head;
+      int64_t lines = 0;
+      if (!NotingFailures(&problem, [&] {
+            return ReadFileHead(source_path, kFirstLineSearchBytes, &head) &&
+                   CountLinesInFile(source_path, &lines);
+          })) {
+        break;
+      }
+      if (lines == 0) {
+        problem = "The import file is empty";
+        break;
+      }
+      const DelimitedGuess guess = GuessDelimitedLayout(head);
+      BuildTextTable(source_path, TextKind::kDelimited,
+                     TemporaryFields(guess.field_count, guess.width), dir, &temporary, &problem);
+      break;
+    }
+    case ImportType::kFixedLength: {
+      FieldList fields;
+      for (int width : fixed_widths) {
+        fields.push_back({"FIELD" + std::to_string(fields.size() + 1), FieldType::kCharacter,
+                          width, 0});
+      }
+      std::string why;
+      if (fields.empty() || !ValidateFields(fields, &why)) {
+        problem = "give the fields' widths" + (why.empty() ? std::string() : ": " + why);
+        break;
+      }
+      BuildTextTable(source_path, TextKind::kFixedLength, fields, dir, &temporary, &problem);
+      break;
+    }
+    case ImportType::kCardfile: {
+      std::vector<Card> cards;
+      CardfileStatus status;
+      if (ReadCardfileFile(source_path, &cards, &status, &problem)) {
+        NotingFailures(&problem, [&] { return BuildCardfileTable(cards, dir, &temporary); });
+      }
+      break;
+    }
+    case ImportType::kDosList: {
+      int64_t count = 0;
+      if (ReadDosListTrailer(source_path, &count, &problem)) {
+        BuildTextTable(source_path, TextKind::kDelimited, DosListFields(), dir, &temporary,
+                       &problem);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (type != ImportType::kDbase) {
+    if (!temporary.valid()) {
+      outcome->problem = problem.empty() ? "cannot read " + source_path : problem;
+      return false;
+    }
+    source = temporary.path();
+  }
+  ImportJoins used = joins;
+  if (used.empty()) {
+    Table probe;
+    std::string why;
+    if (!NotingFailures(&why, [&] {
+          return probe.Open(source, OpenMode::kShared, Access::kReadOnly);
+        })) {
+      outcome->problem = why;
+      return false;
+    }
+    used = MatchAllJoins(probe.Structure(), target.Structure());
+    if (used.empty()) {
+      outcome->problem = "no field of the source has the name of a field of " + target.path();
+      return false;
+    }
+  }
+  return ImportMatched(source, used, target, settings, outcome);
+}
+
+}  // namespace rostelle

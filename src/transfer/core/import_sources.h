@@ -1,0 +1,71 @@
+// The import sources and the temporary tables they are read into: the six source types, the
+// DOS list file (a comma-delimited file of 27 values per record with a trailer holding the
+// record count), the text, Cardfile and DOS-list temporary tables, and the whole import of one
+// source file as the command line runs it. Pure: messages are returned, never shown.
+//
+// DOS list trailer: the last 137 bytes of the file, with every CR LF pair removed and every pair
+// of 0xFF bytes taken as a line end, hold after their last line end the record count as up to
+// five characters of decimal text (leading blanks skipped). A file without such a line end is
+// not a DOS list.
+#ifndef ROSTELLE_TRANSFER_CORE_IMPORT_SOURCES_H_
+#define ROSTELLE_TRANSFER_CORE_IMPORT_SOURCES_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/field.h"
+#include "tables/table.h"
+#include "transfer/core/cardfile.h"
+#include "transfer/core/field_match.h"
+#include "transfer/core/temporary_table.h"
+#include "transfer/formats/text_format.h"
+
+namespace rostelle {
+
+// The source types, with the type texts the commands pass: "ABXGEN", "DBF", "CSV", "SDF",
+// "WCRD", "QKL".
+enum class ImportType { kSameKind, kDbase, kDelimited, kFixedLength, kCardfile, kDosList };
+bool ImportTypeFromText(std::string_view text, ImportType* type);
+
+constexpr size_t kDosListTrailerBytes = 137;
+// The DOS list's 27 fields (the temporary table's layout).
+FieldList DosListFields();
+// The record count of a DOS list from its last bytes; false when there is no trailer marker.
+bool DosListTrailerCount(std::string_view tail, int64_t* count);
+// Reads the last kDosListTrailerBytes of the file and its count. False with *problem when the
+// file cannot be read or has no trailer marker.
+bool ReadDosListTrailer(const std::string& path, int64_t* count, std::string* problem);
+
+// Reads a whole Cardfile. False with *problem (and *status) when it cannot be read or its
+// cards are unreadable.
+bool ReadCardfileFile(const std::string& path, std::vector<Card>* cards, CardfileStatus* status,
+                      std::string* problem);
+
+// Creates a temporary table of `fields` in `dir` and appends every line of the text file to it
+// (TextFilePath(path)). False with *problem (the reader's refusal) or after a raised failure;
+// the table is then removed.
+bool BuildTextTable(const std::string& path, TextKind kind, const FieldList& fields,
+                    const std::string& dir, TemporaryTable* table, std::string* problem);
+// The same for the cards of a Cardfile.
+bool BuildCardfileTable(const std::vector<Card>& cards, const std::string& dir,
+                        TemporaryTable* table);
+
+// Appends the records of a same-kind table (fields by name, memo texts, deleted flags) to
+// `target`; a source whose code page is not 437 goes through the matched import with Match All
+// instead, so that its text is converted. False with *problem or after a raised failure.
+bool ImportSameKind(const std::string& source_path, Table& target,
+                    const ImportSettings& settings, ImportOutcome* outcome);
+
+// One import as the command line runs it: the source read into a temporary table where its
+// type needs one (in the target's directory, removed on every way out), then imported through
+// `joins` (empty: Match All against the target; refused when that finds no pair), or appended directly for kSameKind. For
+// kFixedLength, `fixed_widths` gives the fields' widths. False with outcome->problem.
+bool ImportFile(ImportType type, const std::string& source_path, Table& target,
+                const ImportJoins& joins, const std::vector<int>& fixed_widths,
+                const ImportSettings& settings, ImportOutcome* outcome);
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_TRANSFER_CORE_IMPORT_SOURCES_H_

@@ -1,0 +1,200 @@
+// The import sources: type texts, the DOS list trailer and layout, and whole imports of each
+// source type that leave no temporary table behind, also when the source is refused.
+#include "transfer/core/import_sources.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tables/layouts.h"
+#include "transfer/core/cardfile_test_support.h"
+#include "transfer/core/import_test_support.h"
+
+namespace rostelle {
+namespace {
+
+using import_test::ImportTest;
+
+TEST(ImportTypeTest, TypeTexts) {
+  ImportType type;
+  ASSERT_TRUE(ImportTypeFromText("WCRD", &type));
+  EXPECT_EQ(type, ImportType::kCardfile);
+  ASSERT_TRUE(ImportTypeFromText("QKL", &type));
+  EXPECT_EQ(type, ImportType::kDosList);
+  EXPECT_FALSE(ImportTypeFromText("dbf", &type));
+}
+
+TEST(DosListTest, TrailerCount) {
+  struct Case {
+    std::string tail;
+    bool marked;
+    int64_t count;
+  } cases[] = {
+      {"\x1A\xFF\xFF  100", true, 100},
+      {"\xFF\xFF" "1\r\n23\xFF\xFF" "42", true, 42},
+      {"\xFF\r\n\xFF" "7", true, 7},  // CR LF inside the marker is ignored
+      {"\xFF\xFFx", true, 0},
+      {"\xFF\xFF" "1234567", true, 12345},
+      {"no marker at all", false, 0},
+      {"", false, 0},
+  };
+  for (const Case& c : cases) {
+    int64_t count = -1;
+    EXPECT_EQ(DosListTrailerCount(c.tail, &count), c.marked) << c.tail;
+    if (c.marked) {
+      EXPECT_EQ(count, c.count) << c.tail;
+    }
+  }
+}
+
+TEST(DosListTest, MatchAllGivesTwentyJoinsOrOne) {
+  const ImportJoins book = MatchAllJoins(DosListFields(), AddressBookLayout());
+  ASSERT_EQ(book.size(), 20u);
+  EXPECT_EQ(book.front().target, "MAIL_NAME");
+  EXPECT_EQ(book.back().target, "DATE");
+  const ImportJoins generic = MatchAllJoins(DosListFields(), GenericLayout());
+  EXPECT_EQ(generic, (ImportJoins{{"DATE", "DATE"}}));
+  EXPECT_EQ(DosListFields().size(), 27u);
+}
+
+class ImportFileTest : public ImportTest {
+ protected:
+  // Files in the directory other than the target's.
+  std::vector<std::string> Leftovers() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("T$", 0) == 0) names.push_back(name);
+    }
+    return names;
+  }
+  ImportOutcome Import(ImportType type, const std::string& source, const ImportJoins& joins,
+                       const std::vector<int>& widths = {}) {
+    ImportOutcome outcome;
+    ImportFile(type, source, target(), joins, widths, Settings(), &outcome);
+    EXPECT_TRUE(Leftovers().empty()) << "temporary table left behind";
+    return outcome;
+  }
+};
+
+TEST_F(ImportFileTest, DelimitedText) {
+  testing::WriteFile(dir_.File("people.csv"),
+                     "\"Ann\",\"Lee\",12.5\r\n\"Bo \"\"B\"\"\",\"Smith\",T\r\n\x1A");
+  ImportOutcome outcome = Import(ImportType::kDelimited, dir_.File("people.csv"),
+                                 {{"FIELD1", "FIRST"}, {"FIELD2", "LAST"}, {"FIELD3", "MI"}});
+  EXPECT_EQ(outcome.problem, "");
+  EXPECT_EQ(outcome.appended, 2u);
+  target().GoBottom();
+  EXPECT_EQ(Text("FIRST"), "Bo \"B\"");
+  EXPECT_EQ(Text("MAIL_NAME"), "Bo \"B\" T Smith");
+
+  testing::WriteFile(dir_.File("broken.csv"), "\"a\"\r\n\"b\r\nc\"\r\n");
+  outcome = Import(ImportType::kDelimited, dir_.File("broken.csv"), {{"FIELD1", "FIRST"}});
+  EXPECT_EQ(outcome.problem, "line break in field FIELD1 of record 2");
+  EXPECT_EQ(outcome.appended, 0u);
+  testing::WriteFile(dir_.File("empty.csv"), "");
+  EXPECT_EQ(Import(ImportType::kDelimited, dir_.File("empty.csv"), {}).problem,
+            "The import file is empty");
+  EXPECT_EQ(target().RecordCount(), 2u);
+}
+
+TEST_F(ImportFileTest, AFirstLineLongerThan2000BytesGivesOneField) {
+  testing::WriteFile(dir_.File("long.csv"), std::string(2500, 'x') + ",y\r\nAnn,Lee\r\n");
+  ImportOutcome outcome = Import(ImportType::kDelimited, dir_.File("long.csv"),
+                                 {{"FIELD1", "FIRST"}, {"FIELD2", "LAST"}});
+  EXPECT_EQ(outcome.appended, 2u);
+  target().GoBottom();
+  EXPECT_EQ(Text("FIRST"), "Ann") << "one field of width 32: the second value is dropped";
+  EXPECT_EQ(Text("LAST"), "");
+}
+
+TEST_F(ImportFileTest, FixedLengthText) {
+  testing::WriteFile(dir_.File("people.sdf"), "Smith     John  Leeds \r\nLee       Ann   York  \r\n");
+  ImportOutcome outcome =
+      Import(ImportType::kFixedLength, dir_.File("people.sdf"),
+             {{"FIELD1", "LAST"}, {"FIELD2", "FIRST"}, {"FIELD3", "TOWN"}}, {10, 6, 6});
+  EXPECT_EQ(outcome.appended, 2u) << outcome.problem;
+  target().GoBottom();
+  EXPECT_EQ(Text("TOWN"), "York");
+}
+
+TEST_F(ImportFileTest, CardfileOfBothFlavours) {
+  std::string fourteen;
+  for (int i = 1; i <= 14; ++i) fourteen += "line " + std::to_string(i) + "\r\n";
+  using cardfile_test::MakeCardfile;
+  testing::WriteFile(dir_.File("cards.crd"),
+                     MakeCardfile({{"Smith", fourteen, 0, false}, {"Lee", "Ann", 64, false}}, false));
+  ImportOutcome outcome = Import(ImportType::kCardfile, dir_.File("cards.crd"),
+                                 {{"KEY", "LAST"}, {"LINE11", "COMPANY"}, {"LINE01", "FIRST"}});
+  EXPECT_EQ(outcome.appended, 2u) << outcome.problem;
+  target().GoTop();
+  EXPECT_EQ(Text("COMPANY"), "line 11");
+  target().GoBottom();
+  EXPECT_EQ(Text("LAST"), "Lee");
+  EXPECT_EQ(Text("FIRST"), "Ann");
+
+  testing::WriteFile(dir_.File("objects.crd"),
+                     MakeCardfile({{"Obj", "with object", 0, true}}, true));
+  EXPECT_EQ(Import(ImportType::kCardfile, dir_.File("objects.crd"), {{"LINE01", "FIRST"}})
+                .appended,
+            1u);
+
+  struct Bad {
+    std::string bytes;
+    const char* problem;
+  } bad[] = {
+      {"not a cardfile", "Not a Windows Cardfile (Text)"},
+      {std::string("MGC\0\0", 5), "The Windows Cardfile is empty"},
+      {std::string("MGC\x05\x00", 5) + std::string(60, '\xFF'),
+       "The Windows Cardfile is damaged: a card runs past the end of the file"},
+  };
+  for (const Bad& b : bad) {
+    testing::WriteFile(dir_.File("bad.crd"), b.bytes);
+    EXPECT_EQ(Import(ImportType::kCardfile, dir_.File("bad.crd"), {}).problem, b.problem);
+  }
+  EXPECT_EQ(target().RecordCount(), 3u);
+}
+
+TEST_F(ImportFileTest, DosList) {
+  std::string line = "\"SYS\",1,\"Mr John Smith\",\"John\",\"Q\",\"Smith\",\"Mr\"";
+  for (int i = 8; i <= 26; ++i) line += ",\"\"";
+  line += ",19940131\r\n";
+  testing::WriteFile(dir_.File("list.dta"), line + line + "\x1A\xFF\xFF    2\r\n");
+  ImportOutcome outcome = Import(ImportType::kDosList, dir_.File("list.dta"), {});
+  EXPECT_EQ(outcome.appended, 2u) << outcome.problem;
+  target().GoBottom();
+  EXPECT_EQ(Text("MAIL_NAME"), "Mr John Smith");
+  EXPECT_EQ(DateToIso(target().FieldDate(target().FieldPosition("DATE"))), "1994-01-31");
+
+  testing::WriteFile(dir_.File("plain.dta"), line);
+  EXPECT_EQ(Import(ImportType::kDosList, dir_.File("plain.dta"), {}).problem,
+            "Not Velliran Rostelle (DOS) structure or no records");
+}
+
+TEST_F(ImportFileTest, SameKindTables) {
+  std::string other = dir_.File("other.dbf");
+  ASSERT_TRUE(Table::Create(other, AddressBookLayout()));
+  {
+    Table t;
+    ASSERT_TRUE(t.Open(other, OpenMode::kExclusive, Access::kReadWrite));
+    Table::RecordEdit edit(t, Table::RecordEdit::Kind::kNewRecord);
+    edit.PutText(t.FieldPosition("FIRST"), "Z\xF6\x65");
+    edit.PutMemo(t.FieldPosition("MEMO"), "a memo");
+    ASSERT_TRUE(edit.Commit());
+  }
+  EXPECT_EQ(Import(ImportType::kSameKind, other, {}).appended, 1u);
+  target().GoBottom();
+  EXPECT_EQ(target().FieldMemo(target().FieldPosition("MEMO")), "a memo");
+  SetDriver(other, 0x03);
+  EXPECT_EQ(Import(ImportType::kSameKind, other, {}).appended, 1u);
+  target().GoBottom();
+  EXPECT_EQ(Text("FIRST"), "Z\x94\x65") << "converted from code page 1252";
+
+  std::string generic = dir_.File("generic.dbf");
+  ASSERT_TRUE(Table::Create(generic, GenericLayout()));
+  EXPECT_EQ(Import(ImportType::kSameKind, generic, {}).problem,
+            generic + " is not an Address Book");
+}
+
+}  // namespace
+}  // namespace rostelle

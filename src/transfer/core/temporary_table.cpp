@@ -1,0 +1,41 @@
+// Creating the temporary import table: the header of an empty table written into a file made
+// exclusively.
+#include "transfer/core/temporary_table.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "tables/dbf_header.h"
+#include "tables/error.h"
+#include "tables/file_io.h"
+
+namespace rostelle {
+
+bool TemporaryTable::Create(const std::string& dir, const FieldList& fields) {
+  ErrorRecord error;
+  TempFile file = TempFile::Create(dir, 'T', ".dbf", &error);
+  if (!file.valid()) {
+    error.operation = "IMPORT";
+    RaiseError(error);
+    return false;
+  }
+  std::string bytes = EncodeDbfHeader(fields, 0);
+  bytes.push_back(kDbfEndOfFile);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      RaiseError(TableErrnoRecord(kEgWrite, "Write error", file.path(), n < 0 ? errno : ENOSPC,
+                                  "IMPORT"));
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  file.CloseFd();
+  file_ = std::move(file);
+  return true;
+}
+
+}  // namespace rostelle

@@ -1,0 +1,35 @@
+// The temporary table an import reads a text file, a Cardfile or a DOS list into: "T$hhmmss.dbf"
+// in the open table's directory, created exclusively (never through a link, a taken name moving
+// on to the next free second), with character fields and no memo field. It is removed when the
+// object goes, on every way out.
+#ifndef ROSTELLE_TRANSFER_CORE_TEMPORARY_TABLE_H_
+#define ROSTELLE_TRANSFER_CORE_TEMPORARY_TABLE_H_
+
+#include <string>
+
+#include "tables/field.h"
+#include "tables/temp_file.h"
+
+namespace rostelle {
+
+class TemporaryTable {
+ public:
+  TemporaryTable() = default;
+  TemporaryTable(TemporaryTable&&) = default;
+  TemporaryTable& operator=(TemporaryTable&&) = default;
+
+  // Creates the empty table in `dir`. Failures go to RaiseError (EG_CREATE, EG_WRITE); false
+  // after one.
+  bool Create(const std::string& dir, const FieldList& fields);
+  bool valid() const { return file_.valid(); }
+  const std::string& path() const { return file_.path(); }
+  // Removes the table now (the destructor does it otherwise).
+  void Remove() { file_ = TempFile(); }
+
+ private:
+  TempFile file_;
+};
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_TRANSFER_CORE_TEMPORARY_TABLE_H_
