@@ -29,9 +29,10 @@ int LongestPiece(std::string_view text, char separator) {
 
 std::string_view DelimitedFirstLine(std::string_view head) {
   head = head.substr(0, kFirstLineSearchBytes);
-  size_t pair = head.find("\r\n");
-  if (pair == std::string_view::npos) return {};
-  return head.substr(0, pair + 1);
+  size_t lf = head.find('\n');
+  if (lf == std::string_view::npos) return {};
+  // A CR LF pair ends the line at its CR; a lone LF is the line's own ending byte.
+  return head.substr(0, lf > 0 && head[lf - 1] == '\r' ? lf : lf + 1);
 }
 
 DelimitedGuess GuessDelimitedLayout(std::string_view head) {
@@ -50,10 +51,7 @@ FieldList TemporaryFields(int count, int width) {
 void LineCounter::Feed(std::string_view bytes) {
   if (bytes.empty()) return;
   any_ = true;
-  for (char c : bytes) {
-    if (c == '\n' && after_cr_) ++pairs_;
-    after_cr_ = c == '\r';
-  }
+  pairs_ += std::count(bytes.begin(), bytes.end(), '\n');
 }
 
 int64_t CountLines(std::string_view bytes) {
@@ -71,7 +69,7 @@ bool CountLinesInFile(std::string_view path_text, int64_t* count) {
   int64_t pairs = 0;
   int previous = ByteSource::kEnd;
   for (int c = in.Next(); c != ByteSource::kEnd; c = in.Next()) {
-    if (c == '\n' && previous == '\r') ++pairs;
+    if (c == '\n') ++pairs;
     previous = c;
   }
   if (in.failed()) return false;
@@ -95,10 +93,11 @@ std::vector<std::string> FixedLengthSampleLines(std::string_view head) {
   head = head.substr(0, kSampleLineBytes);
   std::vector<std::string> lines;
   for (size_t start = 0;;) {
-    size_t pair = head.find("\r\n", start);
-    if (pair == std::string_view::npos) break;
-    lines.emplace_back(head.substr(start, pair - start));
-    start = pair + 2;
+    size_t lf = head.find('\n', start);
+    if (lf == std::string_view::npos) break;
+    size_t end = lf > start && head[lf - 1] == '\r' ? lf - 1 : lf;
+    lines.emplace_back(head.substr(start, end - start));
+    start = lf + 1;
   }
   return lines;
 }

@@ -26,9 +26,13 @@ int CountPieces(std::string_view text, char separator);
 // last piece with all that remains.
 int LongestPiece(std::string_view text, char separator);
 
+// Lines of text files end with CR LF or, as the readers also take it, LF alone (the usual end on
+// this system, and what spreadsheets here write); the measures below count either, so that a
+// file's layout is guessed from the same lines the reader then reads.
+//
 // The first line of a delimited file from its leading bytes: everything up to and including the
-// CR of the first CR LF pair that lies within the first kFirstLineSearchBytes bytes; empty
-// when there is none.
+// CR of the first CR LF pair, or the first lone LF, that lies within the first
+// kFirstLineSearchBytes bytes; empty when there is none.
 std::string_view DelimitedFirstLine(std::string_view head);
 
 // The temporary table a delimited file is read into: one character field per comma of the
@@ -41,8 +45,8 @@ struct DelimitedGuess {
 DelimitedGuess GuessDelimitedLayout(std::string_view head);
 FieldList TemporaryFields(int count, int width);
 
-// The line count of a file: 0 for an empty file, else 1 + the number of CR LF pairs. Feed the
-// file's bytes in any number of pieces.
+// The line count of a file: 0 for an empty file, else 1 + the number of line ends (CR LF or LF
+// alone). Feed the file's bytes in any number of pieces.
 class LineCounter {
  public:
   void Feed(std::string_view bytes);
@@ -51,7 +55,6 @@ class LineCounter {
  private:
   int64_t pairs_ = 0;
   bool any_ = false;
-  bool after_cr_ = false;
 };
 int64_t CountLines(std::string_view bytes);
 
@@ -63,8 +66,8 @@ bool CountLinesInFile(std::string_view path, int64_t* count);
 // line and the sample lines. Failures as for CountLinesInFile.
 bool ReadFileHead(std::string_view path, size_t limit, std::string* head);
 
-// The sample lines of a fixed-length file: the complete lines (each ended by CR LF) within its
-// first kSampleLineBytes bytes, without their CR LF, in file order.
+// The sample lines of a fixed-length file: the complete lines (each ended by CR LF or LF) within
+// its first kSampleLineBytes bytes, without their line end, in file order.
 std::vector<std::string> FixedLengthSampleLines(std::string_view head);
 
 }  // namespace rostelle

@@ -35,7 +35,7 @@ TEST(TextMeasureTest, FirstLineOfADelimitedFile) {
   } cases[] = {
       {"first of two lines", "a,b\r\nc\r\n", "a,b\r"},
       {"no CR LF", "a,b", ""},
-      {"LF alone", "a,b\nc\n", ""},
+      {"LF alone ends it too", "a,b\nc\n", "a,b\n"},
       {"CR alone then CR LF", "a\rb\r\n", "a\rb\r"},
       {"pair ends at byte 2000", long_head, long_head.substr(0, 1999)},
       {"pair crosses byte 2000", too_far, ""},
@@ -52,6 +52,7 @@ TEST(TextMeasureTest, TemporaryLayoutFromTheFirstLine) {
   } cases[] = {
       {"quoted comma counts", "a,\"b,c\",d\r\nmore\r\n", 4, 35},
       {"first line longer than 2000 bytes", std::string(2500, 'y') + ",z\r\n", 1, 32},
+      {"lines ended by LF alone", "\"Ann\",\"Smith\"\n\"Bob\",\"Lee\"\n", 2, 40},
       {"empty file", "", 1, 32},
       {"one value", "Smith\r\n", 1, 38},
   };
@@ -74,9 +75,9 @@ TEST(TextMeasureTest, LineCount) {
       {"one line without CR LF", "a", 1},
       {"three lines", "a\r\nb\r\nc\r\n", 4},
       {"end byte after the last line", "a\r\nb\r\n\x1A", 3},
-      {"LF alone", "\n\n", 1},
+      {"LF alone", "\n\n", 3},
       {"CR CR LF", "\r\r\n", 2},
-      {"LF CR", "\n\r", 1},
+      {"LF CR", "\n\r", 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CountLines(c.bytes), c.count) << c.name;
@@ -139,7 +140,7 @@ TEST(TextMeasureTest, FixedLengthSampleLines) {
       {"no CR LF", "abc", {}},
       {"partial last line dropped", "ab\r\ncd", {"ab"}},
       {"empty lines kept", "\r\n\r\nx\r\n", {"", "", "x"}},
-      {"LF alone is not a line end", "a\nb\r\n", {"a\nb"}},
+      {"LF alone ends a line too", "a\nb\r\n", {"a", "b"}},
       {"only lines within 4000 bytes", full, Lines(97, line39)},
   };
   for (const Case& c : cases) EXPECT_EQ(FixedLengthSampleLines(c.head), c.want) << c.name;
