@@ -26,9 +26,10 @@ set(ROSTELLE_LAYER_shell_support rostelle_support rostelle_errors)
 set(ROSTELLE_LAYER_services rostelle_shell_services)
 # The record form (rostelle_form_alone: the same, without the services, for its tests).
 set(ROSTELLE_LAYER_form rostelle_form rostelle_form_alone)
-# The subsystems the command dispatch calls.
+# The subsystems the command dispatch calls (rostelle_print_alone: print without the services,
+# for its tests).
 set(ROSTELLE_LAYER_subsystems rostelle_prefs rostelle_table_commands rostelle_select
-    rostelle_transfer rostelle_tableview rostelle_print)
+    rostelle_transfer rostelle_tableview rostelle_print rostelle_print_alone)
 # The command table and dispatch, start-up and the main loop.
 set(ROSTELLE_LAYER_dispatch rostelle_shell)
 # The program itself.

@@ -56,6 +56,7 @@ PreviewWidget::PreviewWidget(ReportRenderer* renderer, const Calibration& calibr
   page_view_ = new QLabel;
   page_view_->setObjectName("page-image");
   scroll_->setWidget(page_view_);
+  scroll_->viewport()->installEventFilter(this);
   column->addWidget(scroll_, 1);
   setFocusPolicy(Qt::StrongFocus);
   Redraw();
@@ -93,9 +94,9 @@ void PreviewWidget::ZoomToFit() {
   Redraw();
 }
 
-void PreviewWidget::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (fit_) Redraw();
+bool PreviewWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize && fit_) Redraw();
+  return QWidget::eventFilter(watched, event);
 }
 
 void PreviewWidget::keyPressEvent(QKeyEvent* event) {

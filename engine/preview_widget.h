@@ -36,8 +36,10 @@ class PreviewWidget : public QWidget {
   void ZoomToFit();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // A fitted page is drawn again whenever the room for it (the scroll area's viewport) changes,
+  // which settles only after the widget is laid out and shown.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Redraw();

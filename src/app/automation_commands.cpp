@@ -7,6 +7,7 @@
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "platform/qt/automation.h"
+#include "print/print_dialog.h"
 #include "select/select_state.h"
 #include "tables/table_layer.h"
 #include "tableview/table_view.h"
@@ -27,6 +28,9 @@ void StartAutomationCommands() {
   });
   win::RegisterAutomationCommand("status", [](const std::vector<std::string>&) {
     return win::AutomationFields{{"text", LastStatusText()}};
+  });
+  win::RegisterAutomationCommand("printing", [](const std::vector<std::string>&) {
+    return win::AutomationFields{{"busy", PrintBusy ? "1" : "0"}};
   });
   win::RegisterAutomationCommand("selection", [](const std::vector<std::string>&) {
     return win::AutomationFields{{"active", Tables().slot(1).has_filter() ? "1" : "0"},

@@ -1,8 +1,9 @@
-// Placeholders for the commands later subsystems carry out; those built already (Find, Select
-// Records, the deletion-mark commands) pass straight on to their routines.
+// Placeholders for the commands later subsystems carry out; those built already (Print, Find,
+// Select Records, the deletion-mark commands) pass straight on to their routines.
 #include "app/pending_routines.h"
 
 #include "app/shell_state.h"
+#include "print/print_dialog.h"
 #include "select/find.h"
 #include "select/select_records.h"
 #include "tables/commands/deleted_commands.h"
@@ -33,8 +34,10 @@ void DOIMPABX(Transfer source) {
   rostelle::DOIMPABX(ProgramDir, TableKind, RecordView, TypeText(source), CurrentTablePath);
 }
 void DOEXPABX(Transfer target) { rostelle::DOEXPABX(TypeText(target)); }
-void DOPRINTABX(win::HWND, const std::string&, const std::string&, const std::string&, int,
-                const std::string&) {}
+void DOPRINTABX(win::HWND window, const std::string& program_dir, const std::string& table_path,
+                const std::string& label_file, int kind, const std::string& bitmap_file) {
+  rostelle::DOPRINTABX(window, program_dir, table_path, label_file, kind, bitmap_file);
+}
 bool XLOCATE(win::HWND window, int kind, const std::string& program_dir) {
   return rostelle::XLOCATE(window, kind, program_dir);
 }

@@ -228,6 +228,8 @@ inline constexpr int kIdsToAPage = 9216;
 inline constexpr int kIdsLines = 9217;
 inline constexpr int kIdsAlreadyPrinting = 9218;
 inline constexpr int kIdsErrorRunningEngine = 9219;
+inline constexpr int kIdsStyleLinesOutOfRange = 9220;
+inline constexpr int kIdsErrorPrintStyle = 9221;
 
 // Advanced selection: the operator labels.
 inline constexpr int kIdsEqualTo = 9240;

@@ -217,6 +217,9 @@ const std::map<int, std::string>& Table() {
        "You are already Printing or Previewing, close the Report Engine before you try to "
        "Print or Preview."},
       {kIdsErrorRunningEngine, "Error: Running Report Engine"},
+      {kIdsStyleLinesOutOfRange,
+       "This print style cannot be printed: a style prints 1 to 12 lines on each label."},
+      {kIdsErrorPrintStyle, "Error: Print Style"},
 
       // Advanced selection operators.
       {kIdsEqualTo, "Equal to"},

@@ -41,6 +41,7 @@ std::string Trimmed(std::string_view text) {
 }  // namespace
 
 void ProgramTest::SetUp() {
+  program_ = ROSTELLE_PROGRAM_PATH;
   std::string pattern = (std::filesystem::temp_directory_path() / "rostelle-e2e-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   root_ = pattern;
@@ -93,8 +94,8 @@ RunResult ProgramTest::Run(const std::vector<std::string>& commands,
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(cwd_.c_str()) != 0) ::_exit(126);
-    char* argv[] = {const_cast<char*>(ROSTELLE_PROGRAM_PATH), nullptr};
-    ::execve(ROSTELLE_PROGRAM_PATH, argv, envp.data());
+    char* argv[] = {program_.data(), nullptr};
+    ::execve(program_.c_str(), argv, envp.data());
     ::_exit(127);
   }
   auto deadline = std::chrono::steady_clock::now() + kTimeLimit;

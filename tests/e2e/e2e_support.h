@@ -36,6 +36,8 @@ class ProgramTest : public ::testing::Test {
   std::string Setting(const std::string& section, const std::string& key);
 
   std::filesystem::path root_, home_, windir_, cwd_;
+  // The program Run starts: the one built, unless a test runs a copy from elsewhere.
+  std::string program_;
 };
 
 // The lines of `log` that start with `kind` (e.g. "MessageBox", "status", "beep").

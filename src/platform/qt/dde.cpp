@@ -23,6 +23,7 @@ namespace win::backend {
 namespace {
 
 constexpr int kAnswerTimeoutMs = 2000;
+constexpr int kStartedAnswerTimeoutMs = 10000;  // for a broadcast right after WinExec
 constexpr std::uint64_t kBroadcastWindow = 0xFFFF;  // HWND_BROADCAST's value
 
 // A WM_DDE_INITIATE from another process being handled here: a WM_DDE_ACK to its client
@@ -214,7 +215,8 @@ void Forget(std::uint32_t id) {
 
 // Sends WM_DDE_INITIATE to `window` (or every top-level window) of each of `peers` and waits
 // for each one's kDone, the ACKs coming first.
-void Initiate(const MSG& msg, std::uint64_t window, const std::vector<pid_t>& peers) {
+void Initiate(const MSG& msg, std::uint64_t window, const std::vector<pid_t>& peers,
+              int timeout_ms = kAnswerTimeoutMs) {
   IpcTransport& t = Transport();
   std::map<std::uint32_t, pid_t> asked;
   for (pid_t peer : peers) {
@@ -236,7 +238,7 @@ void Initiate(const MSG& msg, std::uint64_t window, const std::vector<pid_t>& pe
         }
         return true;
       },
-      kAnswerTimeoutMs);
+      timeout_ms);
   for (auto& [id, peer] : asked) Forget(id);
 }
 
@@ -462,8 +464,10 @@ class SocketTransport : public RemoteTransport {
   bool Post(const MSG& msg) override { return !CarriesPointer(msg.message) && PostRemote(msg); }
   void Broadcast(const MSG& msg, bool post) override {
     if (post || msg.message != WM_DDE_INITIATE) return;
-    WaitForStartedPrograms();
-    Initiate(msg, kBroadcastWindow, Transport().Peers());
+    // A program started just now may still be on its way to its message loop: it gets longer.
+    bool started = WaitForStartedPrograms();
+    Initiate(msg, kBroadcastWindow, Transport().Peers(),
+             started ? kStartedAnswerTimeoutMs : kAnswerTimeoutMs);
   }
 };
 
@@ -491,13 +495,13 @@ void NoteStartedProgram(pid_t pid) {
   StartedPrograms().push_back({pid, std::chrono::steady_clock::now()});
 }
 
-void WaitForStartedPrograms() {
+bool WaitForStartedPrograms() {
   auto now = std::chrono::steady_clock::now();
   std::vector<StartedProgram>& started = StartedPrograms();
   std::erase_if(started, [&](const StartedProgram& p) {
     return now - p.at > kStartWindow || !Alive(p.pid);
   });
-  if (started.empty()) return;
+  if (started.empty()) return false;
   auto deadline = now + kStartWait;
   std::string dir = SocketDirectory();
   for (;;) {
@@ -509,6 +513,7 @@ void WaitForStartedPrograms() {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   started.clear();
+  return true;
 }
 
 std::unique_ptr<RemoteTransport> NewSocketTransport() {

@@ -43,7 +43,8 @@ void StartDde();
 // answers the initiate that follows its start.
 void NoteStartedProgram(pid_t pid);
 // The wait itself: until every recently started program listens or has ended, at most 5 s.
-void WaitForStartedPrograms();
+// True when there was such a program (its answer may then take longer than a running one's).
+bool WaitForStartedPrograms();
 
 // True for a window handle that names another process (not null, not HWND_BROADCAST).
 bool IsRemoteWindow(HWND window);

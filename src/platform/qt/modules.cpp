@@ -1,6 +1,7 @@
 // LoadLibrary, GetProcAddress and FreeLibrary. A ".dll" name maps to a shared object in the
 // program directory (dlopen); "KRNL386.EXE" is a built-in module with GlobalCompact; a ".drv"
-// name is the printer pseudo-driver, whose "DeviceMode" does nothing yet.
+// name is the printer pseudo-driver, whose "DeviceMode" shows the printer setup dialog
+// (printer_setup.h).
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/qt/printer_setup.h"
 #include "platform/win.h"
 
 namespace win {
@@ -54,7 +56,9 @@ HINSTANCE Failure(int code) {
 }
 
 // The printer pseudo-driver's setup entry: (owner, module, device, port).
-void DeviceModeStub(HWND, HINSTANCE, const char*, const char*) {}
+void DeviceModeEntry(HWND owner, HINSTANCE, const char* device, const char* port) {
+  backend::RunPrinterSetup(owner, device ? device : "", port ? port : "");
+}
 
 DWORD GlobalCompactEntry(DWORD bytes) { return GlobalCompact(bytes); }
 
@@ -92,7 +96,7 @@ FARPROC GetProcAddress(HINSTANCE module, const char* name) {
     case Module::Kind::kKernel:
       return n == "GlobalCompact" ? reinterpret_cast<FARPROC>(&GlobalCompactEntry) : nullptr;
     case Module::Kind::kPrinter:
-      return n == "DeviceMode" ? reinterpret_cast<FARPROC>(&DeviceModeStub) : nullptr;
+      return n == "DeviceMode" ? reinterpret_cast<FARPROC>(&DeviceModeEntry) : nullptr;
     case Module::Kind::kShared:
       return reinterpret_cast<FARPROC>(dlsym(m->library, name));
   }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/qt/printer_setup.h"
 #include "platform/qt/test_support.h"
 
 namespace win::testing {
@@ -131,7 +132,15 @@ TEST_F(SystemTest, ModulesMapToBuiltInsAndTheProgramDirectory) {
   auto device_mode = reinterpret_cast<void (*)(HWND, HINSTANCE, const char*, const char*)>(
       GetProcAddress(driver, "DeviceMode"));
   ASSERT_NE(device_mode, nullptr);
+  std::string asked;
+  backend::SetPrinterSetupAnswer([&](const backend::PrinterSetupChoice& shown,
+                                     backend::PrinterSetupChoice*) {
+    asked = shown.printer;
+    return false;  // Cancel: nothing stored
+  });
   device_mode(nullptr, driver, "PDF Printer", "FILE:");
+  backend::SetPrinterSetupAnswer(nullptr);
+  EXPECT_EQ(asked, "PDF Printer") << "DeviceMode shows the printer setup for the device";
   FreeLibrary(driver);
   HINSTANCE probe = LoadLibrary("ROSTELLE_PROBE.DLL");
   ASSERT_FALSE(LoadFailed(probe)) << "a .dll name is a shared object in the program directory";

@@ -143,8 +143,10 @@ HWND CreateWindow(const char* class_name, const char* window_name, DWORD style, 
     frame->setWindowTitle(QString::fromUtf8(text));
     int cw = width == CW_USEDEFAULT ? 400 : std::max(width, 1);
     int ch = height == CW_USEDEFAULT ? 300 : std::max(height, 1);
-    QRect outer = frame->OuterRect();
-    frame->SetOuterRect(QRect(x == CW_USEDEFAULT ? outer.x() : x, y == CW_USEDEFAULT ? outer.y() : y, cw, ch));
+    // A default position leaves the whole window, caption included, on the screen.
+    constexpr int kDefaultPosition = 40;
+    frame->SetOuterRect(QRect(x == CW_USEDEFAULT ? kDefaultPosition : x,
+                              y == CW_USEDEFAULT ? kDefaultPosition : y, cw, ch));
     ResizeSurface(w, frame->client()->size());
     if (menu_or_id) SetMenu(h, menu_or_id);
   }

@@ -1,6 +1,7 @@
 // Cardfile reading: both signatures, pictures and objects skipped by their sizes, damaged files
 // refused, and card texts cut into lines.
 #include "transfer/core/cardfile.h"
+#include "transfer/core/import_sources.h"
 
 #include <gtest/gtest.h>
 
@@ -103,4 +104,19 @@ TEST(CardfileTest, TemporaryRecordHoldsOffsetTitleAndLines) {
 }
 
 }  // namespace
+// Cards are Windows text: they reach the table in code page 437, and a character it lacks is
+// reported with its card rather than stored as another one.
+TEST(CardfileTest, CardTextIsConvertedToTheTablesCodePage) {
+  std::vector<Card> cards = {{0, "Zo\xEB", "Caf\xE9\r\nM\xFCller"}, {0, "Plain", "text"}};
+  std::string problem;
+  ASSERT_TRUE(CardsToOem(&cards, &problem)) << problem;
+  EXPECT_EQ(cards[0].title, "Zo\x89");
+  EXPECT_EQ(cards[0].text, "Caf\x82\r\nM\x81ller");
+  EXPECT_EQ(cards[1].text, "text");
+  std::vector<Card> euro = {{0, "Fine", "ok"}, {0, "Price", "5 \x80"}};
+  EXPECT_FALSE(CardsToOem(&euro, &problem));
+  EXPECT_NE(problem.find("card 2"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("\xE2\x82\xAC"), std::string::npos) << "names the euro sign: " << problem;
+}
+
 }  // namespace rostelle

@@ -185,6 +185,23 @@ bool BuildTextTable(const std::string& path, TextKind kind, const FieldList& fie
   return ok;
 }
 
+bool CardsToOem(std::vector<Card>* cards, std::string* problem) {
+  for (size_t n = 0; n < cards->size(); ++n) {
+    for (std::string* text : {&(*cards)[n].title, &(*cards)[n].text}) {
+      std::string oem;
+      size_t bad = ConvertToOem(*text, kCardfileCodePage, &oem);
+      if (bad != std::string_view::npos) {
+        *problem = "card " + std::to_string(n + 1) + " holds \"" +
+                   CharacterOf(static_cast<uint8_t>((*text)[bad]), kCardfileCodePage) +
+                   "\", which code page 437 cannot hold";
+        return false;
+      }
+      *text = std::move(oem);
+    }
+  }
+  return true;
+}
+
 bool BuildCardfileTable(const std::vector<Card>& cards, const std::string& dir,
                         TemporaryTable* table) {
   if (!table->Create(dir, CardfileFields())) return false;
@@ -269,7 +286,8 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
     case ImportType::kCardfile: {
       std::vector<Card> cards;
       CardfileStatus status;
-      if (ReadCardfileFile(source_path, &cards, &status, &problem)) {
+      if (ReadCardfileFile(source_path, &cards, &status, &problem) &&
+          CardsToOem(&cards, &problem)) {
         NotingFailures(&problem, [&] { return BuildCardfileTable(cards, dir, &temporary); });
       }
       break;

@@ -43,6 +43,12 @@ bool ReadDosListTrailer(const std::string& path, int64_t* count, std::string* pr
 bool ReadCardfileFile(const std::string& path, std::vector<Card>* cards, CardfileStatus* status,
                       std::string* problem);
 
+// Cardfile keeps its text in the Windows character set (code page 1252); the tables keep code
+// page 437. Converts every card's title and text; false, with *problem naming the card and the
+// character, when a card holds one that code page 437 lacks.
+inline constexpr int kCardfileCodePage = 1252;
+bool CardsToOem(std::vector<Card>* cards, std::string* problem);
+
 // Creates a temporary table of `fields` in `dir` and appends every line of the text file to it
 // (TextFilePath(path)). False with *problem (the reader's refusal) or after a raised failure;
 // the table is then removed.

@@ -1,0 +1,204 @@
+// The printer setup dialog on Qt widgets, and where its choice is kept. The widgets carry object
+// names (printer, port, paper, offsetX, offsetY, scaleX, scaleY, calibrate) for tools that look
+// at the dialog.
+#include "platform/qt/printer_setup.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/profile.h"
+#include "platform/qt/automation_hooks.h"
+#include "platform/qt/window_table.h"
+
+namespace win::backend {
+namespace {
+
+PrinterSetupAnswer& answer() {
+  static PrinterSetupAnswer a;
+  return a;
+}
+
+const char* const kPapers[] = {"Letter", "Legal", "A4", "A5"};
+
+std::string WinIni() { return rostelle::ResolveProfilePath("WIN.INI"); }
+std::string CalibrationIni() { return rostelle::ResolveProfilePath(kCalibrationFile); }
+
+double Number(const std::string& section, const char* key, double default_value) {
+  std::string text = rostelle::GetProfileText(CalibrationIni(), section, key, "");
+  if (text.empty()) return default_value;
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() ? default_value : value;
+}
+
+std::string NumberText(double value) { return QString::number(value, 'g', 8).toStdString(); }
+
+std::string ProgramDirectory() {
+  char exe[4096];
+  int n = GetModuleFileName(nullptr, exe, sizeof exe);
+  return std::filesystem::path(std::string(exe, static_cast<std::size_t>(n))).parent_path();
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// The dialog itself; the choice comes back through *choice on OK.
+bool ShowDialog(HWND owner, PrinterSetupChoice* choice) {
+  Window* w = Find(owner);
+  QDialog dialog(w ? w->frame.data() : nullptr);
+  dialog.setWindowTitle("Print Setup");
+  auto* printer = new QComboBox;
+  printer->setObjectName("printer");
+  for (const std::string& name : SystemPrinters()) printer->addItem(QString::fromStdString(name));
+  printer->addItem(kPdfPrinter);
+  int at = printer->findText(QString::fromStdString(choice->printer));
+  printer->setCurrentIndex(at >= 0 ? at : printer->count() - 1);
+  auto* port =
+      new QLineEdit(QString::fromStdString(choice->printer == kPdfPrinter ? choice->port : ""));
+  port->setObjectName("port");
+  auto* paper = new QComboBox;
+  paper->setObjectName("paper");
+  for (const char* p : kPapers) paper->addItem(p);
+  paper->setCurrentIndex(std::max(0, paper->findText(QString::fromStdString(choice->paper))));
+  auto spin = [](const char* name, double min, double max, double step, int decimals,
+                 double value) {
+    auto* box = new QDoubleSpinBox;
+    box->setObjectName(name);
+    box->setRange(min, max);
+    box->setSingleStep(step);
+    box->setDecimals(decimals);
+    box->setValue(value);
+    return box;
+  };
+  auto* offset_x = spin("offsetX", -50, 50, 0.1, 2, choice->offset_x);
+  auto* offset_y = spin("offsetY", -50, 50, 0.1, 2, choice->offset_y);
+  auto* scale_x = spin("scaleX", 0.8, 1.2, 0.001, 4, choice->scale_x);
+  auto* scale_y = spin("scaleY", 0.8, 1.2, 0.001, 4, choice->scale_y);
+  auto* form = new QFormLayout;
+  form->addRow("&Printer:", printer);
+  form->addRow("PDF &file:", port);
+  form->addRow("P&aper:", paper);
+  form->addRow("Offset &X (mm):", offset_x);
+  form->addRow("Offset &Y (mm):", offset_y);
+  form->addRow("Scale X:", scale_x);
+  form->addRow("Scale Y:", scale_y);
+  auto read = [&] {
+    PrinterSetupChoice c;
+    c.printer = printer->currentText().toStdString();
+    c.port = c.printer == kPdfPrinter ? port->text().toStdString() : "CUPS";
+    c.paper = paper->currentText().toStdString();
+    c.offset_x = offset_x->value();
+    c.offset_y = offset_y->value();
+    c.scale_x = scale_x->value();
+    c.scale_y = scale_y->value();
+    return c;
+  };
+  auto show_port = [&] { port->setEnabled(printer->currentText() == kPdfPrinter); };
+  QObject::connect(printer, &QComboBox::currentIndexChanged, &dialog, show_port);
+  show_port();
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  QPushButton* calibrate =
+      buttons->addButton("Print &Calibration Sheet", QDialogButtonBox::ActionRole);
+  calibrate->setObjectName("calibrate");
+  QObject::connect(calibrate, &QPushButton::clicked, &dialog,
+                   [&] { PrintCalibrationSheet(read()); });
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addLayout(form);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  *choice = read();
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> SystemPrinters() {
+  std::vector<std::string> names;
+  for (const QString& name : QPrinterInfo::availablePrinterNames()) {
+    if (name != kPdfPrinter) names.push_back(name.toStdString());
+  }
+  return names;
+}
+
+bool EnsurePrinterDevice() {
+  if (!rostelle::GetProfileText(WinIni(), "windows", "device", "").empty()) return true;
+  std::string name = QPrinterInfo::defaultPrinterName().toStdString();
+  if (name.empty()) return false;
+  std::string device = name + "," + kPrinterDriver + ",CUPS";
+  return rostelle::WriteProfileText(WinIni(), "windows", "device", &device);
+}
+
+PrinterSetupChoice CurrentPrinterSetup(const std::string& device, const std::string& port) {
+  PrinterSetupChoice c;
+  c.printer = device.empty() ? std::string(kPdfPrinter) : device;
+  c.port = port;
+  c.paper = rostelle::GetProfileText(CalibrationIni(), c.printer, "Paper", "Letter");
+  c.offset_x = Number(c.printer, "Offset X", 0);
+  c.offset_y = Number(c.printer, "Offset Y", 0);
+  c.scale_x = Number(c.printer, "Scale X", 1);
+  c.scale_y = Number(c.printer, "Scale Y", 1);
+  return c;
+}
+
+bool StorePrinterSetup(const PrinterSetupChoice& c) {
+  std::string device =
+      c.printer + "," + (c.printer == kPdfPrinter ? "pdf" : kPrinterDriver) + "," + c.port;
+  const std::pair<const char*, std::string> values[] = {{"Offset X", NumberText(c.offset_x)},
+                                                        {"Offset Y", NumberText(c.offset_y)},
+                                                        {"Scale X", NumberText(c.scale_x)},
+                                                        {"Scale Y", NumberText(c.scale_y)},
+                                                        {"Paper", c.paper}};
+  bool ok = true;
+  for (const auto& [key, value] : values) {
+    ok = rostelle::WriteProfileText(CalibrationIni(), c.printer, key, &value) && ok;
+  }
+  return rostelle::WriteProfileText(WinIni(), "windows", "device", &device) && ok;
+}
+
+void SetPrinterSetupAnswer(PrinterSetupAnswer a) { answer() = std::move(a); }
+
+bool RunPrinterSetup(HWND owner, const std::string& device, const std::string& port) {
+  std::string shown_device = device, shown_port = port;
+  if (shown_device.empty() && EnsurePrinterDevice()) {
+    std::string setting = rostelle::GetProfileText(WinIni(), "windows", "device", "");
+    size_t first = setting.find(',');
+    shown_device = setting.substr(0, first);
+    size_t second = first == std::string::npos ? first : setting.find(',', first + 1);
+    shown_port = second == std::string::npos ? "" : setting.substr(second + 1);
+  }
+  PrinterSetupChoice choice = CurrentPrinterSetup(shown_device, shown_port);
+  bool ok = false;
+  if (answer()) {
+    PrinterSetupChoice shown = choice;
+    ok = answer()(shown, &choice);
+  } else if (AutomationHooks* hooks = InstalledAutomation()) {
+    hooks->Note("PrinterSetup", {{"printer", choice.printer}, {"answer", "none"}});
+  } else {
+    ok = ShowDialog(owner, &choice);
+  }
+  return ok && StorePrinterSetup(choice);
+}
+
+bool PrintCalibrationSheet(const PrinterSetupChoice& choice) {
+  std::string engine = Quoted(ProgramDirectory() + "/RAZEZUZU");
+  std::string command;
+  if (choice.printer == kPdfPrinter) {
+    command = engine + " --calibration-pdf " + Quoted(choice.port);
+  } else {
+    if (!StorePrinterSetup(choice)) return false;
+    command = engine + " --print-calibration";
+  }
+  return WinExec(command.c_str(), SW_SHOWNORMAL) >= 32;
+}
+
+}  // namespace win::backend

@@ -1,0 +1,80 @@
+// The printer pseudo-driver's setup: what it shows for WIN.INI's device, and where an answer's
+// choice is kept for the report engine (WIN.INI and RAZEZUZU.INI in the Windows directory).
+#include "platform/qt/printer_setup.h"
+
+#include "platform/profile.h"
+#include "platform/qt/test_support.h"
+
+namespace win::backend {
+namespace {
+
+class PrinterSetupTest : public testing::PlatformTest {
+ protected:
+  void TearDown() override {
+    SetPrinterSetupAnswer(nullptr);
+    PlatformTest::TearDown();
+  }
+  std::string Ini(const char* file, const std::string& section, const char* key) const {
+    return rostelle::GetProfileText((dir_ / file).string(), section, key, "<missing>");
+  }
+  void Put(const char* file, const std::string& section, const char* key, std::string value) {
+    ASSERT_TRUE(rostelle::WriteProfileText((dir_ / file).string(), section, key, &value));
+  }
+  // Runs the setup through the driver's entry, as the Print Records dialog does, answering with
+  // `answer`; returns what the dialog would have shown.
+  PrinterSetupChoice Setup(const char* device, const char* port,
+                           std::function<bool(PrinterSetupChoice*)> answer) {
+    PrinterSetupChoice shown;
+    SetPrinterSetupAnswer([&](const PrinterSetupChoice& s, PrinterSetupChoice* chosen) {
+      shown = s;
+      return answer(chosen);
+    });
+    HINSTANCE driver = LoadLibrary("rostelle.drv");
+    auto entry = reinterpret_cast<void (*)(HWND, HINSTANCE, const char*, const char*)>(
+        GetProcAddress(driver, "DeviceMode"));
+    EXPECT_NE(entry, nullptr);
+    if (entry) entry(nullptr, driver, device, port);
+    FreeLibrary(driver);
+    return shown;
+  }
+};
+
+TEST_F(PrinterSetupTest, ShowsTheStoredCalibrationOfTheDevice) {
+  Put("RAZEZUZU.INI", "Office Laser", "Offset X", "1.5");
+  Put("RAZEZUZU.INI", "Office Laser", "Offset Y", "-0.8");
+  Put("RAZEZUZU.INI", "Office Laser", "Scale Y", "not a number");
+  Put("RAZEZUZU.INI", "Office Laser", "Paper", "A4");
+  PrinterSetupChoice shown =
+      Setup("Office Laser", "CUPS", [](PrinterSetupChoice*) { return false; });
+  EXPECT_EQ(shown.printer, "Office Laser");
+  EXPECT_EQ(shown.paper, "A4");
+  EXPECT_DOUBLE_EQ(shown.offset_x, 1.5);
+  EXPECT_DOUBLE_EQ(shown.offset_y, -0.8);
+  EXPECT_DOUBLE_EQ(shown.scale_x, 1) << "missing";
+  EXPECT_DOUBLE_EQ(shown.scale_y, 1) << "unreadable";
+  EXPECT_EQ(Ini("WIN.INI", "windows", "device"), "<missing>") << "Cancel stores nothing";
+}
+
+TEST_F(PrinterSetupTest, OkKeepsTheChoiceForTheEngine) {
+  struct Case {
+    PrinterSetupChoice chosen;
+    const char* device;
+  };
+  const Case cases[] = {
+      {{"PDF", "/tmp/out.pdf", "Letter", 2.25, -1, 1.002, 0.998}, "PDF,pdf,/tmp/out.pdf"},
+      {{"Office Laser", "CUPS", "A4", 0, 0.5, 1, 1}, "Office Laser,rostelle,CUPS"},
+  };
+  for (const Case& c : cases) {
+    Setup("", "", [&](PrinterSetupChoice* chosen) {
+      *chosen = c.chosen;
+      return true;
+    });
+    const std::string& p = c.chosen.printer;
+    EXPECT_EQ(Ini("WIN.INI", "windows", "device"), c.device) << p;
+    EXPECT_EQ(Ini("RAZEZUZU.INI", p, "Paper"), c.chosen.paper) << p;
+    EXPECT_EQ(CurrentPrinterSetup(p, c.chosen.port), c.chosen) << p << ": read back as stored";
+  }
+}
+
+}  // namespace
+}  // namespace win::backend

@@ -1,0 +1,111 @@
+// Print and Preview of the Print Records dialog: the busy refusal, the choices stored, the
+// report definition file and the label data table written, then the engine conversation.
+#include <cctype>
+
+#include "app/shell_state.h"
+#include "app/support/support.h"
+#include "platform/profile.h"
+#include "print/label_data.h"
+#include "print/print_dialog.h"
+#include "print/print_layout.h"
+#include "print/print_session.h"
+#include "print/print_templates.h"
+#include "print/report_definition.h"
+#include "resources/string_ids.h"
+#include "resources/strings.h"
+#include "tables/date.h"
+#include "tables/table_layer.h"
+
+namespace rostelle {
+namespace {
+
+constexpr long kCompactBytes = 2000000;
+
+void Store(const char* key, const std::string& value) {
+  win::WritePrivateProfileString("ZUD", key, value.c_str(), IniFile.c_str());
+}
+
+// The numeric value of an edit's text: an optional minus and the leading digits after leading
+// blanks; text that is not a number counts as 0.
+int BoxNumber(win::HWND dialog, int id) {
+  std::string text = win::GetWindowTextString(win::GetDlgItem(dialog, id));
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  bool negative = text[i] == '-';
+  if (negative) ++i;
+  long value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > 1000000) value = 1000000;  // beyond any sheet; keeps the int in range
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+void RefuseWhileBusy(win::HWND dialog) {
+  win::HWND engine = win::FindWindow(kEngineFrameClass, nullptr);
+  win::MessageBox(dialog, res::String(res::kIdsAlreadyPrinting).c_str(),
+                  res::String(res::kIdsErrorRunningEngine).c_str(), win::MB_ICONEXCLAMATION);
+  if (engine) {
+    win::ShowWindow(engine, win::SW_SHOWNORMAL);
+    win::SetFocus(engine);
+  }
+}
+
+LabelTexts CurrentTexts() {
+  LabelTexts texts;
+  texts.date_format = DateFormatFromCode(ProfileNumber(DateFormatCode));
+  for (int i = 0; i < 3; ++i) texts.list_names[i] = ListNames[i];
+  return texts;
+}
+
+}  // namespace
+
+void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session) {
+  if (PrintBusy) {
+    RefuseWhileBusy(dialog);
+    return;
+  }
+  const LabelStyle* selected = SelectedStyle(dialog);
+  if (!selected) return;
+  if (selected->lines < 1 || selected->lines > kMaxLabelLines) {
+    win::MessageBox(dialog, res::String(res::kIdsStyleLinesOutOfRange).c_str(),
+                    res::String(res::kIdsErrorPrintStyle).c_str(), win::MB_ICONINFORMATION);
+    return;
+  }
+  int row = static_cast<int>(selected - PrintHeld.styles.data()) + 1;
+  XGLOBALC(kCompactBytes);
+  Store("LastPrintAll", session.all_records ? "1" : "0");
+  std::string settings = ResolveProfilePath(IniFile);
+  std::string bitmap =
+      GetProfileText(settings, "ZUD", "LastBitmap", session.program_dir + "velr.bmp");
+  Store("LastRet", PlainNumber(row));
+  PrintHeld.copies = BoxNumber(dialog, prt::kCopiesBox);
+  PrintHeld.starting_label = BoxNumber(dialog, prt::kStartLabelBox);
+
+  LabelStyle style;
+  if (!ReadLabelStyle(session.program_dir + kLabelStyleFile, row, &style)) return;
+  // A definition file that cannot be written gives no message: the engine reports it.
+  WriteReportDefinition(
+      session.definition.path(),
+      DefinitionText(style, session.data.path(), bitmap, ReadReturnAddress(settings)));
+
+  LabelOptions options;
+  options.letter_case = PrintHeld.upper_case ? LetterCase::kUpper : LetterCase::kAsStored;
+  options.blank_lines = PrintHeld.omit_blank ? BlankLines::kOmit : BlankLines::kKeep;
+  options.copies = PrintHeld.copies;
+  options.records = session.all_records ? RecordRange::kAllRecords : RecordRange::kCurrentRecord;
+  options.starting_label = PrintHeld.starting_label;
+  options.lines = style.lines;
+  PrintLayout layout = ReadPrintLayout(settings, session.kind);
+  LabelTexts texts = CurrentTexts();
+  LabelSource source{Tables().slot(1), session.kind, layout, texts};
+  win::HCURSOR before = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
+  bool made = DOMAKEPRO(source, options, session.data.path());
+  win::SetCursor(before);
+  if (!made) return;
+
+  XPRINTIT(session.definition.path(), dialog, job, session.program_dir);
+  if (job == EngineJob::kPrint) win::EndDialog(dialog, win::IDOK);
+}
+
+}  // namespace rostelle

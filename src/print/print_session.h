@@ -1,0 +1,35 @@
+// What one opening of the Print Records dialog holds, shared by the dialog's files: the paths it
+// was opened for and its two engine files (removed when the session ends, on every way out).
+#ifndef ROSTELLE_PRINT_PRINT_SESSION_H_
+#define ROSTELLE_PRINT_PRINT_SESSION_H_
+
+#include <string>
+
+#include "platform/win.h"
+#include "print/engine_link.h"
+#include "print/label_styles.h"
+#include "tables/temp_file.h"
+
+namespace rostelle {
+
+struct PrintSession {
+  std::string program_dir;  // ends with "/"
+  std::string table_path;
+  std::string table_dir;
+  int kind = 0;
+  bool all_records = true;
+  int lines = 0;        // the selected style's line count
+  TempFile data;        // P$hhmmss.pro, the label data table
+  TempFile definition;  // R$hhmmss.ret, the report definition file
+};
+
+// The style selected in the dialog's list, or null.
+const LabelStyle* SelectedStyle(win::HWND dialog);
+
+// Print (8015) and Preview (8009): refused while PrintBusy; else stores the choices, writes the
+// two files and runs the engine conversation; Print then ends the dialog.
+void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session);
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_PRINT_PRINT_SESSION_H_

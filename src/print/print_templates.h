@@ -1,0 +1,50 @@
+// The dialog templates of printing, "DialogPrint" (Print Records), "Custom3_Print" (Layout) and
+// "Print_Ret3" (Return Address Print Definition), and the ids of their controls. Constant data
+// in dialog units, owned by the print dialogs beside them.
+#ifndef ROSTELLE_PRINT_PRINT_TEMPLATES_H_
+#define ROSTELLE_PRINT_PRINT_TEMPLATES_H_
+
+#include "platform/win.h"
+
+namespace rostelle::prt {
+
+// Print Records.
+inline constexpr int kStyleList = 6005;
+inline constexpr int kPrintButton = 8015;
+inline constexpr int kPreviewButton = 8009;
+inline constexpr int kSetupButton = 8124;
+inline constexpr int kHelpButton = 8003;
+inline constexpr int kLayoutButton = 8121;
+inline constexpr int kBitmapButton = 8122;
+inline constexpr int kReturnButton = 8123;
+inline constexpr int kBulkMailBox = 8202;
+inline constexpr int kOmitBlankBox = 8217;
+inline constexpr int kAllRecordsRadio = 8203;
+inline constexpr int kCurrentRecordRadio = 8209;
+inline constexpr int kCopiesBox = 5803;
+inline constexpr int kStartLabelBox = 5813;
+inline constexpr int kAcrossText = 7007;
+inline constexpr int kDownText = 7011;
+inline constexpr int kPerPageText = 7012;
+inline constexpr int kLinesText = 7013;
+
+// Layout: line n (1 to 12) has the label kLineLabel1 + n - 1, the text edit kLineText1 + n - 1
+// and the report field combo box kLineField1 + n - 1. Return Address: edits kLineText1 to
+// kLineText1 + 8.
+inline constexpr int kLineLabel1 = 7014;
+inline constexpr int kLineText1 = 5817;
+inline constexpr int kLineField1 = 6012;
+inline constexpr int kOkButton = 8001;
+
+}  // namespace rostelle::prt
+
+namespace rostelle {
+
+// Items are listed in tab order.
+extern const win::DialogTemplate DialogPrint;
+extern const win::DialogTemplate Custom3_Print;
+extern const win::DialogTemplate Print_Ret3;
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_PRINT_PRINT_TEMPLATES_H_

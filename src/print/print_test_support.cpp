@@ -1,0 +1,255 @@
+// The print dialogs' test fixture. Steps run from messages to a hidden driver window, which the
+// modal dialogs' loops dispatch once they are up; no timers are involved. The shell routines the
+// dialogs call (status bar, help, memory compaction) are stand-ins here that only record.
+#include "print/print_test_support.h"
+
+#include <QAbstractButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "app/shell.h"
+#include "app/shell_state.h"
+#include "app/support/support.h"
+#include "platform/profile.h"
+#include "print/print_dialog.h"
+#include "tables/layouts.h"
+#include "tables/table.h"
+#include "tables/table_layer.h"
+
+namespace rostelle {
+
+void XMESSAGE(win::HWND, const std::string&) {}
+void XHELP(const std::string&, win::HWND, const std::string&) {}
+void XGLOBALC(long) {}
+
+namespace testing {
+namespace {
+
+using win::HWND;
+namespace fs = std::filesystem;
+namespace wt = win::testing;
+
+constexpr win::UINT kStep = win::WM_USER + 81;
+constexpr win::UINT kGuard = win::WM_USER + 82;
+
+HWND driver = nullptr;
+std::map<win::LPARAM, std::function<void()>> steps;
+win::LPARAM next_step = 1;
+
+win::LRESULT DriverProc(HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+  if (message == kStep) {
+    auto it = steps.find(lParam);
+    if (it == steps.end()) return 0;
+    std::function<void()> step = std::move(it->second);
+    steps.erase(it);
+    step();
+    return 0;
+  }
+  if (message == kGuard) {
+    HWND dialog = DialogNamed("Print Records");
+    if (dialog) {
+      ADD_FAILURE() << "the steps left the dialog open";
+      win::EndDialog(dialog, -2);
+    }
+    return 0;
+  }
+  return win::DefWindowProc(window, message, wParam, lParam);
+}
+
+void MakeStyles(const std::string& path) {
+  FieldList fields = {
+      {"LBLNAME", FieldType::kCharacter, 40, 0}, {"DEF", FieldType::kMemo, 10, 0},
+      {"USEBITMAP", FieldType::kLogical, 1, 0},  {"RETURNADD", FieldType::kLogical, 1, 0},
+      {"PAGETYPE", FieldType::kNumeric, 2, 0},   {"ORIENT", FieldType::kNumeric, 1, 0},
+      {"ACROSS", FieldType::kNumeric, 2, 0},     {"DOWN", FieldType::kNumeric, 2, 0},
+      {"LINES", FieldType::kNumeric, 2, 0}};
+  ASSERT_TRUE(Table::Create(path, fields));
+  Table t;
+  ASSERT_TRUE(t.Open(path, OpenMode::kExclusive, Access::kReadWrite));
+  struct Row {
+    const char* name;
+    const char* def;
+    bool bitmap, ret;
+    int across, down, lines;
+  };
+  const Row rows[] = {
+      {"Address 30-up", "ROSTELLE-REPORT 1\ndata = \"c:\\\\zud\\\\ABXLBL.PRO\"\n", false, false, 3,
+       10, 5},
+      {"Envelope #10",
+       "ROSTELLE-REPORT 1\ndata = \"c:\\\\zud\\\\ABXLBL.PRO\"\nbitmap = \"C:\\\\ZUD\\\\ZUD.BMP\"\n"
+       "return.1 = \"VELR Return Address 1\"\nreturn.9 = \"VELR Return Address 9\"\n",
+       true, true, 1, 1, 6},
+      {"Too Many Lines", "ROSTELLE-REPORT 1\n", false, false, 1, 1, 13},
+  };
+  for (const Row& r : rows) {
+    Table::RecordEdit e(t, Table::RecordEdit::Kind::kNewRecord);
+    ASSERT_TRUE(e.PutText(t.FieldPosition("LBLNAME"), r.name));
+    ASSERT_TRUE(e.PutMemo(t.FieldPosition("DEF"), r.def));
+    ASSERT_TRUE(e.PutLogical(t.FieldPosition("USEBITMAP"), r.bitmap));
+    ASSERT_TRUE(e.PutLogical(t.FieldPosition("RETURNADD"), r.ret));
+    ASSERT_TRUE(e.PutNumber(t.FieldPosition("ACROSS"), r.across));
+    ASSERT_TRUE(e.PutNumber(t.FieldPosition("DOWN"), r.down));
+    ASSERT_TRUE(e.PutNumber(t.FieldPosition("LINES"), r.lines));
+    ASSERT_TRUE(e.Commit());
+  }
+}
+
+}  // namespace
+
+HWND DialogNamed(const char* caption) { return win::FindWindow(nullptr, caption); }
+
+void Later(std::function<void()> step) {
+  win::LPARAM id = next_step++;
+  steps[id] = std::move(step);
+  win::PostMessage(driver, kStep, 0, id);
+}
+
+void Click(HWND dialog, int id) {
+  auto* button = qobject_cast<QAbstractButton*>(wt::WidgetOf(win::GetDlgItem(dialog, id)));
+  ASSERT_NE(button, nullptr) << "button " << id;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void Type(HWND dialog, int id, const char* text) {
+  win::SetDlgItemText(dialog, id, "");
+  HWND box = win::GetDlgItem(dialog, id);
+  win::SetFocus(box);
+  QTest::keyClicks(wt::WidgetOf(box), QString::fromUtf8(text));
+}
+
+std::string Text(HWND dialog, int id) {
+  return win::GetWindowTextString(win::GetDlgItem(dialog, id));
+}
+
+bool Checked(HWND dialog, int id) {
+  return win::IsDlgButtonChecked(dialog, id) == win::BST_CHECKED;
+}
+bool Enabled(HWND dialog, int id) { return win::IsWindowEnabled(win::GetDlgItem(dialog, id)); }
+
+void PrintTest::SetUp() {
+  PlatformTest::SetUp();
+  static const bool registered = [] {
+    win::WNDCLASS wc;
+    wc.lpfnWndProc = DriverProc;
+    wc.lpszClassName = "PrintDriver";
+    return win::RegisterClass(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  owner_ = win::CreateWindow("PrintDriver", "Owner", win::WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
+                             nullptr, nullptr, nullptr, nullptr);
+  driver = win::CreateWindow("PrintDriver", "Driver", win::WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                             nullptr, nullptr);
+  IniFile = "VELR.INI";
+  ini_ = (dir_ / "VELR.INI").string();
+  DateFormatCode = "1";
+  for (int i = 0; i < 3; ++i) ListNames[i] = "LIST" + std::to_string(i + 1);
+  fs::create_directories(dir_ / "prog");
+  program_dir_ = (dir_ / "prog").string() + "/";
+  ProgramDir = program_dir_;
+  MakeStyles(program_dir_ + "lbl_us.def");
+  PrintHeld = PrintHeldState{};
+  PrintBusy = false;
+  box_log_ = (dir_ / "boxes.log").string();
+  win::ScriptStart({}, box_log_.c_str());
+  SetHidingDeleted(false);
+}
+
+void PrintTest::TearDown() {
+  win::ScriptStop();
+  steps.clear();
+  Tables().CloseAll();
+  win::DestroyWindow(driver);
+  win::DestroyWindow(owner_);
+  PlatformTest::TearDown();
+}
+
+void PrintTest::MakeTable(
+    int kind, const std::vector<std::vector<std::pair<std::string, std::string>>>& records) {
+  table_path_ = (dir_ / "friends.dbf").string();
+  ASSERT_TRUE(Table::Create(table_path_, LayoutOfKind(kind)));
+  TableLayer& layer = Tables();
+  layer.Select("1");
+  ASSERT_TRUE(layer.Open(table_path_, OpenMode::kShared, Access::kReadWrite));
+  Table& table = layer.table();
+  for (const auto& record : records) {
+    Table::RecordEdit edit(table, Table::RecordEdit::Kind::kNewRecord);
+    for (const auto& [name, value] : record) {
+      ASSERT_GT(table.FieldPosition(name), 0) << name;
+      ASSERT_TRUE(edit.PutText(table.FieldPosition(name), value));
+    }
+    ASSERT_TRUE(edit.Commit());
+  }
+  table.GoTop();
+  CurrentTablePath = table_path_;
+  TableKind = kind;
+}
+
+void PrintTest::Run(std::function<void(HWND)> dialog_steps) {
+  Later([dialog_steps] {
+    HWND dialog = DialogNamed("Print Records");
+    EXPECT_NE(dialog, nullptr) << "the Print Records dialog is open";
+    if (dialog) dialog_steps(dialog);
+    win::PostMessage(driver, kGuard, 0, 0);
+  });
+  DOPRINTABX(owner_, program_dir_, table_path_, "c:\\\\zud\\\\ABXLBL.PRO", TableKind,
+             "C:\\\\ZUD\\\\ZUD.BMP");
+  wt::Pump();  // the guard of this run, with its dialog gone
+}
+
+std::string PrintTest::Setting(const std::string& section, const std::string& key) const {
+  return GetProfileText(ini_, section, key, "<missing>");
+}
+
+void PrintTest::Store(const std::string& section, const std::string& key,
+                      const std::string& value) {
+  ASSERT_TRUE(WriteProfileText(ini_, section, key, &value));
+}
+
+std::vector<std::string> PrintTest::EngineFiles() const {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("P$", 0) == 0 || name.rfind("R$", 0) == 0) files.push_back(name);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<std::vector<std::string>> PrintTest::LabelRows(const std::string& path) {
+  Table labels;
+  std::vector<std::vector<std::string>> rows;
+  if (!labels.Open(path, OpenMode::kShared, Access::kReadOnly)) return rows;
+  for (uint32_t recno = 1; recno <= labels.RecordCount(); ++recno) {
+    labels.GoTo(recno);
+    std::vector<std::string> row;
+    for (int i = 1; i <= labels.FieldCount(); ++i) {
+      std::string_view text = labels.FieldText(i);
+      row.emplace_back(text.substr(0, text.find_last_not_of(' ') + 1));
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<std::string> PrintTest::Boxes() const {
+  std::vector<std::string> boxes;
+  std::ifstream in(box_log_);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("MessageBox", 0) != 0) continue;
+    auto field = [&](const std::string& key) {
+      size_t at = line.find(" | " + key + "=");
+      if (at == std::string::npos) return std::string();
+      at += key.size() + 4;
+      size_t end = line.find(" | ", at);
+      return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    };
+    boxes.push_back(field("caption") + ": " + field("text"));
+  }
+  return boxes;
+}
+
+}  // namespace testing
+}  // namespace rostelle

@@ -1,0 +1,63 @@
+// Test fixture for the print dialogs: the real modal dialogs over a real table in slot "1" and a
+// label style table of the test's own, with steps carried out inside the dialogs' own loops
+// (messages posted to a hidden driver window) and helpers that click, type and read controls as
+// the user would. Each test has its own directory, settings file and program directory.
+#ifndef ROSTELLE_PRINT_PRINT_TEST_SUPPORT_H_
+#define ROSTELLE_PRINT_PRINT_TEST_SUPPORT_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/qt/test_support.h"
+#include "platform/win.h"
+
+namespace rostelle::testing {
+
+void Click(win::HWND dialog, int id);                   // a mouse click on a button
+void Type(win::HWND dialog, int id, const char* text);  // empties the box, then types keys
+std::string Text(win::HWND dialog, int id);
+bool Checked(win::HWND dialog, int id);
+bool Enabled(win::HWND dialog, int id);
+// The open dialog with that caption, or null.
+win::HWND DialogNamed(const char* caption);
+// Runs `step` once the loop that is running (or the next one) dispatches it: post it, then open
+// a nested dialog, and the step runs inside that dialog.
+void Later(std::function<void()> step);
+
+// The styles of the test's lbl_us.def, in order.
+inline constexpr int kLabelsStyle = 1;    // "Address 30-up": 3 across, 10 down, 5 lines
+inline constexpr int kEnvelopeStyle = 2;  // "Envelope #10": 1 x 1, 6 lines, bitmap, return
+inline constexpr int kBrokenStyle = 3;    // "Too Many Lines": 13 lines
+
+class PrintTest : public win::testing::PlatformTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // An Address Book (kind 0) or Generic (kind 1) table "friends.dbf" with one record per entry,
+  // each given as field name / value pairs; opened in slot "1", first record current.
+  void MakeTable(int kind,
+                 const std::vector<std::vector<std::pair<std::string, std::string>>>& records);
+  // Opens the Print Records dialog with DOPRINTABX and runs `steps` on it; returns once it is
+  // closed. Steps that leave the dialog open fail the test and end the dialog.
+  void Run(std::function<void(win::HWND)> steps);
+  std::string Setting(const std::string& section, const std::string& key) const;
+  void Store(const std::string& section, const std::string& key, const std::string& value);
+  // The engine files (P$*.pro, R$*.ret) in the table's directory.
+  std::vector<std::string> EngineFiles() const;
+  // The rows of the label data table at `path`, each field without trailing blanks.
+  static std::vector<std::vector<std::string>> LabelRows(const std::string& path);
+  // The message boxes shown since SetUp: "caption: text".
+  std::vector<std::string> Boxes() const;
+
+  win::HWND owner_ = nullptr;
+  std::string ini_;
+  std::string program_dir_;
+  std::string table_path_;
+  std::string box_log_;
+};
+
+}  // namespace rostelle::testing
+
+#endif  // ROSTELLE_PRINT_PRINT_TEST_SUPPORT_H_

@@ -1,0 +1,158 @@
+// Printing end to end: the real program drives the real report engine over DDE, previewing and
+// printing a selection of records to a PDF file (the printer "PDF" of WIN.INI), refusing a
+// second print while the engine has the report, and telling the user when there is no engine.
+#include <signal.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "tables/layouts.h"
+#include "tables/table.h"
+
+namespace rostelle::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPrintShown = "wait window caption=\"Print Records\" found=1 5000";
+constexpr const char* kPrintGone = "wait window caption=\"Print Records\" found=0 60000";
+
+std::string PdfText(const fs::path& pdf) {
+  std::string command = "pdftotext -layout '" + pdf.string() + "' - 2>/dev/null";
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+      text.append(buffer.data(), n);
+    ::pclose(pipe);
+  }
+  return text;
+}
+
+std::vector<std::string> EngineFiles(const fs::path& dir) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("P$", 0) == 0 || name.rfind("R$", 0) == 0) files.push_back(name);
+  }
+  return files;
+}
+
+class Printing : public ProgramTest {
+ protected:
+  // An engine this run started and a failed test left behind (its preview would wait for a
+  // user) is ended: it is known by the run's private runtime directory in its environment.
+  void TearDown() override {
+    std::string mark = "XDG_RUNTIME_DIR=" + (root_ / "run").string();
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::string pid = entry.path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream in(entry.path() / "environ", std::ios::binary);
+      std::string variable;
+      while (std::getline(in, variable, '\0')) {
+        if (variable == mark) {
+          ::kill(std::stoi(pid), SIGKILL);
+          break;
+        }
+      }
+    }
+    ProgramTest::TearDown();
+  }
+  void Start() {
+    table_ = (home_ / "velradd.dbf").string();
+    WriteSettings("[ZUD]\nLastDbfName=" + table_ + "\nLastDbfType=         0\n");
+    // Sublist 1 holds Ann, Cy and Eve: the selection printed.
+    MakeTable(table_, kAddressBook,
+              {{{"MAIL_NAME", "Ann Archer"}, {"ADDRESS1", "1 High St"}, {"DATE", "20240101"}},
+               {{"MAIL_NAME", "Bob Baker"}, {"ADDRESS1", "2 Low Rd"}, {"DATE", "20240101"}},
+               {{"MAIL_NAME", "Cy Cole"}, {"ADDRESS1", "3 Mill Ln"}, {"DATE", "20240101"}},
+               {{"MAIL_NAME", "Di Dean"}, {"ADDRESS1", "4 Dale Ct"}, {"DATE", "20240101"}},
+               {{"MAIL_NAME", "Eve East"}, {"ADDRESS1", "5 Park Av"}, {"DATE", "20240101"}}});
+    Table table;
+    ASSERT_TRUE(table.Open(table_, OpenMode::kExclusive, Access::kReadWrite));
+    for (uint32_t n = 1; n <= 5; ++n) {
+      table.GoTo(n);
+      ASSERT_TRUE(table.PutLogical(table.FieldPosition("LIST1"), n % 2 == 1));
+    }
+    table.Close();
+    pdf_ = root_ / "labels.pdf";
+    std::ofstream(windir_ / "WIN.INI") << "[windows]\ndevice=PDF,pdf," << pdf_.string() << "\n";
+  }
+  std::string table_;
+  fs::path pdf_;
+};
+
+TEST_F(Printing, PreviewThenPrintASelectionToPdfRefusingASecondPrintMeanwhile) {
+  Start();
+  RunResult r = Run(
+      {"choose view 4202", "wait window caption=\"Select Records\" found=1 5000",
+       "click active 8212", "click active 1", "wait window caption=\"Select Records\" found=0 5000",
+       "choose view 4007", kPrintShown, "items active 6005",
+       // Preview: the lines that follow run while the engine shows it.
+       "click active 8009", "wait printing busy=1 20000", "click caption=\"Print Records\" 8009",
+       "syscommand class=VRWRunFrame close", "wait printing busy=0 20000",
+       "window caption=\"Print Records\"",
+       // Print: the engine starts again, hidden, prints to the PDF and ends; so does the dialog.
+       "click caption=\"Print Records\" 8015", kPrintGone},
+      {"IDOK"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> items = Lines(r.log, "items");
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(Field(items[0], "selected"), "0") << items[0];
+  std::vector<std::string> boxes = Lines(r.log, "MessageBox");
+  ASSERT_EQ(boxes.size(), 1u) << "only the refusal";
+  EXPECT_EQ(Field(boxes[0], "caption"), "Error: Running Report Engine");
+  std::vector<std::string> windows = Lines(r.log, "window");
+  ASSERT_FALSE(windows.empty());
+  EXPECT_EQ(Field(windows.back(), "found"), "1") << "the dialog stays open after the preview";
+
+  std::string text = PdfText(pdf_);
+  size_t ann = text.find("Ann Archer"), cy = text.find("Cy Cole"), eve = text.find("Eve East");
+  ASSERT_NE(ann, std::string::npos) << text;
+  ASSERT_NE(cy, std::string::npos) << text;
+  ASSERT_NE(eve, std::string::npos) << text;
+  EXPECT_LT(ann, cy) << "label order";
+  EXPECT_LT(cy, eve) << "label order";
+  EXPECT_EQ(text.find("Bob Baker"), std::string::npos) << "not in the selection";
+  EXPECT_EQ(text.find("Di Dean"), std::string::npos) << "not in the selection";
+  EXPECT_NE(text.find("1 High St"), std::string::npos);
+  EXPECT_TRUE(EngineFiles(home_).empty()) << "the dialog removed its files";
+  EXPECT_EQ(Setting("ZUD", "LastRet"), "1");
+  EXPECT_EQ(Setting("ZUD", "Custom Print Def D1"), "MAIL_NAME");
+}
+
+TEST_F(Printing, NoEngineToStartShows9073AndLeavesTheDialogUsable) {
+  Start();
+  // A copy of the program in a directory without the engine.
+  fs::path prog = root_ / "prog";
+  fs::create_directories(prog);
+  fs::path built = fs::path(ROSTELLE_PROGRAM_PATH).parent_path();
+  for (const char* file : {"rostelle", "lbl_us.def", "lbl_us.dbt", "DOZAR.HLP", "libknx3d.so"}) {
+    std::error_code ec;
+    fs::copy_file(built / file, prog / file, ec);
+  }
+  program_ = (prog / "rostelle").string();
+  RunResult r = Run({"choose view 4007", kPrintShown, "click active 8009",
+                     "window caption=\"Print Records\"", "click active 2", kPrintGone},
+                    {"IDOK"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> boxes = Lines(r.log, "MessageBox");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Field(boxes[0], "caption"), "Error: Print/Preview Engine");
+  EXPECT_EQ(Field(boxes[0], "text"),
+            "Error: Unable to print or preview, make sure the report engine is closed");
+  std::vector<std::string> windows = Lines(r.log, "window");
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(Field(windows[0], "found"), "1");
+  EXPECT_FALSE(fs::exists(pdf_));
+  EXPECT_TRUE(EngineFiles(home_).empty());
+}
+
+}  // namespace
+}  // namespace rostelle::e2e
