@@ -1,12 +1,13 @@
 // The program's entry point. No command-line arguments are read; the show command comes from
 // the platform, or from ROSTELLE_SHOW (a ShowWindow number, 7 to start minimised). The default
-// error handler is installed before start-up; a test build starts the automation seam first.
+// error handler is installed and the layers' registrations made before start-up; a test build
+// starts the automation seam first.
 #include <cstdlib>
 #include <string>
 
 #include "app/errors/default_handler.h"
 #include "app/shell.h"
-#include "tableview/table_view.h"
+#include "app/subsystems.h"
 #if ROSTELLE_AUTOMATION
 #include "app/automation_commands.h"
 #endif
@@ -16,7 +17,7 @@ int main() {
   rostelle::StartAutomationCommands();
 #endif
   rostelle::ERRORSYS();
-  rostelle::RegisterTableView();
+  rostelle::RegisterSubsystems();
   int show = win::StartupShowCommand();
   if (const char* value = std::getenv("ROSTELLE_SHOW"); value && *value) {
     show = std::atoi(value);

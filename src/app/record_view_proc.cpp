@@ -1,6 +1,5 @@
 // OPENDLGMOD, the dialog procedure of all three record views: one switch over the message, the
-// commands dispatched through the id tables of commands.cpp. Also the shell's end of the table
-// view: its open/close notice, the close step and the focus step.
+// commands dispatched through the id tables of commands.cpp.
 #include "app/commands.h"
 #include "app/menu_state.h"
 #include "app/shell.h"
@@ -58,25 +57,6 @@ win::BOOL OPENDLGMOD(win::HWND dialog, win::UINT message, win::WPARAM wParam, wi
     default:
       return 0;
   }
-}
-
-void DOTELLMAIN(win::HWND window, bool is_open) {
-  TableViewWindow = window;
-  TableViewOpen = is_open;
-}
-
-void XCLOSETV() {
-  if (!TableViewOpen) return;
-  if (win::IsWindow(TableViewWindow)) win::DestroyWindow(TableViewWindow);
-  TableViewOpen = false;
-  TableViewWindow = nullptr;
-}
-
-void DOBROWFOCU(win::HWND) {
-  if (!TableViewOpen || !win::IsWindow(TableViewWindow)) return;
-  win::InvalidateRect(TableViewWindow, nullptr, win::TRUE);
-  win::SetFocus(TableViewWindow);
-  win::SetCursor(win::LoadCursor(nullptr, win::IDC_ARROW));
 }
 
 }  // namespace rostelle

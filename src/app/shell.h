@@ -1,6 +1,8 @@
-// The routines of the application shell that other subsystems call: start-up and end, the
-// status bar, the menu state, the subclassed controls' key handling, the record view's dialog
-// procedure and the sort-order menu marks.
+// The routines of the application shell that other subsystems call: the status bar, the menu
+// state, the subclassed controls' key handling, the sort-order menu marks, the settings and the
+// table view's link. These are the shell's services (library rostelle_shell_services, below the
+// form and the subsystems); start-up, the end and the record view's dialog procedure belong to
+// the command dispatch above them (library rostelle_shell) and are declared here too.
 #ifndef ROSTELLE_APP_SHELL_H_
 #define ROSTELLE_APP_SHELL_H_
 
@@ -10,19 +12,38 @@
 
 namespace rostelle {
 
-// Start-up, the main loop and the end.
+// Start-up, the main loop and the end (the dispatch library).
 int MAIN(int show_command);
 [[noreturn]] void DOEXIT(win::HWND main_window, win::HWND record_view);
 
-// The record view's dialog procedure (all three views).
+// The record view's dialog procedure (all three views; the dispatch library). The form reaches
+// it only through SetRecordViewProc (form/record_views.h).
 win::BOOL OPENDLGMOD(win::HWND dialog, win::UINT message, win::WPARAM wParam,
                      win::LPARAM lParam);
+
+// The table view's link with the shell: its open/close notice, the close step and the focus
+// step, and what the table view registers at start-up (RegisterTableView).
 void DOTELLMAIN(win::HWND window, bool is_open);
 // The common step "close the table view": closes it when it is open and forgets it.
 void XCLOSETV();
 // Refreshes the table view and gives it the focus, when it is open.
 void DOBROWFOCU(win::HWND window);
+// Registers the procedure the table view's window class "HiClass" runs (null: the default).
+void SetTableViewProc(win::WNDPROC proc);
+// Registers the routine the Table View command opens the table view with (null: nothing).
+void SetTableViewOpener(void (*open)(win::HWND main_window));
+// Opens the table view through the registered routine.
+void OpenTableView(win::HWND main_window);
+// The procedure of class "HiClass".
+win::LRESULT HICLASSPROC(win::HWND window, win::UINT message, win::WPARAM wParam,
+                         win::LPARAM lParam);
+
+// The menu state after every display.
 void DOMENUCHEC(bool new_record, int table_kind, bool sort_orders_unavailable, win::HWND dialog);
+
+// A setting of VELR.INI, cut to 159 characters; `default_value` when missing.
+std::string ReadSetting(const char* section, const char* key, const char* default_value);
+void WriteSetting(const char* section, const char* key, const std::string& value);
 
 // The status bar of the record view.
 void XMSGBAR(win::HWND window);

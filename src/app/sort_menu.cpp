@@ -1,12 +1,12 @@
 // Sort orders as the record view uses them: attaching them with the wait cursor and the status
-// texts, the remembered order (LastIndex), the Sort menu's ticks and the Sort commands. The
+// texts, the remembered order (LastIndex), the Sort menu's ticks and the order switch of the
+// Sort commands (DOSORTCMD itself, which also saves and shows the form, is with the commands). The
 // storage side (index files, free space) belongs to the table layer's sort orders; AttachOrders,
 // ActivateOrder and CurrentOrder are the only places that reach into it.
 #include "app/sort_menu.h"
 
 #include "app/shell.h"
 #include "app/shell_state.h"
-#include "form/record_views.h"
 #include "platform/profile.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
@@ -131,11 +131,10 @@ void DOCKNDX(bool unavailable, int kind, win::HMENU menu) {
   }
 }
 
-void DOSORTCMD(int command) {
+void SwitchSortOrder(int command) {
   int kind = TableKind == kGeneric ? kGeneric : kAddressBook;
   int order = SortOrderOfCommand(command, kind);
   if (order < 0) return;
-  DOSCATTER();
   win::HMENU menu = win::GetMenu(RecordView);
   DOUNNDX(SortOrdersUnavailable, kind, menu);
   int active = SortOrdersUnavailable ? ActivateOrder(0) : ActivateOrder(order);
@@ -146,9 +145,6 @@ void DOSORTCMD(int command) {
   std::string value = PlainNumber(active);
   win::WritePrivateProfileString(section, "LastIndex", value.c_str(), IniFile.c_str());
   DOCKNDX(SortOrdersUnavailable, kind, menu);
-  DOGATHER(true);
-  DODISPLAY();
-  DOBROWFOCU(RecordView);
 }
 
 }  // namespace rostelle

@@ -17,8 +17,13 @@ int LastIndexOfKind(int kind);
 // The active order of the table in slot 1: 0 record order, else the order number.
 int ActiveSortOrder();
 
-// The Sort menu command `command`: save the form, move the ticks, make the order active, write
-// `LastIndex`, show the record again and refresh the table view.
+// The order switch of Sort menu command `command`, once the form is saved: move the ticks, make
+// the order active and write `LastIndex`. Nothing when `command` is no sort command of the kind.
+void SwitchSortOrder(int command);
+
+// The Sort menu command `command`: save the form, switch the order (SwitchSortOrder), show the
+// record again and refresh the table view. With the commands (view_commands.cpp), since it
+// calls the form.
 void DOSORTCMD(int command);
 
 }  // namespace rostelle

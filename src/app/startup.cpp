@@ -22,9 +22,6 @@ namespace {
 constexpr win::UINT kClassStyle = win::CS_HREDRAW | win::CS_VREDRAW;
 constexpr win::UINT kFileHandles = 60;
 
-win::WNDPROC table_view_proc = nullptr;
-void (*table_view_opener)(win::HWND) = nullptr;
-
 // Posted to the main window when it has been restored: the focus moves once the restore has
 // finished, after the platform has activated the main window itself.
 constexpr win::UINT kFocusAfterRestore = win::WM_USER + 1;
@@ -69,16 +66,6 @@ std::string ExecutableDirectory() {
 
 }  // namespace
 
-std::string ReadSetting(const char* section, const char* key, const char* default_value) {
-  char buffer[kProfileValueBuffer];
-  win::GetPrivateProfileString(section, key, default_value, buffer, sizeof buffer, IniFile.c_str());
-  return buffer;
-}
-
-void WriteSetting(const char* section, const char* key, const std::string& value) {
-  win::WritePrivateProfileString(section, key, value.c_str(), IniFile.c_str());
-}
-
 void ReadStartSettings() {
   DateFormatCode = ReadSetting("ZUD", "Date Format", "1");
   std::string max_reached = ReadSetting("ZUD", "Max Reached", "1");
@@ -92,20 +79,6 @@ void ReadStartSettings() {
   // The date format is read from DateFormatCode wherever dates are shown or parsed; codes other
   // than 2, 3 and 4 mean the American format, so the code is kept as it was read.
   MaxReachedWarning = ProfileNumber(max_reached) == 1;
-}
-
-void SetTableViewProc(win::WNDPROC proc) { table_view_proc = proc; }
-
-void SetTableViewOpener(void (*open)(win::HWND main_window)) { table_view_opener = open; }
-
-void OpenTableView(win::HWND main_window) {
-  if (table_view_opener) table_view_opener(main_window);
-}
-
-win::LRESULT HICLASSPROC(win::HWND window, win::UINT message, win::WPARAM wParam,
-                         win::LPARAM lParam) {
-  if (table_view_proc) return table_view_proc(window, message, wParam, lParam);
-  return win::DefWindowProc(window, message, wParam, lParam);
 }
 
 int MAIN(int show_command) {

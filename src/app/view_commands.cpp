@@ -5,7 +5,6 @@
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/sort_menu.h"
-#include "app/startup.h"
 #include "app/support/support.h"
 #include "form/record_editing.h"
 #include "form/record_views.h"
@@ -131,3 +130,17 @@ win::BOOL EditNotification(win::HWND, int id, win::LPARAM lParam) {
 }
 
 }  // namespace rostelle::cmd
+
+namespace rostelle {
+
+void DOSORTCMD(int command) {
+  int kind = TableKind == kGeneric ? kGeneric : kAddressBook;
+  if (SortOrderOfCommand(command, kind) < 0) return;
+  DOSCATTER();
+  SwitchSortOrder(command);
+  DOGATHER(true);
+  DODISPLAY();
+  DOBROWFOCU(RecordView);
+}
+
+}  // namespace rostelle

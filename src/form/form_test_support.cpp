@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/shell.h"
 #include "app/shell_state.h"
 #include "form/record_views.h"
 #include "tables/layouts.h"
@@ -15,6 +16,7 @@ namespace testing {
 void FormTest::SetUp() {
   PlatformTest::SetUp();
   Calls() = ShellCalls();
+  SetRecordViewProc(&OPENDLGMOD);  // the stand-in of shell_doubles.cpp
   RecordView = nullptr;
   DateFormatCode = "1";
   IniFile = "VELR.INI";

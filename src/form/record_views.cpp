@@ -35,9 +35,11 @@ std::string UpperUtf8(const std::string& text) {
 
 namespace {
 
+win::DLGPROC record_view_proc = nullptr;
+
 win::HWND OpenView(const win::DialogTemplate& view) {
   INITINFOCW();
-  win::HWND dialog = win::CreateDialog(Instance, &view, MainWindow, OPENDLGMOD);
+  win::HWND dialog = win::CreateDialog(Instance, &view, MainWindow, record_view_proc);
   if (dialog == nullptr) return nullptr;
   RecordView = dialog;
   DODISPLAY();
@@ -45,6 +47,9 @@ win::HWND OpenView(const win::DialogTemplate& view) {
 }
 
 }  // namespace
+
+void SetRecordViewProc(win::DLGPROC proc) { record_view_proc = proc; }
+win::DLGPROC RecordViewProc() { return record_view_proc; }
 
 win::HWND OPEN1MODEL() { return OpenView(res::DIALOG_2); }
 win::HWND OPEN2MODEL() { return OpenView(res::DIALOG_3); }

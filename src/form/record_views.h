@@ -20,9 +20,16 @@ struct RecordBuffer {
 };
 extern RecordBuffer Buffer;
 
+// The dialog procedure the record views are created with. The form lies below the shell's
+// command dispatch, so the dispatch registers its procedure (OPENDLGMOD) here at start-up;
+// tests register their stand-in. Null until registered.
+void SetRecordViewProc(win::DLGPROC proc);
+win::DLGPROC RecordViewProc();
+
 // Create the short Address Book view (DIALOG_2), the Generic view (DIALOG_3) and the full
 // Address Book view (DIALOG_1): clear the subclass table, create the dialog owned by the main
-// window with OPENDLGMOD, then DODISPLAY. Return the view, or null when it could not be made.
+// window with the registered procedure (OPENDLGMOD), then DODISPLAY. Return the view, or null
+// when it could not be made.
 win::HWND OPEN1MODEL();
 win::HWND OPEN2MODEL();
 win::HWND OPEN3MODEL();

@@ -10,7 +10,6 @@
 
 #include "app/shell.h"
 #include "app/shell_state.h"
-#include "app/startup.h"
 #include "app/support/support.h"
 #include "form/record_views.h"
 #include "platform/win.h"

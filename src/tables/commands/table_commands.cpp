@@ -7,7 +7,6 @@
 #include "app/errors/protected_step.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
-#include "app/startup.h"
 #include "platform/profile.h"
 #include "platform/win.h"
 #include "resources/string_ids.h"

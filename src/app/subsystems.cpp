@@ -1,0 +1,16 @@
+// The program's start-up registrations: the one place where the upper layers hand the lower
+// ones the routines those call back.
+#include "app/subsystems.h"
+
+#include "app/shell.h"
+#include "form/record_views.h"
+#include "tableview/table_view.h"
+
+namespace rostelle {
+
+void RegisterSubsystems() {
+  SetRecordViewProc(&OPENDLGMOD);
+  RegisterTableView();
+}
+
+}  // namespace rostelle
