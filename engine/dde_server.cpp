@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ascii.h"
+
 namespace rostelle::engine {
 namespace {
 
@@ -13,17 +15,6 @@ std::string AtomName(ATOM atom) {
   char buffer[256] = {};
   UINT n = GlobalGetAtomName(atom, buffer, sizeof buffer);
   return std::string(buffer, n);
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 HWND ClientOf(WPARAM wParam) { return reinterpret_cast<HWND>(wParam); }
@@ -110,8 +101,8 @@ void DdeServer::OnInitiate(HWND client, LPARAM lParam) {
   ATOM service = LOWORD(static_cast<std::uintptr_t>(lParam));
   ATOM topic = HIWORD(static_cast<std::uintptr_t>(lParam));
   if (client == server_ || !client) return;
-  if (service && !SameText(AtomName(service), kDdeService)) return;
-  if (topic && !SameText(AtomName(topic), kDdeTopic)) return;
+  if (service && !EqualsIgnoringCase(AtomName(service), kDdeService)) return;
+  if (topic && !EqualsIgnoringCase(AtomName(topic), kDdeTopic)) return;
   if (!Find(client)) conversations_.push_back({client, 0});
   std::string topic_name = topic ? AtomName(topic) : std::string(kDdeTopic);
   ATOM service_atom = GlobalAddAtom(kDdeService);
@@ -133,7 +124,7 @@ void DdeServer::OnAdvise(HWND client, LPARAM lParam) {
   }
   GlobalUnlock(options);
   Conversation* c = Find(client);
-  bool ok = c && SameText(name, kDdeAdviseItem) && format == CF_TEXT;
+  bool ok = c && EqualsIgnoringCase(name, kDdeAdviseItem) && format == CF_TEXT;
   if (ok) {
     if (c->item) GlobalDeleteAtom(c->item);
     c->item = GlobalAddAtom(kDdeAdviseItem);

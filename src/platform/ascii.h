@@ -3,12 +3,19 @@
 #ifndef ROSTELLE_PLATFORM_ASCII_H_
 #define ROSTELLE_PLATFORM_ASCII_H_
 
+#include <string>
 #include <string_view>
 
 namespace rostelle {
 
 inline char AsciiUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+inline std::string AsciiUpperText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = AsciiUpper(c);
+  return out;
 }
 
 inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {

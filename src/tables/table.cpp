@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace rostelle {
 namespace {
 
@@ -94,10 +96,7 @@ std::string TableAlias(std::string_view table_path) {
   if (slash != std::string::npos) name.erase(0, slash + 1);
   size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.erase(dot);
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return name;
+  return AsciiUpperText(name);
 }
 
 std::string Table::alias() const { return TableAlias(path()); }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "tables/file_io.h"
 #include "tables/index/sorted_runs.h"
 #include "tables/table_layer.h"
@@ -37,17 +38,6 @@ constexpr uint32_t kStepsPerLock = 1024;
 constexpr size_t kMinRunRows = 16;
 
 size_t g_budget_for_testing = 0;
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool FormatHasFields(const OrderSpec& order_spec, const RecordFormat& format) {
   for (int position : order_spec.positions) {
@@ -416,7 +406,7 @@ std::optional<IndexKey> KeyForExpression(std::string_view text, const RecordForm
     for (const OrderSpec& order_spec : OrdersOfKind(kind)) {
       if (!FormatHasFields(order_spec, format)) continue;
       IndexKey key = KeyOfOrder(order_spec, format);
-      if (SameTextIgnoringCase(key.text, text)) return key;
+      if (EqualsIgnoringCase(key.text, text)) return key;
     }
   }
   return std::nullopt;
@@ -591,7 +581,7 @@ bool TableIndexes::Rebuild(OpenIndex& index) {
 bool TableIndexes::HasItsKey(OpenIndex& index) {
   // A file another process rebuilt for some other key is not this order's any more.
   return index.file->key_length() == index.key.length && index.file->key_type() == index.key.type &&
-         SameTextIgnoringCase(index.file->key_text(), index.key.text);
+         EqualsIgnoringCase(index.file->key_text(), index.key.text);
 }
 
 bool TableIndexes::CatchUp(OpenIndex& index) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "transfer/core/code_pages.h"
 #include "tool/tool_commands.h"
@@ -12,16 +13,8 @@
 namespace rostelle::tool {
 namespace {
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 bool ParseLogical(std::string_view text, bool* value) {
-  std::string u = Upper(text);
+  std::string u = AsciiUpperText(text);
   if (u == "T" || u == "Y" || u == "TRUE" || u == ".T.") return *value = true, true;
   if (u == "F" || u == "N" || u == "FALSE" || u == ".F.") return *value = false, true;
   return false;

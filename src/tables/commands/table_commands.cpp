@@ -7,6 +7,7 @@
 #include "app/errors/protected_step.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "platform/ascii.h"
 #include "platform/profile.h"
 #include "platform/win.h"
 #include "resources/string_ids.h"
@@ -46,13 +47,6 @@ const KindTexts& TextsOf(int kind) {
   return kind == kGeneric ? kGenericTexts : kAddressBookTexts;
 }
 
-std::string UpperAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 void Tell(win::HWND owner, const std::string& text, int caption_id, win::UINT icon) {
   win::MessageBox(owner, text.c_str(), res::String(caption_id).c_str(), icon);
 }
@@ -77,7 +71,7 @@ std::string AskForTable(int kind, bool save) {
 
 void SetCaption(int kind) {
   std::string caption =
-      res::String(TextsOf(kind).caption) + " " + UpperAscii(win::OemToAnsi(CurrentTablePath));
+      res::String(TextsOf(kind).caption) + " " + AsciiUpperText(win::OemToAnsi(CurrentTablePath));
   if (win::IsWindow(RecordView)) win::SetWindowText(RecordView, caption.c_str());
 }
 

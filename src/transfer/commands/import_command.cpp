@@ -8,6 +8,7 @@
 
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "platform/ascii.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "tables/error.h"
@@ -77,11 +78,8 @@ ImportSettings SettingsOf(int table_kind) {
 std::string UpperTrimmed(std::string text) {
   const size_t begin = text.find_first_not_of(' ');
   const size_t end = text.find_last_not_of(' ');
-  text = begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
+  return AsciiUpperText(begin == std::string::npos ? std::string()
+                                                   : text.substr(begin, end - begin + 1));
 }
 
 std::string TableDirectory() { return DirectoryOf(Tables().slot(1).path()); }
