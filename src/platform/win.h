@@ -598,6 +598,17 @@ HCURSOR const IDC_ARROW = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(
 HCURSOR const IDC_WAIT = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(2));
 HCURSOR LoadCursor(HINSTANCE instance, HCURSOR id);  // instance null: a system cursor
 HCURSOR SetCursor(HCURSOR cursor);                   // returns the previous cursor
+// The wait cursor for as long as one lives; the cursor before it comes back after.
+class WaitCursor {
+ public:
+  WaitCursor() : previous_(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(previous_); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
 HICON LoadIcon(HINSTANCE instance, const char* name);  // null: no such icon
 
 constexpr UINT CF_TEXT = 1;

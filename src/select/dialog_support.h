@@ -36,18 +36,6 @@ void Tell(win::HWND owner, int text_id, int caption_id, win::UINT style);
 // The help topic with context number `context` from the program's help file.
 void ShowHelp(win::HWND dialog, win::DWORD context);
 
-// The wait cursor for as long as one lives.
-class WaitCursor {
- public:
-  WaitCursor() : previous_(win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT))) {}
-  ~WaitCursor() { win::SetCursor(previous_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  win::HCURSOR previous_;
-};
-
 }  // namespace rostelle::sel
 
 #endif  // ROSTELLE_SELECT_DIALOG_SUPPORT_H_

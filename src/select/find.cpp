@@ -149,7 +149,7 @@ int XFINDDLG(win::HWND window, int kind) {
   if (win::DialogBox(Instance, &DialogFind, window, FINDDLGMOD) != kSearch) return kNothing;
   if (!Main().is_open()) return 0;
   XMESSAGE(window, res::String(res::kIdsFinding));
-  sel::WaitCursor wait;
+  win::WaitCursor wait;
   Main().GoTop();
   if (IsAllFields()) return XFINDALL(FindMatchCase, FindText, kind) ? 1 : 0;
   const FieldType type = static_cast<FieldType>(FindFieldType);
@@ -177,7 +177,7 @@ void XCONT(win::HWND window, int kind) {
   XMESSAGE(window, res::String(res::kIdsFindingNext));
   bool found = false;
   {
-    sel::WaitCursor wait;
+    win::WaitCursor wait;
     Main().Skip();
     if (!Main().eof()) found = IsAllFields() ? XFINDALL(FindMatchCase, FindText, kind)
                                              : ContinueCondition();

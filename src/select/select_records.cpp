@@ -39,7 +39,7 @@ void RunSequence(int kind) {
 bool ApplySelection(const std::string& expression, int kind) {
   Table& table = Tables().slot(1);
   if (!table.is_open()) return false;
-  sel::WaitCursor wait;
+  win::WaitCursor wait;
   if (kind == 0) XMESSAGE(RecordView, res::String(res::kIdsSettingMask));
   const std::string oem = win::AnsiToOem(expression);
   expr::CompileResult compiled = expr::Compile(oem, table.format(), sel::DateFormatInForce());

@@ -20,17 +20,6 @@ int Ask(win::HWND owner, int text_id, int caption_id, win::UINT style) {
                          style);
 }
 
-class WaitCursor {
- public:
-  WaitCursor() : previous_(win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT))) {}
-  ~WaitCursor() { win::SetCursor(previous_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  win::HCURSOR previous_;
-};
-
 void SetHiding(bool hide) {
   HideDeleted = hide;
   SetHidingDeleted(hide);
@@ -44,7 +33,7 @@ void ChangeMarks(bool mark, int status_id, int in_use_id, int error_id) {
   if (!table.is_open()) return;
   table.GoTop();
   XMESSAGE(RecordView, res::String(status_id));
-  WaitCursor wait;
+  win::WaitCursor wait;
   for (; !table.eof(); table.Skip()) {
     if (!table.LockRecord()) {
       Ask(RecordView, in_use_id, error_id, win::MB_OKCANCEL | win::MB_ICONQUESTION);
@@ -71,7 +60,7 @@ void DOCOUNT(win::HWND window, bool hide_deleted) {
   XMESSAGE(window, res::String(res::kIdsCounting));
   uint64_t count = 0;
   {
-    WaitCursor wait;
+    win::WaitCursor wait;
     const uint32_t remembered = table.RecordNumber();
     if (table.has_filter() || hide_deleted) {
       count = ForEachVisible(table, [](Table&) { return true; });
@@ -110,7 +99,7 @@ void DOPACK(int kind, win::HWND window, const std::string& table_path) {
   Tables().Close();
   if (Tables().Open(table_path, OpenMode::kExclusive, Access::kReadWrite)) {
     XMESSAGE(window, res::String(res::kIdsRemovingSelected));
-    WaitCursor wait;
+    win::WaitCursor wait;
     if (RemoveDeleted(Main())) DOUSENDX(kind, window, true, table_path);
   } else if (Tables().open_failed_for_sharing()) {
     Ask(window, res::kIdsCantRemoveInUse, res::kIdsErrorRemoveSelected,
