@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ascii.h"
 #include "platform/profile.h"
 
 namespace rostelle::engine {
@@ -14,14 +15,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 double Number(const std::optional<std::string>& text, double fallback) {
@@ -55,10 +48,10 @@ Calibration ReadCalibration(std::string_view printer) {
   return CalibrationFromContent(content.str(), printer);
 }
 
-bool PrinterDevice::is_pdf() const { return Lower(name) == "pdf"; }
+bool PrinterDevice::is_pdf() const { return AsciiLowerText(name) == "pdf"; }
 
 bool PrinterDevice::is_ipp_uri() const {
-  std::string p = Lower(port);
+  std::string p = AsciiLowerText(port);
   return p.rfind("ipp://", 0) == 0 || p.rfind("http://", 0) == 0;
 }
 

@@ -1,16 +1,10 @@
 // The command texts parsed and mapped to steps.
 #include "engine/command_machine.h"
 
+#include "platform/ascii.h"
+
 namespace rostelle::engine {
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' ||
@@ -36,11 +30,11 @@ Reply CommandMachine::Execute(std::string_view command) {
   std::string argument;
   size_t open = command.find('(');
   if (open == std::string_view::npos) {
-    name = Lower(Trim(command));
+    name = AsciiLowerText(Trim(command));
   } else {
     size_t close = command.rfind(')');
     if (close == std::string_view::npos || close < open) return {false, {}};
-    name = Lower(Trim(command.substr(0, open)));
+    name = AsciiLowerText(Trim(command.substr(0, open)));
     argument = std::string(command.substr(open + 1, close - open - 1));
   }
   Reply reply;

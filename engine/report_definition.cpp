@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 
 namespace rostelle::engine {
@@ -22,14 +23,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (IsBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
   while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
   return s;
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 std::vector<std::string_view> Tokens(std::string_view s) {
@@ -94,7 +87,7 @@ double ParseLength(std::string_view token) {
     double points;
   };
   static constexpr Unit kUnits[] = {{"mm", kPointsPerMm}, {"in", 72.0}, {"pt", 1.0}};
-  std::string lower = Lower(token);
+  std::string lower = AsciiLowerText(token);
   for (const Unit& unit : kUnits) {
     size_t n = std::strlen(unit.suffix);
     if (lower.size() > n && lower.compare(lower.size() - n, n, unit.suffix) == 0) {
@@ -149,7 +142,7 @@ std::string ParseString(std::string_view value, std::string_view* rest = nullptr
 }
 
 bool ParseYesNo(std::string_view value) {
-  std::string v = Lower(value);
+  std::string v = AsciiLowerText(value);
   if (v == "yes") return true;
   if (v == "no") return false;
   throw ValueError{"expected yes or no, found \"" + std::string(value) + "\""};
@@ -157,7 +150,7 @@ bool ParseYesNo(std::string_view value) {
 
 // One of `names`; returns its index.
 int ParseKeyword(std::string_view value, std::initializer_list<const char*> names) {
-  std::string v = Lower(value);
+  std::string v = AsciiLowerText(value);
   int i = 0;
   std::string choices;
   for (const char* name : names) {
@@ -180,7 +173,7 @@ FontSpec ParseFont(std::string_view value) {
   font.size = ParseNumber(tokens[0], "a font size in points");
   if (font.size <= 0 || font.size > 500) throw ValueError{"the font size must be above 0"};
   if (tokens.size() == 2) {
-    if (Lower(tokens[1]) != "bold") {
+    if (AsciiLowerText(tokens[1]) != "bold") {
       throw ValueError{"expected bold after the font size, found \"" + std::string(tokens[1]) + "\""};
     }
     font.bold = true;
@@ -223,7 +216,7 @@ const std::map<std::string, KeyHandler>& Handlers() {
       p.def.kind = ParseKeyword(v, {"labels", "list"}) ? ReportKind::kList : ReportKind::kLabels;
     };
     h["page"] = [](Parsed& p, std::string_view v) {
-      if (auto named = NamedPageSize(Lower(v))) {
+      if (auto named = NamedPageSize(AsciiLowerText(v))) {
         p.page = named;
         return;
       }
@@ -442,7 +435,7 @@ bool ParseReportDefinition(std::string_view text, ReportDefinition* definition,
       *error = {line_no, "expected key = value, found \"" + std::string(line) + "\""};
       return false;
     }
-    std::string key = Lower(Trim(line.substr(0, eq)));
+    std::string key = AsciiLowerText(Trim(line.substr(0, eq)));
     std::string_view value = Trim(line.substr(eq + 1));
     auto handler = Handlers().find(key);
     if (handler == Handlers().end()) {

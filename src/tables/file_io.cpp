@@ -27,14 +27,6 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 int64_t g_kill_at_write = 0;  // SetKillAtWrite
 
 // Where the extension of `path`'s file name starts (its last '.', not a leading one), or npos.
@@ -217,7 +209,7 @@ std::string FindCompanion(const std::string& table_path, std::string_view extens
   std::string name = slash == std::string::npos ? exact : exact.substr(slash + 1);
   std::string prefix = slash == std::string::npos ? "" : dir;
   std::string lower = prefix + name.substr(0, name.size() - extension.size()) +
-                      Lower(extension);
+                      AsciiLowerText(extension);
   if (Exists(lower)) return lower;
   std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.c_str()));
   if (!handle) return {};

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/help/help_markup.h"
+#include "platform/ascii.h"
 
 namespace rostelle {
 namespace {
@@ -23,14 +24,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   return s;
-}
-
-std::string Fold(std::string_view s) {
-  std::string folded(s);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
 }
 
 // A header line "@name value": the name (with its '@') and the trimmed value.
@@ -270,7 +263,7 @@ void HelpFileParser::BuildKeywordIndex() {
   std::map<std::string, std::size_t> slot;  // folded keyword -> entry
   for (std::size_t t = 0; t < file.topics_.size(); ++t) {
     for (const std::string& keyword : file.topics_[t].keywords) {
-      std::string folded = Fold(keyword);
+      std::string folded = AsciiLowerText(keyword);
       auto [it, added] = slot.emplace(folded, file.keywords_.size());
       if (added) file.keywords_.push_back({folded, keyword, {}});
       std::vector<std::size_t>& topics = file.keywords_[it->second].topics;
@@ -329,7 +322,7 @@ const HelpTopic* HelpFile::HelpOnHelp() const {
 
 std::vector<HelpKeyword> HelpFile::SearchKeywords(std::string_view typed) const {
   while (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t')) typed.remove_prefix(1);
-  const std::string prefix = Fold(typed);
+  const std::string prefix = AsciiLowerText(typed);
   auto it = std::lower_bound(keywords_.begin(), keywords_.end(), prefix,
                              [](const KeywordEntry& entry, const std::string& key) {
                                return entry.folded < key;
