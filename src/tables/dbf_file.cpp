@@ -14,12 +14,18 @@ namespace {
 
 constexpr const char kMemoExtension[] = ".DBT";
 
-// RAII for the header lock around an append or a memo allocation.
+}  // namespace
+
+// RAII for the header lock around an append or a memo allocation; nothing to take while a run
+// of appends holds it already.
 class HeaderLock {
  public:
-  explicit HeaderLock(int fd) : fd_(fd), held_(LockByte(fd, kLockBase, LockWait::kWait)) {}
+  explicit HeaderLock(const DbfFile& file)
+      : fd_(file.fd_.get()),
+        own_(file.held_appends_ == 0),
+        held_(!own_ || LockByte(fd_, kLockBase, LockWait::kWait)) {}
   ~HeaderLock() {
-    if (held_) UnlockByte(fd_, kLockBase);
+    if (own_ && held_) UnlockByte(fd_, kLockBase);
   }
   HeaderLock(const HeaderLock&) = delete;
   HeaderLock& operator=(const HeaderLock&) = delete;
@@ -27,10 +33,26 @@ class HeaderLock {
 
  private:
   int fd_;
+  bool own_;
   bool held_;
 };
 
-}  // namespace
+bool DbfFile::BeginHeldAppends() {
+  if (held_appends_ == 0) {
+    if (!LockByte(fd_.get(), kLockBase, LockWait::kWait)) return false;
+    count_read_in_hold_ = false;
+  }
+  ++held_appends_;
+  return true;
+}
+
+void DbfFile::EndHeldAppends() {
+  if (held_appends_ == 0) return;
+  if (--held_appends_ == 0) {
+    UnlockByte(fd_.get(), kLockBase);
+    count_read_in_hold_ = false;
+  }
+}
 
 ErrorRecord DbfFile::Failure(int gen_code, const std::string& description, int err) const {
   return TableErrnoRecord(gen_code, description, path_, err);
@@ -176,6 +198,8 @@ void DbfFile::Close() {
   size_limit_ = 0;
   count_clamped_ = false;
   end_mark_at_ = 0;
+  held_appends_ = 0;  // closing the descriptor let the lock go
+  count_read_in_hold_ = false;
 }
 
 bool DbfFile::ReadCountFromDisk(uint32_t* count, ErrorRecord* error) {
@@ -189,6 +213,8 @@ bool DbfFile::ReadCountFromDisk(uint32_t* count, ErrorRecord* error) {
 }
 
 bool DbfFile::RefreshCount(ErrorRecord* error) {
+  // While this handle holds the header lock, only its own appends change the count.
+  if (held_appends_ > 0 && count_read_in_hold_) return true;
   uint32_t count = 0;
   if (!ReadCountFromDisk(&count, error)) return false;
   if (count > size_limit_) {
@@ -204,6 +230,7 @@ bool DbfFile::RefreshCount(ErrorRecord* error) {
   }
   count_clamped_ = count > size_limit_;
   count_ = count_clamped_ ? size_limit_ : count;
+  count_read_in_hold_ = held_appends_ > 0;
   return true;
 }
 
@@ -238,7 +265,7 @@ bool DbfFile::LockFailure(ErrorRecord* error) const {
 }
 
 bool DbfFile::ReserveAppend(ErrorRecord* error) {
-  HeaderLock lock(fd_.get());
+  HeaderLock lock(*this);
   if (!lock.held()) return LockFailure(error);
   if (!RefreshCount(error)) return false;
   if (count_ == 0xFFFFFFFFu) return true;  // Append reports it
@@ -251,7 +278,7 @@ bool DbfFile::ReserveAppend(ErrorRecord* error) {
 }
 
 bool DbfFile::Append(std::string_view record, uint32_t* recno, ErrorRecord* error) {
-  HeaderLock lock(fd_.get());
+  HeaderLock lock(*this);
   if (!lock.held()) return LockFailure(error);
   if (!RefreshCount(error)) return false;
   if (count_ == 0xFFFFFFFFu) {
@@ -302,7 +329,7 @@ bool DbfFile::ReadMemo(uint32_t block, std::string* text, ErrorRecord* error) co
 }
 
 bool DbfFile::WriteMemo(std::string_view text, uint32_t* block, ErrorRecord* error) {
-  HeaderLock lock(fd_.get());
+  HeaderLock lock(*this);
   if (!lock.held()) return LockFailure(error);
   return memo_.Write(text, block, error);
 }

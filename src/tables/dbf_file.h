@@ -86,6 +86,13 @@ class DbfFile {
   // none). No block already in the memo file is written.
   bool WriteMemo(std::string_view text, uint32_t* block, ErrorRecord* error);
 
+  // A run of appends under one hold of the header lock: while held, the appends and memo
+  // allocations take no lock of their own and the count is read from the header once (nobody
+  // else can append meanwhile). Holds nest; false (nothing held) when the lock was not had in
+  // time, and the appends then lock one by one as usual.
+  bool BeginHeldAppends();
+  void EndHeldAppends();
+
   // Record locks; false when another holder has it (errno EAGAIN) or on failure.
   bool LockRecord(uint32_t recno);
   void UnlockRecord(uint32_t recno);
@@ -96,6 +103,7 @@ class DbfFile {
   bool Stat(struct stat* st) const;
 
  private:
+  friend class HeaderLock;
   ErrorRecord Failure(int gen_code, const std::string& description, int err = 0) const;
   // Fills *error for a header lock not had in time; false.
   bool LockFailure(ErrorRecord* error) const;
@@ -115,6 +123,8 @@ class DbfFile {
   uint32_t size_limit_ = 0;  // records the file held when last measured
   bool count_clamped_ = false;
   uint64_t end_mark_at_ = 0;   // where this handle's last append put the end-of-file byte
+  int held_appends_ = 0;       // nesting of BeginHeldAppends: the header lock is held
+  bool count_read_in_hold_ = false;  // the count was read since the hold began
   MappedView view_;            // for ReadRecordMapped
   bool view_refused_ = false;  // the system would not map the file during this walk
 };

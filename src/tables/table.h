@@ -315,6 +315,33 @@ class Table {
     Table& table_;
   };
 
+  // A run of appends (an import, a bulk copy) under one hold of the header lock: each append
+  // then costs its writes only. Other programs wait to append until the hold ends, so a long
+  // run renews it every kRenewEvery appends (Renewed), letting them in between. Nothing is
+  // held when the lock was not had in time: the appends then lock one by one.
+  class AppendRun {
+   public:
+    static constexpr int kRenewEvery = 256;
+    explicit AppendRun(Table& table) : table_(table), held_(table.file_.BeginHeldAppends()) {}
+    ~AppendRun() {
+      if (held_) table_.file_.EndHeldAppends();
+    }
+    AppendRun(const AppendRun&) = delete;
+    AppendRun& operator=(const AppendRun&) = delete;
+    // Counts one append; every kRenewEvery appends the hold is given up and taken again.
+    void Appended() {
+      if (!held_ || ++since_renewed_ < kRenewEvery) return;
+      since_renewed_ = 0;
+      table_.file_.EndHeldAppends();
+      held_ = table_.file_.BeginHeldAppends();
+    }
+
+   private:
+    Table& table_;
+    bool held_;
+    int since_renewed_ = 0;
+  };
+
  private:
   bool OpenWith(const std::string& path, OpenMode mode, Access access, int held_fd);
   bool RequireOpen(const char* operation) const;

@@ -501,6 +501,7 @@ bool AppendFromTable(Table& target, const std::string& path, uint64_t* appended)
   bool appended_any = false;
   std::string record;
   Table::SequentialScope scope(source);
+  Table::AppendRun run(target);
   // Records appended meanwhile (the source may be the target itself) are not read.
   const uint32_t last = source.RecordCount();
   for (source.GoTop(); ok && !source.eof() && source.RecordNumber() <= last; source.Skip()) {
@@ -522,6 +523,7 @@ bool AppendFromTable(Table& target, const std::string& path, uint64_t* appended)
     }
     ok = ok && edit.Commit();
     if (ok) appended_any = true;
+    run.Appended();
     if (ok && appended != nullptr) ++*appended;
   }
   const bool committed = !appended_any || target.Commit();

@@ -5,6 +5,7 @@
 #include "tables/table.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "tables/dbf_file.h"
 #include "tables/dbf_header.h"
 #include "tables/file_io.h"
 #include "tables/memo_file.h"
@@ -80,6 +82,34 @@ TEST_F(TableTest, EmptyTableIsAtTheEndWithBothFlags) {
     EXPECT_EQ(table_.RecordNumber(), 1u) << s.name;
   }
   EXPECT_EQ(table_.RecordCount(), 0u);
+}
+
+// A run of appends holds the header lock from its start to its end (renewing it on the way),
+// so nobody else appends in between, and the records and count come out as without it.
+TEST_F(TableTest, AnAppendRunHoldsTheHeaderLockAndAppendsAsUsual) {
+  UniqueFd other(::open(path_.c_str(), O_RDWR | O_CLOEXEC));
+  ASSERT_TRUE(other.valid());
+  auto header_free = [&] {
+    if (!LockByte(other.get(), kLockBase, LockWait::kNoWait)) return false;
+    UnlockByte(other.get(), kLockBase);
+    return true;
+  };
+  {
+    Table::AppendRun run(table_);
+    EXPECT_FALSE(header_free()) << "held from the start";
+    for (int i = 1; i <= Table::AppendRun::kRenewEvery + 3; ++i) {
+      ASSERT_TRUE(table_.AppendBlank());
+      ASSERT_TRUE(table_.PutText(kName, "R" + std::to_string(i)));
+      run.Appended();
+    }
+    EXPECT_FALSE(header_free()) << "still held after a renewal";
+  }
+  EXPECT_TRUE(header_free()) << "given up at its end";
+  Table reader;
+  ASSERT_TRUE(reader.Open(path_, OpenMode::kShared, Access::kReadOnly));
+  EXPECT_EQ(reader.RecordCount(), static_cast<uint32_t>(Table::AppendRun::kRenewEvery + 3));
+  reader.GoBottom();
+  EXPECT_EQ(std::string(reader.FieldText(kName).substr(0, 4)), "R259");
 }
 
 TEST_F(TableTest, SkipSetsTheFlagsAtBothEnds) {

@@ -75,9 +75,11 @@ bool AppendFromText(Table& target, const std::string& path, TextKind kind, uint6
   }
   bool ok = true;
   uint64_t count = 0;
+  Table::AppendRun run(target);
   bool read = ReadTextFile(path, kind, target.format(), [&](std::string_view record) {
     ok = target.AppendRecord(record);
     if (ok) ++count;
+    run.Appended();
     return ok;
   });
   if (appended != nullptr) *appended = count;

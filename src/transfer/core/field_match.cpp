@@ -305,6 +305,7 @@ bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Tab
 
   TargetRecord record(target.format());
   ReadingWalk walk(source);
+  Table::AppendRun run(target);
   bool ok = true;
   for (source.GoTop(); !source.eof(); source.Skip()) {
     record.Reset();
@@ -327,6 +328,7 @@ bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Tab
       break;
     }
     ++outcome->appended;
+    run.Appended();
     if (settings.progress) settings.progress(outcome->appended);
   }
   source.Close();

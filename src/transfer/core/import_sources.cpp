@@ -64,7 +64,12 @@ template <typename Fill>
 bool FillTable(const std::string& path, Fill&& fill) {
   Table table;
   if (!table.Open(path, OpenMode::kExclusive, Access::kReadWrite)) return false;
-  const bool ok = fill(table);
+  // The table is this import's own, open exclusively: one hold serves all its appends.
+  bool ok;
+  {
+    Table::AppendRun run(table);
+    ok = fill(table);
+  }
   table.Close();
   return ok;
 }
