@@ -159,5 +159,34 @@ TEST_F(Editing, TheMailingNameOfANewRecordIsComposedAsTheNameBoxesAreLeft) {
   EXPECT_EQ(ReadRecord(table_, 1)["LAST"], "Adamson");
 }
 
+// Copy through the system clipboard: a selection goes as it is, without a dialog or a save; no
+// selection saves the form and offers the record text, all of it selected; Cancel leaves the
+// clipboard as it was.
+TEST_F(Editing, CopyTakesTheSelectionOrOffersTheRecordText) {
+  Make({{{"MR_MS", "Mr."}, {"FIRST", "John"}, {"LAST", "Smith"}, {"ADDRESS1", "1 High Street"},
+         {"TOWN", "Leeds"}, {"POSTCODE", "LS1"}, {"DATE", "19930704"}}});
+  RunResult r = Run({"selecttext view 5010 0 3", "choose view 4103", "clipboard",
+                     "window caption=\"Copy to Clipboard\"",
+                     // Nothing selected: the dialog, then Cancel.
+                     "type view 5022 Albion", "selecttext view 5010 1 1", "choose view 4103",
+                     "text active 5910", "click active 2", "clipboard",
+                     // Again, and Copy.
+                     "selecttext view 5010 1 1", "choose view 4103", "click active 1",
+                     "clipboard"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> clip = Lines(r.log, "clipboard");
+  ASSERT_EQ(clip.size(), 3u);
+  EXPECT_EQ(Field(clip[0], "text"), "Smi") << "the selection alone";
+  EXPECT_EQ(Logged(r, "window", 0, "found"), "0") << "no dialog for a selection";
+  std::string shown = Logged(r, "text", 0, "value");
+  EXPECT_NE(shown.find("Mr. John Smith"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Albion"), std::string::npos) << "the form is saved first: " << shown;
+  EXPECT_EQ(Field(clip[1], "text"), "Smi") << "Cancel leaves the clipboard alone";
+  std::string copied = Field(clip[2], "text");
+  EXPECT_NE(copied.find("Leeds  LS1"), std::string::npos) << copied;
+  EXPECT_NE(copied.find("Albion"), std::string::npos) << copied;
+  EXPECT_EQ(ReadRecord(table_, 1)["COUNTRY"], "Albion");
+}
+
 }  // namespace
 }  // namespace rostelle::e2e

@@ -58,6 +58,7 @@
 //   scroll <win> v|h <code> [pos] a scroll bar request: lineup linedown pageup pagedown
 //                                 thumbtrack thumbposition top bottom endscroll, at <pos>
 //   move <win> <x> <y> <w> <h>    MoveWindow
+//   selecttext <win> <id> <start> <end>   focus an edit control and select those characters
 //   pause <ms>                    lets that much time pass (what the program tells apart by
 //                                 time, such as two clicks and a double click)
 //   log <text>                    writes "log | text=<text>"
@@ -75,6 +76,7 @@
 //                       window, or "">
 //   grab <win> <file.png>   result=ok|failed
 //   clock               us=<a monotonic clock in microseconds> (benchmarks time between lines)
+//   clipboard           text=<the text on the system clipboard>
 // Waiting
 //   wait <query...> <key>=<value> <timeout-ms>
 //                       runs the query (silently) at every turn until its line has that field

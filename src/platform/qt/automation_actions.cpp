@@ -170,6 +170,20 @@ Outcome Scroll(const Words& args) {
   return out;
 }
 
+// Selects characters <start> to <end> of an edit control, as a drag of the mouse would.
+Outcome SelectText(const Words& args) {
+  HWND control = nullptr;
+  Outcome out;
+  int start = 0, end = 0;
+  if (!Target(args, 2, &control, &out)) return out;
+  if (args.size() < 4 || !ToInt(args[2], &start) || !ToInt(args[3], &end)) {
+    return Outcome{{}, "selecttext <win> <id> <start> <end>"};
+  }
+  SetFocus(control);
+  SendMessage(control, EM_SETSEL, 0, MAKELONG(static_cast<WORD>(start), static_cast<WORD>(end)));
+  return out;
+}
+
 Outcome Move(const Words& args) {
   HWND window = nullptr;
   Outcome out;
@@ -210,7 +224,8 @@ void AddActionVerbs(VerbTable* verbs) {
             {"check", Check},   {"select", Select},         {"dblclick", DoubleClick},
             {"setfocus", SetFocusTo}, {"syscommand", SysCommand}, {"show", Show},
             {"log", LogText},   {"quit", Quit},             {"mouse", MouseClick},
-            {"scroll", Scroll}, {"move", Move},             {"pause", Pause}});
+            {"scroll", Scroll}, {"move", Move},             {"pause", Pause},
+            {"selecttext", SelectText}});
 }
 
 }  // namespace win::automation

@@ -1,5 +1,7 @@
 // The seam's queries: what a window, a control, a list, a menu item and the focus show now, read
 // through the window API as the program itself would read them, and window pictures.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <chrono>
 
 #include "platform/qt/automation_internal.h"
@@ -137,13 +139,19 @@ Outcome Clock(const Words&) {
       ""};
 }
 
+// The text on the system clipboard, as the program's Paste would find it.
+Outcome ClipboardQuery(const Words&) {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  return Outcome{{{"text", clipboard ? clipboard->text().toStdString() : std::string()}}, ""};
+}
+
 }  // namespace
 
 void AddQueryVerbs(VerbTable* verbs) {
   verbs->insert({{"window", WindowQuery}, {"windows", Windows}, {"caption", Caption},
                  {"text", Text},          {"state", State},     {"items", Items},
                  {"menu", MenuQuery},     {"focus", FocusQuery}, {"grab", Grab},
-                 {"clock", Clock}});
+                 {"clock", Clock},        {"clipboard", ClipboardQuery}});
 }
 
 }  // namespace win::automation
