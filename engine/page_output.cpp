@@ -81,7 +81,7 @@ void DrawCalibrationSheet(QPainter* painter, const SizePt& page,
     painter->drawLine(QPointF(0, y * mm), QPointF(page.width, y * mm));
   }
   painter->setPen(QPen(Qt::black, 0.3));
-  FontSpec small{"Helvetica", 6, false};
+  FontStyle small{"Helvetica", 6, false};
   painter->setFont(PageFont(small, painter->device()));
   auto tick = [](int n) { return n % 10 == 0 ? 6.0 : n % 5 == 0 ? 4.0 : 2.0; };
   for (int x = 1; x < width_mm; ++x) {
@@ -114,7 +114,7 @@ void DrawCalibrationSheet(QPainter* painter, const SizePt& page,
       }
     }
   }
-  FontSpec body{"Helvetica", 9, false};
+  FontStyle body{"Helvetica", 9, false};
   painter->setFont(PageFont(body, painter->device()));
   QString style = definition && !definition->name.empty()
                       ? QString::fromStdString(definition->name)

@@ -161,9 +161,9 @@ int ParseKeyword(std::string_view value, std::initializer_list<const char*> name
   throw ValueError{"expected " + choices + ", found \"" + std::string(value) + "\""};
 }
 
-FontSpec ParseFont(std::string_view value) {
+FontStyle ParseFont(std::string_view value) {
   std::string_view rest;
-  FontSpec font;
+  FontStyle font;
   font.family = ParseString(value, &rest);
   if (font.family.empty()) throw ValueError{"the font needs a family name"};
   std::vector<std::string_view> tokens = Tokens(rest);

@@ -109,11 +109,11 @@ struct BoxPt {
   bool operator==(const BoxPt&) const = default;
 };
 
-struct FontSpec {
+struct FontStyle {
   std::string family = "Helvetica";
   double size = 10;  // points
   bool bold = false;
-  bool operator==(const FontSpec&) const = default;
+  bool operator==(const FontStyle&) const = default;
 };
 
 enum class ReportKind { kLabels, kList };
@@ -135,7 +135,7 @@ struct ReportDefinition {
   bool landscape = false;
   std::string data_path;
   int lines = 0;  // 0: every LINE field of the table
-  FontSpec font;
+  FontStyle font;
   HAlign align = HAlign::kLeft;
   VAlign valign = VAlign::kMiddle;
   bool upper = false;
@@ -154,7 +154,7 @@ struct ReportDefinition {
   std::array<std::string, kReturnLines> return_lines;
   bool has_return = false;  // some return.n was given
   BoxPt return_box;
-  FontSpec return_font;  // filled from font when not given
+  FontStyle return_font;  // filled from font when not given
 
   std::string list_title;
   double margin_top = 15 * kPointsPerMm, margin_right = 15 * kPointsPerMm,

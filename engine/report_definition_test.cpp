@@ -51,7 +51,7 @@ TEST(ReportDefinitionTest, ReadsEveryKeyOfALabelStyle) {
   EXPECT_NEAR(d.page.height, 210 * kMm, 1e-9);
   EXPECT_EQ(d.data_path, "c:\\zud\\ABXLBL.PRO");
   EXPECT_EQ(d.lines, 5);
-  EXPECT_EQ(d.font, (FontSpec{"Times New Roman", 11.5, true}));
+  EXPECT_EQ(d.font, (FontStyle{"Times New Roman", 11.5, true}));
   EXPECT_EQ(d.align, HAlign::kCenter);
   EXPECT_EQ(d.valign, VAlign::kTop);
   EXPECT_TRUE(d.upper);
@@ -67,7 +67,7 @@ TEST(ReportDefinitionTest, ReadsEveryKeyOfALabelStyle) {
   EXPECT_EQ(d.bitmap_path, "C:\\ZUD\\ZUD.BMP");
   EXPECT_TRUE(d.has_return);
   EXPECT_EQ(d.return_lines[0], "Mr \"Quoted\" Sender");
-  EXPECT_EQ(d.return_font, (FontSpec{"Courier", 7, false}));
+  EXPECT_EQ(d.return_font, (FontStyle{"Courier", 7, false}));
 }
 
 TEST(ReportDefinitionTest, FillsTheDefaults) {
@@ -75,7 +75,7 @@ TEST(ReportDefinitionTest, FillsTheDefaults) {
       "ROSTELLE-REPORT 1\ndata = \"x.pro\"\nlabel.size = 60mm 30mm\nlabel.origin = 5mm 5mm\n");
   EXPECT_EQ(d.page, (SizePt{612, 792}));
   EXPECT_EQ(d.lines, 0);
-  EXPECT_EQ(d.font, FontSpec{});
+  EXPECT_EQ(d.font, FontStyle{});
   EXPECT_EQ(d.label_pitch, d.label_size);
   EXPECT_EQ(d.across * d.down, 1);
   EXPECT_NEAR(d.text_box.x, 1.5 * kMm, 1e-9);

@@ -46,10 +46,10 @@ void SetPageCoordinates(QPainter* painter, const Calibration& calibration) {
   painter->scale(calibration.scale_x, calibration.scale_y);
 }
 
-QFont PageFont(const FontSpec& spec, const QPaintDevice* device) {
-  QFont font(QString::fromStdString(spec.family));
-  font.setPointSizeF(spec.size * 72.0 / device->logicalDpiY());
-  font.setBold(spec.bold);
+QFont PageFont(const FontStyle& style, const QPaintDevice* device) {
+  QFont font(QString::fromStdString(style.family));
+  font.setPointSizeF(style.size * 72.0 / device->logicalDpiY());
+  font.setBold(style.bold);
   font.setStyleHint(QFont::SansSerif);
   return font;
 }
@@ -73,7 +73,7 @@ bool ReportRenderer::Open(const ReportDefinition& definition, std::string* error
   const QFontMetricsF& fm = *measure_;
   text_.ascent = fm.ascent();
   text_.line = fm.lineSpacing();
-  FontSpec title = def_.font;
+  FontStyle title = def_.font;
   title.size *= 1.3;
   title.bold = true;
   QFontMetricsF tm(PageFont(title, ref), const_cast<QPaintDevice*>(ref));
@@ -181,14 +181,14 @@ void ReportRenderer::RenderListPage(QPainter* painter, int index,
                                     const std::vector<LabelRow>& rows) {
   const QPaintDevice* device = painter->device();
   QFont font = PageFont(def_.font, device);
-  FontSpec heading_spec = def_.font;
-  heading_spec.bold = true;
-  QFont heading = PageFont(heading_spec, device);
+  FontStyle heading_style = def_.font;
+  heading_style.bold = true;
+  QFont heading = PageFont(heading_style, device);
   double left = def_.margin_left;
   double right = def_.page.width - def_.margin_right;
   double y = def_.margin_top;
   if (!def_.list_title.empty()) {
-    FontSpec title = def_.font;
+    FontStyle title = def_.font;
     title.size *= 1.3;
     title.bold = true;
     painter->setFont(PageFont(title, device));

@@ -23,8 +23,8 @@ namespace rostelle::engine {
 // Sets `painter` (begun on its device) so that one unit is one point from the page's top-left
 // corner, with `calibration` applied: device = offset + scale * position.
 void SetPageCoordinates(QPainter* painter, const Calibration& calibration);
-// The font for `spec` on `device` under SetPageCoordinates: its size counts in page points.
-QFont PageFont(const FontSpec& spec, const QPaintDevice* device);
+// The font for `style` on `device` under SetPageCoordinates: its size counts in page points.
+QFont PageFont(const FontStyle& style, const QPaintDevice* device);
 
 class ReportRenderer {
  public:

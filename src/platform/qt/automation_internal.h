@@ -58,7 +58,7 @@ std::vector<std::string> ItemTexts(backend::Window* w);
 int ItemIndex(backend::Window* w, const std::string& item);
 
 // The window a <win> word names, or null (with `*error` saying why).
-HWND ResolveWindow(const std::string& spec, std::string* error);
+HWND ResolveWindow(const std::string& named, std::string* error);
 // The window registered as `name` (`*known` false when no window has that name).
 HWND ResolveRegistered(const std::string& name, bool* known);
 // The registered name of `window` ("" when it has none).

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/qt/automation_internal.h"
 
 namespace win::automation {
@@ -23,11 +24,6 @@ bool ToInt(const std::string& text, int* value) {
 namespace {
 
 bool IsTopLevel(const Window* w) { return !(w->style & WS_CHILD); }
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // A window of this or (through the platform's FindWindow) another process, when none of ours
 // is visible with that class or caption.
@@ -53,29 +49,29 @@ std::vector<Window*> VisibleTopLevels() {
   return out;
 }
 
-HWND ResolveWindow(const std::string& spec, std::string* error) {
+HWND ResolveWindow(const std::string& named, std::string* error) {
   bool known = false;
-  HWND registered = ResolveRegistered(spec, &known);
+  HWND registered = ResolveRegistered(named, &known);
   if (known) {
-    if (!registered) *error = "window " + spec + " does not exist now";
+    if (!registered) *error = "window " + named + " does not exist now";
     return registered;
   }
   HWND found = nullptr;
-  if (spec == "active") {
+  if (named == "active") {
     for (Window* w : VisibleTopLevels()) {
       if (IsWindowEnabled(w->handle)) found = w->handle;
     }
-  } else if (spec == "focus") {
+  } else if (named == "focus") {
     found = TopLevelOf(GetFocus());
-  } else if (spec.rfind("class=", 0) == 0) {
-    std::string name = Lower(spec.substr(6));
+  } else if (named.rfind("class=", 0) == 0) {
+    std::string name = named.substr(6);
     for (Window* w : VisibleTopLevels()) {
-      if (!found && Lower(w->class_name) == name) found = w->handle;
+      if (!found && rostelle::EqualsIgnoringCase(w->class_name, name)) found = w->handle;
     }
-    if (!found) found = FindElsewhere(spec.c_str() + 6, nullptr);
-  } else if (spec.rfind("caption=", 0) == 0 || spec.rfind("caption~=", 0) == 0) {
-    bool contains = spec[7] == '~';
-    std::string text = spec.substr(contains ? 9 : 8);
+    if (!found) found = FindElsewhere(named.c_str() + 6, nullptr);
+  } else if (named.rfind("caption=", 0) == 0 || named.rfind("caption~=", 0) == 0) {
+    bool contains = named[7] == '~';
+    std::string text = named.substr(contains ? 9 : 8);
     for (Window* w : VisibleTopLevels()) {
       std::string caption = GetWindowTextString(w->handle);
       bool match = contains ? caption.find(text) != std::string::npos : caption == text;
@@ -83,10 +79,10 @@ HWND ResolveWindow(const std::string& spec, std::string* error) {
     }
     if (!found && !contains) found = FindElsewhere(nullptr, text.c_str());
   } else {
-    *error = "no window is named " + spec;
+    *error = "no window is named " + named;
     return nullptr;
   }
-  if (!found) *error = "no window " + spec;
+  if (!found) *error = "no window " + named;
   return found;
 }
 
