@@ -2,7 +2,6 @@
 // commands, import, export and print, Exit, the clipboard, and New, Delete and Undo Record.
 #include "app/command_routines.h"
 #include "app/commands.h"
-#include "app/pending_routines.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/sort_menu.h"
@@ -11,6 +10,8 @@
 #include "form/record_editing.h"
 #include "form/record_views.h"
 #include "prefs/preferences.h"
+#include "print/print_dialog.h"
+#include "select/find.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
@@ -19,29 +20,29 @@
 #include "tables/sort_orders.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
+#include "transfer/commands/transfer_commands.h"
 
 namespace rostelle::cmd {
 namespace {
 
-using pending::Transfer;
-
-Transfer TransferOf(int id) {
+// The source or target type the transfer routines take for a File menu command.
+const char* TransferTypeOf(int id) {
   switch (id) {
     case ids::kImportDbase:
     case ids::kExportDbase:
-      return Transfer::kDbase;
+      return "DBF";
     case ids::kImportDosList:
-      return Transfer::kDosList;
+      return "QKL";
     case ids::kImportDelimited:
     case ids::kExportDelimited:
-      return Transfer::kDelimited;
+      return "CSV";
     case ids::kImportFixed:
     case ids::kExportFixed:
-      return Transfer::kFixed;
+      return "SDF";
     case ids::kImportCardfile:
-      return Transfer::kCardfile;
+      return "WCRD";
     default:
-      return Transfer::kOwnKind;
+      return "ABXGEN";
   }
 }
 
@@ -104,22 +105,22 @@ win::BOOL TableCommand(win::HWND, int id, win::LPARAM) {
 
 win::BOOL Import(win::HWND, int id, win::LPARAM) {
   Save();
-  pending::DOIMPABX(TransferOf(id));
+  DOIMPABX(ProgramDir, TableKind, RecordView, TransferTypeOf(id), CurrentTablePath);
   Reload();
   return 1;
 }
 
 win::BOOL Export(win::HWND, int id, win::LPARAM) {
   Save();
-  pending::DOEXPABX(TransferOf(id));
+  DOEXPABX(TransferTypeOf(id));
   Reload();
   return 1;
 }
 
 win::BOOL Print(win::HWND, int, win::LPARAM) {
   Save();
-  pending::DOPRINTABX(RecordView, ProgramDir, CurrentTablePath, DefaultLabelFile, TableKind,
-                      DefaultBitmapFile);
+  DOPRINTABX(RecordView, ProgramDir, CurrentTablePath, DefaultLabelFile, TableKind,
+             DefaultBitmapFile);
   Reload();
   return 1;
 }
@@ -173,7 +174,7 @@ win::BOOL UndoRecord(win::HWND, int, win::LPARAM) {
 win::BOOL Find(win::HWND, int, win::LPARAM) {
   Save();
   XCLOSETV();
-  FindActive = pending::XLOCATE(RecordView, TableKind, ProgramDir);
+  FindActive = XLOCATE(RecordView, TableKind, ProgramDir);
   Reload();
   return 1;
 }
@@ -182,7 +183,7 @@ win::BOOL FindNext(win::HWND, int, win::LPARAM) {
   if (!FindActive) return 1;
   Save();
   XCLOSETV();
-  pending::XCONT(RecordView, TableKind);
+  XCONT(RecordView, TableKind);
   Reload();
   return 1;
 }

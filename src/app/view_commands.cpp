@@ -1,7 +1,6 @@
 // The View, Sort, Tools and Help menus' commands, record navigation and the edit controls'
 // notifications.
 #include "app/command_routines.h"
-#include "app/pending_routines.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/sort_menu.h"
@@ -11,6 +10,8 @@
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "select/select_records.h"
+#include "tables/commands/deleted_commands.h"
 #include "tables/layouts.h"
 #include "tables/sort_orders.h"
 #include "tables/table.h"
@@ -35,7 +36,7 @@ win::BOOL Zoom(win::HWND, int, win::LPARAM) {
 
 win::BOOL SelectRecords(win::HWND, int, win::LPARAM) {
   Save();
-  if (pending::DOFILTER()) {
+  if (DOFILTER()) {
     CheckItem(ids::kShowAllRecords, false);
     DOBROWFOCU(RecordView);
   } else {
@@ -57,10 +58,10 @@ win::BOOL ShowAll(win::HWND, int, win::LPARAM) {
 win::BOOL HideDeletedRecords(win::HWND, int, win::LPARAM) {
   Save();
   if (HideDeleted) {
-    pending::DODELOFF();
+    DODELOFF();
     CheckItem(ids::kHideDeleted, false);
   } else {
-    pending::DODELON();
+    DODELON();
     CheckItem(ids::kHideDeleted, true);
   }
   Reload();
@@ -77,17 +78,17 @@ win::BOOL Tools(win::HWND, int id, win::LPARAM) {
   Save();
   switch (id) {
     case ids::kCount:
-      pending::DOCOUNT(RecordView, HideDeleted);
+      DOCOUNT(RecordView, HideDeleted);
       break;
     case ids::kDeleteSelected:
-      pending::DOMDELETE();
+      DOMDELETE();
       break;
     case ids::kRestoreSelected:
-      pending::DOMRECALL();
+      DOMRECALL();
       break;
     default:
       Tables().slot(1).SetFilter(nullptr);
-      pending::DOPACK(TableKind, RecordView, CurrentTablePath);
+      DOPACK(TableKind, RecordView, CurrentTablePath);
       CheckItem(ids::kShowAllRecords, true);
       break;
   }
