@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/dde_test_client.h"
 #include "engine/engine_test_support.h"
 #include "platform/win.h"
 
@@ -21,35 +22,8 @@ using testing::MakeLabelTable;
 using testing::TempDir;
 using testing::WriteFile;
 
-struct ClientLog {
-  HWND server = nullptr;
-  std::vector<std::string> notifications;
-  bool terminated = false;
-};
-ClientLog g_log;
-
-LRESULT ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_DDE_ACK:
-      if (!g_log.server) g_log.server = reinterpret_cast<HWND>(wParam);
-      return 0;
-    case WM_DDE_DATA: {
-      HGLOBAL block = LOWORD(static_cast<std::uintptr_t>(lParam));
-      const char* p = static_cast<const char*>(GlobalLock(block));
-      WORD flags = 0;
-      std::memcpy(&flags, p, 2);
-      g_log.notifications.push_back(p + 4);
-      GlobalUnlock(block);
-      if (flags & DDE_FRELEASE) GlobalFree(block);
-      return 0;
-    }
-    case WM_DDE_TERMINATE:
-      g_log.terminated = true;
-      return 0;
-    default:
-      return DefWindowProc(hwnd, message, wParam, lParam);
-  }
-}
+using testing::ClientProc;
+using testing::g_log;
 
 class EngineProcessTest : public ::testing::Test {
  protected:
@@ -61,7 +35,7 @@ class EngineProcessTest : public ::testing::Test {
     setenv("XDG_RUNTIME_DIR", run->path().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("ROSTELLE_WINDIR", dir_.path().c_str(), 1);
-    g_log = ClientLog{};
+    g_log = testing::ClientLog{};
     WNDCLASS wc;
     wc.lpfnWndProc = &ClientProc;
     wc.lpszClassName = "EngineProcessClient";
@@ -115,20 +89,10 @@ class EngineProcessTest : public ::testing::Test {
     initiate("System");
     ASSERT_NE(g_log.server, nullptr) << "the engine just started answers";
     EXPECT_NE(ProcessOfWindow(g_log.server), ProcessOfWindow(client_));
-    HGLOBAL options = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 4);
-    WORD words[2] = {0, CF_TEXT};
-    std::memcpy(GlobalLock(options), words, 4);
-    GlobalUnlock(options);
-    PostMessage(g_log.server, WM_DDE_ADVISE, reinterpret_cast<WPARAM>(client_),
-                MAKELONG(options, GlobalAddAtom("CARETEVENTS")));
+    testing::AdviseCaretEvents(g_log.server, client_);
   }
   void Execute(const std::string& command) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, command.size() + 1);
-    std::memcpy(GlobalLock(block), command.c_str(), command.size() + 1);
-    GlobalUnlock(block);
-    PostMessage(g_log.server, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(client_),
-                MAKELONG(0, block));
-    blocks_.push_back(block);
+    blocks_.push_back(testing::ExecuteCommand(g_log.server, client_, command));
   }
   // Waits for `note` (or the end of the conversation); true when it came.
   bool Await(const std::string& note) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/dde_test_client.h"
 #include "engine/engine_test_support.h"
 #include "engine/preview_widget.h"
 
@@ -21,41 +22,9 @@ using testing::MakeLabelTable;
 using testing::TempDir;
 using testing::WriteFile;
 
-// What the client window saw.
-struct ClientLog {
-  HWND server = nullptr;
-  std::vector<std::string> notifications;
-  int acks = 0;
-  bool terminated = false;
-};
-ClientLog g_log;
-
-LRESULT ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_DDE_ACK:
-      if (!g_log.server) g_log.server = reinterpret_cast<HWND>(wParam);
-      ++g_log.acks;
-      return 0;
-    case WM_DDE_DATA: {
-      HGLOBAL block = LOWORD(static_cast<std::uintptr_t>(lParam));
-      const char* p = static_cast<const char*>(GlobalLock(block));
-      WORD flags = 0, format = 0;
-      std::memcpy(&flags, p, 2);
-      std::memcpy(&format, p + 2, 2);
-      EXPECT_EQ(format, CF_TEXT);
-      EXPECT_TRUE(flags & DDE_FRELEASE);
-      g_log.notifications.push_back(p + 4);
-      GlobalUnlock(block);
-      GlobalFree(block);
-      return 0;
-    }
-    case WM_DDE_TERMINATE:
-      g_log.terminated = true;
-      return 0;
-    default:
-      return DefWindowProc(hwnd, message, wParam, lParam);
-  }
-}
+using testing::ClientLog;
+using testing::ClientProc;
+using testing::g_log;
 
 class EngineWindowTest : public ::testing::Test {
  protected:
@@ -103,19 +72,10 @@ class EngineWindowTest : public ::testing::Test {
                 MAKELONG(GlobalAddAtom("RAZEZUZU"), GlobalAddAtom("SYSTEM")));
     ASSERT_TRUE(PumpUntil([] { return g_log.server != nullptr; }));
     EXPECT_EQ(g_log.server, engine_->hwnd());
-    HGLOBAL options = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 4);
-    WORD words[2] = {0, CF_TEXT};
-    std::memcpy(GlobalLock(options), words, 4);
-    GlobalUnlock(options);
-    PostMessage(g_log.server, WM_DDE_ADVISE, reinterpret_cast<WPARAM>(client_),
-                MAKELONG(options, GlobalAddAtom("CARETEVENTS")));
+    testing::AdviseCaretEvents(g_log.server, client_);
   }
   void Execute(const std::string& command) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, command.size() + 1);
-    std::memcpy(GlobalLock(block), command.c_str(), command.size() + 1);
-    GlobalUnlock(block);
-    PostMessage(g_log.server, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(client_),
-                MAKELONG(0, block));
+    testing::ExecuteCommand(g_log.server, client_, command);
   }
   bool Await(const std::string& note) {
     return PumpUntil([&] {
