@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -50,16 +51,17 @@ class EngineWindowTest : public ::testing::Test {
     Pump(3);
   }
 
-  // Dispatches what is pending, then until `done` holds (at most 2000 rounds).
+  // Dispatches what is pending, then until `done` holds (for at most ten seconds).
   template <typename Done>
   bool PumpUntil(Done done) {
-    for (int i = 0; i < 2000; ++i) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
       MSG msg;
       while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message != WM_QUIT) DispatchMessage(&msg);
       }
       if (done()) return true;
-    }
+    } while (std::chrono::steady_clock::now() < deadline);
     return false;
   }
   void Pump(int rounds) {

@@ -22,21 +22,12 @@ win::BOOL OPENDLGMOD(win::HWND dialog, win::UINT message, win::WPARAM wParam,
                      win::LPARAM lParam);
 
 // The table view's link with the shell: its open/close notice, the close step and the focus
-// step, and what the table view registers at start-up (RegisterTableView).
+// step.
 void DOTELLMAIN(win::HWND window, bool is_open);
 // The common step "close the table view": closes it when it is open and forgets it.
 void XCLOSETV();
 // Refreshes the table view and gives it the focus, when it is open.
 void DOBROWFOCU(win::HWND window);
-// Registers the procedure the table view's window class "HiClass" runs (null: the default).
-void SetTableViewProc(win::WNDPROC proc);
-// Registers the routine the Table View command opens the table view with (null: nothing).
-void SetTableViewOpener(void (*open)(win::HWND main_window));
-// Opens the table view through the registered routine.
-void OpenTableView(win::HWND main_window);
-// The procedure of class "HiClass".
-win::LRESULT HICLASSPROC(win::HWND window, win::UINT message, win::WPARAM wParam,
-                         win::LPARAM lParam);
 
 // The menu state after every display.
 void DOMENUCHEC(bool new_record, int table_kind, bool sort_orders_unavailable, win::HWND dialog);

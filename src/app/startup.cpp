@@ -15,6 +15,7 @@
 #include "tables/sort_orders.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
+#include "tableview/table_view.h"
 
 namespace rostelle {
 namespace {

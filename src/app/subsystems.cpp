@@ -4,13 +4,11 @@
 
 #include "app/shell.h"
 #include "form/record_views.h"
-#include "tableview/table_view.h"
 
 namespace rostelle {
 
 void RegisterSubsystems() {
   SetRecordViewProc(&OPENDLGMOD);
-  RegisterTableView();
 }
 
 }  // namespace rostelle

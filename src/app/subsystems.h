@@ -5,8 +5,8 @@
 
 namespace rostelle {
 
-// Registers, in this order: the command dispatch's OPENDLGMOD as the record views' procedure
-// (form/record_views.h), and the table view's window procedure and opener (RegisterTableView).
+// Registers the command dispatch's OPENDLGMOD as the record views' procedure
+// (form/record_views.h).
 // A subsystem that the shell's services or the form must call back adds its Register... call
 // here; one that only the command dispatch calls needs none.
 void RegisterSubsystems();

@@ -16,6 +16,7 @@
 #include "tables/sort_orders.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
+#include "tableview/table_view.h"
 
 namespace rostelle::cmd {
 
@@ -24,7 +25,7 @@ win::BOOL TableView(win::HWND, int, win::LPARAM) {
   if (TableViewOpen)
     DOBROWFOCU(RecordView);
   else
-    OpenTableView(MainWindow);
+    DOTABLE(MainWindow);
   return 1;
 }
 

@@ -501,7 +501,7 @@ void Forget() {
 
 }  // namespace
 
-win::LRESULT TableViewProc(win::HWND window, win::UINT message, win::WPARAM wParam,
+win::LRESULT HICLASSPROC(win::HWND window, win::UINT message, win::WPARAM wParam,
                            win::LPARAM lParam) {
   if (window != view.window) return win::DefWindowProc(window, message, wParam, lParam);
   MainTableSelected main_table;
@@ -668,11 +668,6 @@ bool TableViewSnapshot(TableViewState* state) {
   state->cell_width = view.char_width;
   state->cell_height = view.char_height;
   return true;
-}
-
-void RegisterTableView() {
-  SetTableViewProc(&TableViewProc);
-  SetTableViewOpener(&DOTABLE);
 }
 
 }  // namespace rostelle

@@ -1,6 +1,6 @@
 // The table view: a second window showing the open table as a grid of chosen columns, moving the
-// record form with it. One exists at a time; its window class "HiClass" is registered at start-up
-// and runs TableViewProc once RegisterTableView has been called.
+// record form with it. One exists at a time; its window class "HiClass", registered at start-up,
+// runs HICLASSPROC.
 #ifndef ROSTELLE_TABLEVIEW_TABLE_VIEW_H_
 #define ROSTELLE_TABLEVIEW_TABLE_VIEW_H_
 
@@ -12,16 +12,12 @@
 
 namespace rostelle {
 
-// Hands the shell the table view's routines: the window procedure of "HiClass" and the opener
-// the Table View command calls.
-void RegisterTableView();
-
 // Shows "Building Table" and opens the table view.
 void DOTABLE(win::HWND main_window);
 // Opens (or builds anew) the table view over the table in slot 1; kind 0 Address Book, 1 Generic.
 void DOXBROW(win::HWND main_window, win::HWND form_dialog, int table_kind);
 
-win::LRESULT TableViewProc(win::HWND window, win::UINT message, win::WPARAM wParam,
+win::LRESULT HICLASSPROC(win::HWND window, win::UINT message, win::WPARAM wParam,
                            win::LPARAM lParam);
 
 // The Available Fields dialog: the chosen field name, or "" for Cancel or no choice.
