@@ -49,7 +49,6 @@ win::HWND OpenView(const win::DialogTemplate& view) {
 }  // namespace
 
 void SetRecordViewProc(win::DLGPROC proc) { record_view_proc = proc; }
-win::DLGPROC RecordViewProc() { return record_view_proc; }
 
 win::HWND OPEN1MODEL() { return OpenView(res::DIALOG_2); }
 win::HWND OPEN2MODEL() { return OpenView(res::DIALOG_3); }

@@ -24,7 +24,6 @@ extern RecordBuffer Buffer;
 // command dispatch, so the dispatch registers its procedure (OPENDLGMOD) here at start-up;
 // tests register their stand-in. Null until registered.
 void SetRecordViewProc(win::DLGPROC proc);
-win::DLGPROC RecordViewProc();
 
 // Create the short Address Book view (DIALOG_2), the Generic view (DIALOG_3) and the full
 // Address Book view (DIALOG_1): clear the subclass table, create the dialog owned by the main

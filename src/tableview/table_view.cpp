@@ -4,7 +4,6 @@
 #include "tableview/table_view.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "app/shell_state.h"
 #include "app/support/support.h"
 #include "form/record_views.h"
+#include "platform/ascii.h"
 #include "platform/win.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
@@ -111,8 +111,10 @@ void SetAreaFromClient() {
 int SavedColumnCount(int kind) {
   std::string text = ReadSetting(Section(kind), "Table Columns", "0");
   if (text.empty() || text[0] == '0') return 0;
+  // More columns than a grid of 121 cells could ever show is an edited file: read no further.
+  constexpr int kMostColumns = 255;
   int n = std::atoi(text.c_str());
-  return n > 0 ? n : 0;
+  return n > 0 ? std::min(n, kMostColumns) : 0;
 }
 
 void BuildColumns(int kind) {
@@ -143,12 +145,14 @@ void BuildColumns(int kind) {
 }
 
 void SaveColumns() {
+  // The names first and their count last: a write cut short leaves the old count over names
+  // that are all there.
   const std::vector<grid::Column>& columns = view.layout.fields();
-  WriteSetting(Section(view.kind), "Table Columns", std::to_string(columns.size()));
   for (size_t i = 0; i < columns.size(); ++i) {
     std::string key = "Table Column " + std::to_string(i + 1);
     WriteSetting(Section(view.kind), key.c_str(), columns[i].field);
   }
+  WriteSetting(Section(view.kind), "Table Columns", std::to_string(columns.size()));
 }
 
 void ReadRowsIfStale() {
@@ -225,10 +229,10 @@ void ReloadForm() {
 // Brings the grid up to date now: rows read again where marked, then drawn.
 void Refresh() {
   ReadRowsIfStale();
-  view.key_just_handled = true;
-  win::InvalidateRect(view.window, nullptr, win::FALSE);
-  win::UpdateWindow(view.window);
-  view.key_just_handled = false;
+  if (win::HDC dc = win::GetDC(view.window)) {
+    Draw(dc);
+    win::ReleaseDC(view.window, dc);
+  }
 }
 
 // Moves `n` visible records in the table's order (negative: up), stopping at the first or last.
@@ -273,12 +277,7 @@ void GoToEnd(bool last) {
 }
 
 void GoToOrdinal(uint64_t target) {
-  Table& table = MainTable();
-  if (IndexesOfSlot(1).active_order() == 0) {
-    table.GoTo(static_cast<uint32_t>(target));
-  } else {
-    IndexesOfSlot(1).GoToOrdinal(target);
-  }
+  IndexesOfSlot(1).GoToOrdinal(target);  // the record number itself in record order
   view.stale = true;
 }
 
@@ -368,6 +367,7 @@ void OnKey(int key) {
       view.key_just_handled = false;
       return Beep();
   }
+  view.key_just_handled = true;  // the grid is drawn here; the paint that may follow reads nothing
   Refresh();
   UpdateScrollBars();
   if (reload) ReloadForm();
@@ -555,17 +555,13 @@ win::LRESULT HICLASSPROC(win::HWND window, win::UINT message, win::WPARAM wParam
 }
 
 void DOXBROW(win::HWND main_window, win::HWND, int table_kind) {
-  view.double_click_time = win::GetDoubleClickTime();
   if (view.window && win::IsWindow(view.window)) {
     win::HWND old = view.window;
     Forget();
     win::DestroyWindow(old);
   }
-  std::string alias = MainTable().alias();
-  for (size_t i = 0; i < alias.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(alias[i]);
-    alias[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
-  }
+  std::string alias = AsciiLowerText(MainTable().alias());
+  if (!alias.empty()) alias[0] = AsciiUpper(alias[0]);
   std::string title = res::String(res::kIdsTableViewOf) + " " + alias;
   view = View{};
   view.kind = table_kind;
@@ -589,7 +585,6 @@ void DOXBROW(win::HWND main_window, win::HWND, int table_kind) {
   SetAreaFromClient();
   win::SetScrollRange(window, win::SB_HORZ, 1, std::max(1, view.layout.count()), win::FALSE);
   view.stale = true;
-  win::UpdateWindow(window);
   win::InvalidateRect(window, nullptr, win::FALSE);
   ReloadForm();
 }

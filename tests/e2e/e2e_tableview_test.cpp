@@ -44,8 +44,10 @@ class TableViewTest : public ProgramTest {
     MakeTable(table_, kAddressBook, records);
   }
   // Opens the table view, runs `commands`, then logs the grid.
-  RunResult WithView(std::vector<std::string> commands, const std::vector<std::string>& answers = {}) {
+  RunResult WithView(std::vector<std::string> commands, const std::vector<std::string>& answers = {},
+                     const std::vector<std::string>& before = {}) {
     commands.insert(commands.begin(), {"choose view 4201", "wait grid open=1 5000"});
+    commands.insert(commands.begin(), before.begin(), before.end());
     commands.push_back("grid");
     commands.push_back("status");
     return Run(commands, answers);
@@ -134,7 +136,9 @@ TEST_F(TableViewTest, ClicksFollowTheSeparatorRuleAndTellDoubleClicksByTime) {
   };
   int line = margin + width1 + 1;  // the separator's vertical line
   // Column 2 on data row 1 (screen row 3), then the line on data row 3: the column stays.
-  RunResult r = WithView({at(line + 2, 3), "grid", "pause 1500", at(line, 5), "grid", "focus"});
+  // A double-click time of 1 ms: these clicks are apart.
+  RunResult r = WithView({at(line + 2, 3), "grid", at(line, 5), "grid", "focus"}, {},
+                         {"doubleclicktime 1"});
   std::vector<std::string> grids = Lines(r.log, "grid");
   ASSERT_EQ(grids.size(), 3u);
   EXPECT_EQ(Field(grids[0], "current"), "2");
@@ -144,7 +148,8 @@ TEST_F(TableViewTest, ClicksFollowTheSeparatorRuleAndTellDoubleClicksByTime) {
   EXPECT_EQ(Last(r, "focus", "window"), "tableview") << "clicks further apart only select";
   EXPECT_EQ(Last(r, "status", "text"), "Record         4 of         4");
 
-  RunResult twice = WithView({at(margin, 3), at(margin, 3), "focus"});
+  RunResult twice = WithView({at(margin, 3), at(margin, 3), "focus"}, {},
+                             {"doubleclicktime 60000"});
   EXPECT_EQ(Last(twice, "focus", "window"), "view") << "a double click hands the focus back";
   EXPECT_EQ(Last(twice, "status", "text"), "Record         2 of         4");
 }

@@ -59,8 +59,8 @@
 //                                 thumbtrack thumbposition top bottom endscroll, at <pos>
 //   move <win> <x> <y> <w> <h>    MoveWindow
 //   selecttext <win> <id> <start> <end>   focus an edit control and select those characters
-//   pause <ms>                    lets that much time pass (what the program tells apart by
-//                                 time, such as two clicks and a double click)
+//   doubleclicktime <ms>          sets the system's double-click time (what a window reads
+//                                 when it opens)
 //   log <text>                    writes "log | text=<text>"
 //   quit                          PostQuitMessage(0)
 // Queries (each logs one line under its verb)

@@ -6,9 +6,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <chrono>
 #include <map>
-#include <thread>
 
 #include "platform/qt/automation_internal.h"
 
@@ -198,13 +196,12 @@ Outcome Move(const Words& args) {
   return out;
 }
 
-// Lets time pass, for what the program tells apart by time (two clicks and a double click).
-Outcome Pause(const Words& args) {
+// Sets the system's double-click time, so that tests tell two clicks from a double click by
+// that setting rather than by how fast the machine runs them.
+Outcome DoubleClickTime(const Words& args) {
   int ms = 0;
-  if (args.empty() || !ToInt(args[0], &ms) || ms < 0 || ms > 60000) {
-    return Outcome{{}, "pause <ms>"};
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (args.empty() || !ToInt(args[0], &ms) || ms < 1) return Outcome{{}, "doubleclicktime <ms>"};
+  QApplication::setDoubleClickInterval(ms);
   return {};
 }
 
@@ -224,7 +221,7 @@ void AddActionVerbs(VerbTable* verbs) {
             {"check", Check},   {"select", Select},         {"dblclick", DoubleClick},
             {"setfocus", SetFocusTo}, {"syscommand", SysCommand}, {"show", Show},
             {"log", LogText},   {"quit", Quit},             {"mouse", MouseClick},
-            {"scroll", Scroll}, {"move", Move},             {"pause", Pause},
+            {"scroll", Scroll}, {"move", Move},             {"doubleclicktime", DoubleClickTime},
             {"selecttext", SelectText}});
 }
 
