@@ -4,6 +4,7 @@
 #include "engine/engine_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QPushButton>
@@ -30,6 +31,11 @@ using testing::g_log;
 class EngineWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A socket directory of this process's own: the other tests' engines, running beside this
+    // one, must not answer its start of conversation.
+    static TempDir* run = new TempDir;
+    chmod(run->path().c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", run->path().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("ROSTELLE_WINDIR", dir_.path().c_str(), 1);
     g_log = ClientLog{};

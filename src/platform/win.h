@@ -242,6 +242,9 @@ constexpr DWORD ES_AUTOVSCROLL = 0x0004;
 constexpr DWORD ES_AUTOHSCROLL = 0x0008;
 constexpr DWORD ES_READONLY = 0x0010;
 constexpr DWORD ES_WANTRETURN = 0x0020;
+// The control holds text stored in the tables' character set (code page 437): a character that
+// set lacks is refused as it is typed or pasted, with the error tone.
+constexpr DWORD ES_OEMCONVERT = 0x0400;
 
 constexpr DWORD BS_PUSHBUTTON = 0x0;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x1;

@@ -13,10 +13,12 @@ using win::DWORD;
 
 constexpr DWORD kViewStyle =
     win::WS_POPUP | win::WS_VISIBLE | win::WS_CAPTION | win::WS_SYSMENU | win::WS_MINIMIZEBOX;
+// The record views' boxes hold what the table stores: text in its character set only.
 constexpr DWORD kEditStyle =
-    win::ES_LEFT | win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP;
+    win::ES_LEFT | win::ES_AUTOHSCROLL | win::ES_OEMCONVERT | win::WS_BORDER | win::WS_TABSTOP;
 constexpr DWORD kMemoStyle = win::ES_LEFT | win::ES_MULTILINE | win::ES_AUTOVSCROLL |
-                             win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP;
+                             win::ES_OEMCONVERT | win::WS_VSCROLL | win::WS_BORDER |
+                             win::WS_TABSTOP;
 constexpr int kRow = 12;  // height of a single-line box, a button row is 14
 
 DialogItem Edit(int id, int x, int y, int cx) {

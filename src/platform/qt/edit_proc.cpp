@@ -87,8 +87,9 @@ void EditInsert(Window* w, QString text) {
 
 LRESULT EditClipboard(Window* w, UINT message);
 
-// Whether code page 437, the set the tables hold, has every character of `text`: a character it
-// lacks is refused as it is typed or pasted, so that what the user sees is what is stored.
+// Whether code page 437, the set the tables hold, has every character of `text`: in a control
+// with ES_OEMCONVERT a character it lacks is refused as it is typed or pasted, so that what the
+// user sees is what is stored.
 bool OemHolds(const QString& text) {
   const std::string utf8 = text.toStdString();
   return rostelle::OemToUtf8(rostelle::Utf8ToOem(utf8)) == utf8;
@@ -109,7 +110,8 @@ LRESULT EditChar(Window* w, WPARAM code) {
     return 0;
   }
   const char32_t typed_char = static_cast<char32_t>(ch);
-  if (typed && !(w->style & ES_READONLY) && !OemHolds(QString::fromUcs4(&typed_char, 1))) {
+  if (typed && (w->style & ES_OEMCONVERT) && !(w->style & ES_READONLY) &&
+      !OemHolds(QString::fromUcs4(&typed_char, 1))) {
     RefuseCharacter();
     return 0;
   }
@@ -185,7 +187,7 @@ LRESULT EditClipboard(Window* w, UINT message) {
     case WM_PASTE: {
       if (read_only) break;
       const QString text = QGuiApplication::clipboard()->text();
-      if (!OemHolds(text)) {
+      if ((w->style & ES_OEMCONVERT) && !OemHolds(text)) {
         RefuseCharacter();
         break;
       }
