@@ -284,7 +284,8 @@ bool StartMemo(int old_fd, int fd, const std::string& path, uint32_t* blocks) {
 }
 
 // A table file name and its memo file name, both created exclusively: the E$hhmmss names of
-// the first second whose pair is free.
+// the first second whose pair is free. The memo file gets the name a table open looks for
+// first (FindCompanion), so no other file of a like name can stand in for it.
 bool CreateTempPair(const std::string& dir, bool with_memo, TempFile* table, TempFile* memo) {
   std::vector<TempFile> taken;  // held so that the next try moves on a second
   ErrorRecord error;
@@ -292,7 +293,7 @@ bool CreateTempPair(const std::string& dir, bool with_memo, TempFile* table, Tem
     *table = TempFile::Create(dir, 'E', ".dbf", &error);
     if (!table->valid()) return Raise(error, "COPY");
     if (!with_memo) return true;
-    *memo = TempFile::CreateAt(MemoNameFor(table->path()), &error);
+    *memo = TempFile::CreateAt(CompanionName(table->path(), kMemoExtension), &error);
     if (memo->valid()) return true;
     if (errno != EEXIST) return Raise(error, "COPY");
     taken.push_back(std::move(*table));
@@ -406,7 +407,8 @@ bool CopyToTable(Table& source, const std::string& path) {
   }
   {
     Table target;
-    if (!target.Open(temp.path(), OpenMode::kExclusive, Access::kReadWrite)) return false;
+    // The file this copy created, not whatever the name leads to by now.
+    if (!target.OpenHeld(temp.path(), temp.fd())) return false;
     bool ok = true;
     std::string record;
     ReadingWalk walk(source);
