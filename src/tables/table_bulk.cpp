@@ -415,6 +415,7 @@ bool CopyToTable(Table& source, const std::string& path) {
     EarlyWriteback table_writeback(temp.fd());
     EarlyWriteback memo_writeback(temp_memo.valid() ? temp_memo.fd() : -1);
     uint32_t since_poll = 0;
+    Table::AppendRun run(target);
     ForEachVisible(source, [&](Table& t) {
       if (++since_poll == EarlyWriteback::kRecordsPerPoll) {
         since_poll = 0;
@@ -432,7 +433,9 @@ bool CopyToTable(Table& source, const std::string& path) {
         std::string text = t.FieldMemo(memos[i]);
         if (!text.empty()) ok = edit.PutMemo(memos[i], text);
       }
-      return ok = ok && edit.Commit();
+      ok = ok && edit.Commit();
+      run.Appended();
+      return ok;
     });
     if (!ok) return false;
   }
