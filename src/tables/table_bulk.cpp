@@ -25,12 +25,6 @@ constexpr uint32_t kCopyChunk = 4096;       // records read per pass while remov
 constexpr size_t kMemoCopyChunk = 1 << 20;  // bytes per pass while copying a memo file
 constexpr const char kMemoExtension[] = ".DBT";
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 bool Fail(int gen_code, const std::string& description, const std::string& file, int err,
           const char* operation) {
   RaiseError(err ? TableErrnoRecord(gen_code, description, file, err, operation)
