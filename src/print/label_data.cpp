@@ -1,10 +1,7 @@
 // Creating and filling the label data table.
 #include "print/label_data.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "tables/error.h"
 #include "tables/file_io.h"
@@ -77,12 +74,7 @@ bool DOMAKEPRO(const LabelSource& source, const LabelOptions& options, const std
     return Raise(
         TableErrorRecord(kEgArg, "Create error: a label has 1 to 12 lines", path, 0, "DOMAKEPRO"));
   }
-  // The table is emptied in place; never through a link, never a file of another kind.
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    return Raise(
-        TableErrnoRecord(kEgCreate, "Create error: not a regular file", path, EEXIST, "DOMAKEPRO"));
-  }
+  // The table is emptied in place (never through a link, never a file of another kind).
   if (!Table::Create(path, LabelDataFields(options.lines))) return false;
   Table labels;
   if (!labels.Open(path, OpenMode::kExclusive, Access::kReadWrite)) return false;

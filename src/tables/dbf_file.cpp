@@ -2,6 +2,7 @@
 #include "tables/dbf_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,7 +79,13 @@ bool DbfFile::Create(const std::string& path, const FieldList& fields, ErrorReco
       return false;
     }
   } else if (errno == EEXIST) {
-    fd = UniqueFd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    // Emptied in place: never through a link, never a file of another kind.
+    fd = UniqueFd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    struct stat st;
+    if (fd.valid() && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
+      *error = TableErrnoRecord(kEgCreate, "Create error: not a regular file", path, EEXIST);
+      return false;
+    }
   }
   if (!fd.valid()) {
     *error = TableErrnoRecord(kEgCreate, "Create error", path, errno);

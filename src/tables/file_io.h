@@ -100,6 +100,8 @@ bool CompanionsShared(const std::string& table_path);
 // with `extension` in lower case, then any name in the directory equal to it ignoring case.
 // Empty when none exists.
 std::string FindCompanion(const std::string& table_path, std::string_view extension);
+// Whether two names lead to one file: equal ignoring case, or the same device and inode.
+bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace rostelle
 

@@ -61,6 +61,30 @@ TEST(CompanionNameTest, FindCompanionIgnoresCaseButNotTheBaseName) {
   EXPECT_EQ(FindCompanion(dir.File("cli"), ".DBT"), "");
 }
 
+TEST(SameFileTest, NamesEqualIgnoringCaseOrOneFileBehindTwoNames) {
+  testing::TempDir dir;
+  const std::string table = dir.File("book.dbf");
+  testing::WriteFile(table, "x");
+  testing::WriteFile(dir.File("other.dbf"), "x");
+  ASSERT_EQ(::symlink(table.c_str(), dir.File("link.dbf").c_str()), 0);
+  ASSERT_EQ(::link(table.c_str(), dir.File("hard.dbf").c_str()), 0);
+  struct Case {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {table, dir.File("BOOK.DBF"), true},  // the name alone, whether or not it exists
+      {table, dir.File("link.dbf"), true},
+      {table, dir.File("hard.dbf"), true},
+      {table, dir.path() + "/./book.dbf", true},
+      {table, dir.File("other.dbf"), false},
+      {dir.File("missing.dbf"), dir.File("gone.dbf"), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(SameFile(c.b, c.a), c.same) << c.b << " " << c.a;
+  }
+}
+
 TEST(FileModeTest, CopyFileModeGivesTheModeOfTheModel) {
   testing::TempDir dir;
   const std::string model = dir.File("model"), copy = dir.File("copy");

@@ -42,6 +42,7 @@ bool AttachSortOrders(int kind, Rebuild rebuild, const std::string& table_path, 
   std::vector<std::string> paths, build_paths;
   std::vector<IndexKey> keys, build_keys;
   if (rebuild == Rebuild::kAll) tell(IndexStep::kCreatingIndexes, {});
+  uint64_t reserved = 0;  // space the missing files accepted so far will take, built together
   for (const OrderSpec& order_spec : specs) {
     if (order_spec.positions.back() > table.FieldCount()) {
       RaiseError(TableErrorRecord(kEgCorruption, "Table lacks the fields of its sort orders",
@@ -60,11 +61,12 @@ bool AttachSortOrders(int kind, Rebuild rebuild, const std::string& table_path, 
       uint64_t free = callbacks.free_space ? callbacks.free_space(dir) : FreeSpace(dir);
       uint64_t needed = static_cast<uint64_t>(order_spec.bytes_per_record) * table.RecordCount() +
                         kIndexSpaceMargin;
-      if (free <= needed) {
+      if (free <= reserved || free - reserved <= needed) {
         if (callbacks.no_space) callbacks.no_space(dir);
         unavailable = true;
         continue;
       }
+      reserved += needed;
     }
     build_paths.push_back(path);
     build_keys.push_back(keys.back());

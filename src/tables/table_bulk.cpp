@@ -25,12 +25,6 @@ constexpr uint32_t kCopyChunk = 4096;       // records read per pass while remov
 constexpr size_t kMemoCopyChunk = 1 << 20;  // bytes per pass while copying a memo file
 constexpr const char kMemoExtension[] = ".DBT";
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 bool Fail(int gen_code, const std::string& description, const std::string& file, int err,
           const char* operation) {
   RaiseError(err ? TableErrnoRecord(gen_code, description, file, err, operation)
@@ -284,7 +278,8 @@ bool StartMemo(int old_fd, int fd, const std::string& path, uint32_t* blocks) {
 }
 
 // A table file name and its memo file name, both created exclusively: the E$hhmmss names of
-// the first second whose pair is free.
+// the first second whose pair is free. The memo file gets the name a table open looks for
+// first (FindCompanion), so no other file of a like name can stand in for it.
 bool CreateTempPair(const std::string& dir, bool with_memo, TempFile* table, TempFile* memo) {
   std::vector<TempFile> taken;  // held so that the next try moves on a second
   ErrorRecord error;
@@ -292,7 +287,7 @@ bool CreateTempPair(const std::string& dir, bool with_memo, TempFile* table, Tem
     *table = TempFile::Create(dir, 'E', ".dbf", &error);
     if (!table->valid()) return Raise(error, "COPY");
     if (!with_memo) return true;
-    *memo = TempFile::CreateAt(MemoNameFor(table->path()), &error);
+    *memo = TempFile::CreateAt(CompanionName(table->path(), kMemoExtension), &error);
     if (memo->valid()) return true;
     if (errno != EEXIST) return Raise(error, "COPY");
     taken.push_back(std::move(*table));
@@ -406,13 +401,15 @@ bool CopyToTable(Table& source, const std::string& path) {
   }
   {
     Table target;
-    if (!target.Open(temp.path(), OpenMode::kExclusive, Access::kReadWrite)) return false;
+    // The file this copy created, not whatever the name leads to by now.
+    if (!target.OpenHeld(temp.path(), temp.fd())) return false;
     bool ok = true;
     std::string record;
     ReadingWalk walk(source);
     EarlyWriteback table_writeback(temp.fd());
     EarlyWriteback memo_writeback(temp_memo.valid() ? temp_memo.fd() : -1);
     uint32_t since_poll = 0;
+    Table::AppendRun run(target);
     ForEachVisible(source, [&](Table& t) {
       if (++since_poll == EarlyWriteback::kRecordsPerPoll) {
         since_poll = 0;
@@ -430,7 +427,9 @@ bool CopyToTable(Table& source, const std::string& path) {
         std::string text = t.FieldMemo(memos[i]);
         if (!text.empty()) ok = edit.PutMemo(memos[i], text);
       }
-      return ok = ok && edit.Commit();
+      ok = ok && edit.Commit();
+      run.Appended();
+      return ok;
     });
     if (!ok) return false;
   }

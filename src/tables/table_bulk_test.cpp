@@ -375,6 +375,35 @@ TEST_F(TableBulkTest, CopyNeverFollowsALinkAtATemporaryName) {
   EXPECT_EQ(t.FieldMemo(25), "a memo");
 }
 
+TEST_F(TableBulkTest, CopyWritesNoMemoFileOfAnUpperCaseTemporaryName) {
+  Append(table_, {{"Ann", "", "", {}}});
+  ASSERT_TRUE(table_.PutMemo(25, "a memo"));
+  // Only E$hhmmss.DBT is there, a stray memo file or a link to one: the name a table open
+  // finds first.
+  ASSERT_TRUE(Table::Create(dir_.File("blank.dbf"), AddressBookLayout()));
+  const std::string empty_memo = testing::ReadFile(dir_.File("blank.dbt"));
+  testing::TempDir private_dir;
+  std::vector<std::string> planted;
+  bool link = false;
+  for (const std::string& name : TempNamesAroundNow('E')) {
+    const std::string file = (link ? private_dir.File(name) : dir_.File(name)) + ".DBT";
+    testing::WriteFile(file, empty_memo);
+    if (link) {
+      ASSERT_EQ(::symlink(file.c_str(), dir_.File(name + ".DBT").c_str()), 0);
+    }
+    planted.push_back(file);
+    link = !link;
+  }
+  ASSERT_TRUE(CopyToTable(table_, dir_.File("copy.dbf")));
+  for (const std::string& file : planted) {
+    EXPECT_EQ(testing::ReadFile(file), empty_memo) << file;
+  }
+  Table t;
+  ASSERT_TRUE(t.Open(dir_.File("copy.dbf"), OpenMode::kShared, Access::kReadOnly));
+  t.GoTo(1);
+  EXPECT_EQ(t.FieldMemo(25), "a memo");
+}
+
 TEST_F(TableBulkTest, RebuiltAndCopiedFilesKeepTheTablesModeAndOwner) {
   ScopedUmask umask(022);
   Append(table_, {{"Ann", "", "", {}}, {"Bob", "", "", {}}});

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -575,6 +576,36 @@ TEST(TableCreateTest, TheMemoFileTakesTheTablesMode) {
   ASSERT_TRUE(created);
   EXPECT_EQ(mode_of(fresh), 0640u) << "a new table follows the umask";
   EXPECT_EQ(mode_of(dir.File("fresh.dbt")), 0640u);
+}
+
+TEST(TableCreateTest, EmptiesInPlaceOnlyARegularFile) {
+  testing::TempDir dir;
+  const std::string kept = dir.File("kept.dbf");
+  WriteFile(kept, "keep me");
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"link to a file",
+       [&](const std::string& p) { ASSERT_EQ(::symlink(kept.c_str(), p.c_str()), 0); }},
+      {"dangling link",
+       [&](const std::string& p) { ASSERT_EQ(::symlink(dir.File("none").c_str(), p.c_str()), 0); }},
+      {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"directory", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string path = dir.File("t" + std::to_string(++n) + ".dbf");
+    c.make(path);
+    ErrorRecord error;
+    EXPECT_FALSE(DbfFile::Create(path, kFields, &error)) << c.name;
+    EXPECT_EQ(error.gen_code, kEgCreate) << c.name;
+    struct stat st;
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0) << c.name;
+    EXPECT_FALSE(S_ISREG(st.st_mode)) << c.name << ": left as it was";
+  }
+  EXPECT_EQ(ReadFile(kept), "keep me");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("none")));
 }
 
 // A kill at every write of a change: the child makes it and kills itself at its k-th write,

@@ -395,23 +395,7 @@ bool Table::Recall() {
 
 bool Table::AppendBlank() { return RecordEdit(*this, RecordEdit::Kind::kNewRecord).Commit(); }
 
-bool Table::AppendRecord(std::string_view record) {
-  if (!CanAppend()) return false;
-  if (record.size() != current_.size()) {
-    Raise(TableErrorRecord(kEgDataWidth, "Record length differs from the table's", path(), 0,
-                           "APPEND"));
-    return false;
-  }
-  ChangeScope scope(observer_);
-  if (!scope.begun()) return false;
-  uint32_t recno = 0;
-  bool appended = WithRetry([&](ErrorRecord* error) {
-    return file_.Append(record, &recno, error);
-  });
-  if (!appended) return false;
-  TakeAppended(recno, record);
-  return true;
-}
+bool Table::AppendRecord(std::string_view record) { return RecordEdit(*this, record).Commit(); }
 
 void Table::TakeAppended(uint32_t recno, std::string_view record) {
   UnlockRecord();

@@ -1,11 +1,10 @@
 // rostelle-tool import: every import source through the same code as the import commands, with
 // Match All or the joins given on the command line. A refused source appends nothing.
-#include <sys/stat.h>
-
 #include <cstdlib>
 
 #include "platform/codepage.h"
 #include "tables/error.h"
+#include "tables/file_io.h"
 #include "tables/table_layer.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_orders.h"
@@ -68,12 +67,6 @@ ImportOptions ParseImportOptions(const std::vector<std::string>& args) {
     throw ToolFailure("--sdf needs --widths W1,W2,...");
   }
   return options;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 }  // namespace

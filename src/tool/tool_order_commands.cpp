@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "tables/error.h"
+#include "tables/file_io.h"
 #include "tables/layouts.h"
 #include "tables/sort_orders.h"
 #include "tables/table_bulk.h"
@@ -47,12 +48,6 @@ bool NamingSharingRefusals(Step&& step) {
     throw TableError(error);
   });
   return step();
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 }  // namespace

@@ -1,49 +1,18 @@
 // Sorted rows from memory, and runs on a scratch file merged through a heap of run heads.
 #include "tables/index/sorted_runs.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+
+#include "tables/file_io.h"
 
 namespace rostelle {
 namespace {
 
 uint32_t RecnoOf(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size, uint64_t offset) {
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd, data, size, off_t(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= size_t(n);
-    offset += uint64_t(n);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, uint8_t* data, size_t size, uint64_t offset) {
-  while (size > 0) {
-    const ssize_t n = ::pread(fd, data, size, off_t(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = EIO;  // the scratch file is shorter than what was written to it
-      return false;
-    }
-    data += n;
-    size -= size_t(n);
-    offset += uint64_t(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -64,7 +33,8 @@ SortedRuns::SortedRuns(int key_length, int fd, size_t buffer_bytes)
 bool SortedRuns::AddRun(const FlatEntries& sorted) {
   if (sorted.empty()) return true;
   const size_t bytes = sorted.size() * row_size();
-  if (!WriteAll(fd_, sorted.row(0), bytes, end_)) return false;
+  const std::string_view rows(reinterpret_cast<const char*>(sorted.row(0)), bytes);
+  if (!PwriteAll(fd_, rows, end_)) return false;
   Run run;
   run.offset = end_;
   run.rows = sorted.size();
@@ -91,7 +61,11 @@ void SortedRuns::Rewind() {
 bool SortedRuns::Refill(Run& run) {
   const size_t capacity = run.buffer.size() / row_size();
   const size_t n = std::min(capacity, run.rows - run.read);
-  if (!ReadAll(fd_, run.buffer.data(), n * row_size(), run.offset + run.read * row_size())) {
+  const size_t want = n * row_size();
+  const int64_t got = PreadAll(fd_, run.buffer.data(), want, run.offset + run.read * row_size());
+  if (got < 0) return false;
+  if (static_cast<size_t>(got) != want) {
+    errno = EIO;  // the scratch file is shorter than what was written to it
     return false;
   }
   run.read += n;

@@ -1,13 +1,11 @@
 // DOEXPABX: the records the open table shows (selection, Hide Deleted Records, sort order)
 // written to a table of the same layout or to one of the two text formats.
-#include <strings.h>
-#include <sys/stat.h>
-
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "tables/error.h"
+#include "tables/file_io.h"
 #include "tables/table_bulk.h"
 #include "tables/table_layer.h"
 #include "tables/table_text.h"
@@ -36,13 +34,6 @@ constexpr TargetType kTargetTypes[] = {
 
 void Tell(HWND owner, const std::string& text, win::UINT icon) {
   win::MessageBox(owner, text.c_str(), res::String(res::kIdsErrorExportTo).c_str(), icon);
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  if (::strcasecmp(a.c_str(), b.c_str()) == 0) return true;
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 void ReturnTo(Table& table, uint32_t recno) {

@@ -2,8 +2,6 @@
 // append, the dBASE source, the text imports, the Cardfile and the DOS list through their
 // temporary tables. Table-layer errors are noted (never thrown through the dialogs' loops) and
 // reported once; every temporary table is removed on every way out.
-#include <strings.h>
-
 #include <cstdlib>
 
 #include "app/shell.h"
@@ -185,7 +183,7 @@ std::string AskForSource(HWND form, int table_kind, const SourceType& type,
     ofn.initial_dir = DirectoryOf(table_file);
     if (!win::GetOpenFileName(&ofn)) return std::string();
     const std::string& name = ofn.file;
-    if (::strcasecmp(name.c_str(), table_file.c_str()) == 0) {
+    if (SameFile(name, table_file)) {
       Tell(form, res::String(res::kIdsCantImportOpenTable), res::kIdsErrorImportFrom,
            win::MB_ICONEXCLAMATION);
       continue;
