@@ -57,14 +57,14 @@ bool PrinterDevice::is_ipp_uri() const {
 
 PrinterDevice ParsePrinterDevice(std::string_view device) {
   PrinterDevice out;
-  size_t first = device.find(',');
-  out.name = std::string(Trim(device.substr(0, first)));
-  if (first == std::string_view::npos) return out;
-  std::string_view rest = device.substr(first + 1);
-  size_t second = rest.find(',');
-  out.driver = std::string(Trim(rest.substr(0, second)));
-  if (second != std::string_view::npos) out.port = std::string(Trim(rest.substr(second + 1)));
+  SplitDeviceSetting(device, &out.name, &out.driver, &out.port);
+  out.port = std::string(Trim(out.port));
   return out;
+}
+
+PrinterDevice ReadPrinterDevice() {
+  return ParsePrinterDevice(
+      GetWholeProfileText(ResolveProfilePath("WIN.INI"), "windows", "device", ""));
 }
 
 }  // namespace rostelle::engine

@@ -37,7 +37,10 @@ struct PrinterDevice {
   bool is_pdf() const;        // the name PDF: print to the file named by port
   bool is_ipp_uri() const;    // port is an ipp:// or http:// printer URI
 };
+// Splits the line; the engine also drops the blanks around the port.
 PrinterDevice ParsePrinterDevice(std::string_view device);
+// The printer chosen in WIN.INI in the Windows directory, read whole (a long PDF path is kept).
+PrinterDevice ReadPrinterDevice();
 
 }  // namespace rostelle::engine
 

@@ -18,7 +18,6 @@
 #include "engine/printer_output.h"
 #include "engine/report_definition.h"
 #include "engine/report_renderer.h"
-#include "platform/profile.h"
 #include "platform/win.h"
 
 namespace {
@@ -44,11 +43,6 @@ bool ReadDefinition(const std::string& path, ReportDefinition* definition, std::
   return false;
 }
 
-PrinterDevice ChosenPrinter() {
-  return ParsePrinterDevice(rostelle::GetProfileText(rostelle::ResolveProfilePath("WIN.INI"),
-                                                     "windows", "device", ""));
-}
-
 int RunBatch(const std::vector<std::string>& args) {
   // Batch work needs no display; any platform the caller chose still serves.
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -71,7 +65,7 @@ int RunBatch(const std::vector<std::string>& args) {
       std::fprintf(stderr, "RAZEZUZU: %s\n", renderer.bitmap_problem().c_str());
     }
     bool ok = mode == "--pdf" ? WriteReportPdf(&renderer, args[1], &error)
-                              : PrintReport(&renderer, ChosenPrinter(), &error);
+                              : PrintReport(&renderer, ReadPrinterDevice(), &error);
     return ok ? 0 : Fail(error);
   }
   if (mode == "--calibration-pdf" || mode == "--print-calibration") {
@@ -84,7 +78,7 @@ int RunBatch(const std::vector<std::string>& args) {
     if (have && !ReadDefinition(args[definition_at], &definition, &error)) return Fail(error);
     bool ok = mode == "--calibration-pdf"
                   ? WriteCalibrationPdf(args[1], have ? &definition : nullptr, &error)
-                  : PrintCalibrationSheet(ChosenPrinter(), have ? &definition : nullptr, &error);
+                  : PrintCalibrationSheet(ReadPrinterDevice(), have ? &definition : nullptr, &error);
     return ok ? 0 : Fail(error);
   }
   std::fputs(kUsage, stderr);

@@ -170,11 +170,9 @@ void SetPrinterSetupAnswer(PrinterSetupAnswer a) { answer() = std::move(a); }
 bool RunPrinterSetup(HWND owner, const std::string& device, const std::string& port) {
   std::string shown_device = device, shown_port = port;
   if (shown_device.empty() && EnsurePrinterDevice()) {
-    std::string setting = rostelle::GetProfileText(WinIni(), "windows", "device", "");
-    size_t first = setting.find(',');
-    shown_device = setting.substr(0, first);
-    size_t second = first == std::string::npos ? first : setting.find(',', first + 1);
-    shown_port = second == std::string::npos ? "" : setting.substr(second + 1);
+    std::string setting = rostelle::GetWholeProfileText(WinIni(), "windows", "device", "");
+    std::string driver;
+    rostelle::SplitDeviceSetting(setting, &shown_device, &driver, &shown_port);
   }
   PrinterSetupChoice choice = CurrentPrinterSetup(shown_device, shown_port);
   bool ok = false;
