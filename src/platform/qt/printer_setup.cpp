@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cstdlib>
@@ -48,7 +49,9 @@ std::string ProgramDirectory() {
   return std::filesystem::path(std::string(exe, static_cast<std::size_t>(n))).parent_path();
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+// Bounds on the wait for the engine that prints a calibration sheet.
+constexpr int kEngineStartMs = 10000;
+constexpr int kSheetPrintMs = 120000;
 
 // The dialog itself; the choice comes back through *choice on OK.
 bool ShowDialog(HWND owner, PrinterSetupChoice* choice) {
@@ -109,7 +112,13 @@ bool ShowDialog(HWND owner, PrinterSetupChoice* choice) {
       buttons->addButton("Print &Calibration Sheet", QDialogButtonBox::ActionRole);
   calibrate->setObjectName("calibrate");
   QObject::connect(calibrate, &QPushButton::clicked, &dialog,
-                   [&] { PrintCalibrationSheet(read()); });
+                   [&] {
+                     std::string error;
+                     if (!PrintCalibrationSheet(read(), &error)) {
+                       MessageBox(owner, error.c_str(), "Print Calibration Sheet",
+                                  MB_OK | MB_ICONEXCLAMATION);
+                     }
+                   });
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   auto* layout = new QVBoxLayout(&dialog);
@@ -187,16 +196,32 @@ bool RunPrinterSetup(HWND owner, const std::string& device, const std::string& p
   return ok && StorePrinterSetup(choice);
 }
 
-bool PrintCalibrationSheet(const PrinterSetupChoice& choice) {
-  std::string engine = Quoted(ProgramDirectory() + "/RAZEZUZU");
-  std::string command;
+bool PrintCalibrationSheet(const PrinterSetupChoice& choice, std::string* error) {
+  QStringList args;
   if (choice.printer == kPdfPrinter) {
-    command = engine + " --calibration-pdf " + Quoted(choice.port);
+    args << "--calibration-pdf" << QString::fromStdString(choice.port);
   } else {
-    if (!StorePrinterSetup(choice)) return false;
-    command = engine + " --print-calibration";
+    // The engine is handed the printer, so nothing is stored before the dialog's OK.
+    std::string device = choice.printer + "," + kPrinterDriver + "," + choice.port;
+    args << "--print-calibration" << "--device" << QString::fromStdString(device);
   }
-  return WinExec(command.c_str(), SW_SHOWNORMAL) >= 32;
+  QProcess engine;
+  engine.setProcessChannelMode(QProcess::SeparateChannels);
+  engine.start(QString::fromStdString(ProgramDirectory() + "/RAZEZUZU"), args);
+  if (!engine.waitForStarted(kEngineStartMs)) {
+    *error = "The report engine RAZEZUZU cannot be started.";
+    return false;
+  }
+  if (!engine.waitForFinished(kSheetPrintMs)) {
+    engine.kill();
+    engine.waitForFinished(kEngineStartMs);
+    *error = "The report engine did not finish printing the calibration sheet.";
+    return false;
+  }
+  if (engine.exitStatus() == QProcess::NormalExit && engine.exitCode() == 0) return true;
+  *error = QString::fromLocal8Bit(engine.readAllStandardError()).trimmed().toStdString();
+  if (error->empty()) *error = "The calibration sheet could not be printed.";
+  return false;
 }
 
 }  // namespace win::backend
