@@ -36,11 +36,8 @@ bool PrintPages(const PrinterDevice& device, const SizePt& page, const std::stri
     }
     QString file = QString::fromStdString(device.port);
     {
-      QPdfWriter writer(file);
-      writer.setResolution(1200);
-      writer.setTitle(QString::fromStdString(job));
-      SetPageLayout(&writer, page);
-      if (source(&writer, ReadCalibration(kPdfPrinterName), error)) return true;
+      auto writer = MakePdfWriter(file, page, job);
+      if (source(writer.get(), ReadCalibration(kPdfPrinterName), error)) return true;
     }
     QFile::remove(file);
     *error = "Cannot print to " + device.port + ": " + *error;
@@ -52,13 +49,13 @@ bool PrintPages(const PrinterDevice& device, const SizePt& page, const std::stri
       *error = "Cannot make a temporary print file in " + QDir::tempPath().toStdString();
       return false;
     }
-    temp.close();
     {
-      QPdfWriter writer(temp.fileName());
-      writer.setResolution(1200);
-      writer.setTitle(QString::fromStdString(job));
-      SetPageLayout(&writer, page);
-      if (!source(&writer, ReadCalibration(device.name), error)) return false;
+      auto writer = MakePdfWriter(&temp, page, job);
+      if (!source(writer.get(), ReadCalibration(device.name), error)) return false;
+    }
+    if (temp.isOpen() && !temp.flush()) {
+      *error = "Cannot write the temporary print file " + temp.fileName().toStdString();
+      return false;
     }
     return IppPrintPdf(device.port, temp.fileName().toStdString(), job, error);
   }
