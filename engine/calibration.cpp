@@ -48,6 +48,10 @@ Calibration ReadCalibration(std::string_view printer) {
   return CalibrationFromContent(content.str(), printer);
 }
 
+std::string ReadPaper(std::string_view printer) {
+  return std::string(Trim(GetProfileText(ResolveProfilePath(kCalibrationFile), printer, "Paper", "")));
+}
+
 bool PrinterDevice::is_pdf() const { return AsciiLowerText(name) == "pdf"; }
 
 bool PrinterDevice::is_ipp_uri() const {

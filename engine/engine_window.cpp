@@ -147,6 +147,7 @@ std::string EngineWindow::OpenReport(const std::string& path) {
   if (!ReadReportDefinitionFile(path, &definition, &error)) {
     return "The report definition " + path + " cannot be used: " + error.ToString("");
   }
+  UsePrinterPaper(ReadPrinterDevice(), &definition);  // the engine window only prints
   auto report = std::make_unique<ReportRenderer>();
   std::string message;
   if (!report->Open(definition, &message)) return message;

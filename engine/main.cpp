@@ -61,13 +61,18 @@ int RunBatch(std::vector<std::string> args) {
       return 2;
     }
     if (!ReadDefinition(args.back(), &definition, &error)) return Fail(error);
+    PrinterDevice device;
+    if (mode == "--print") {
+      device = ReadPrinterDevice();
+      UsePrinterPaper(device, &definition);
+    }
     ReportRenderer renderer;
     if (!renderer.Open(definition, &error)) return Fail(error);
     if (!renderer.bitmap_problem().empty()) {
       std::fprintf(stderr, "RAZEZUZU: %s\n", renderer.bitmap_problem().c_str());
     }
     bool ok = mode == "--pdf" ? WriteReportPdf(&renderer, args[1], &error)
-                              : PrintReport(&renderer, ReadPrinterDevice(), &error);
+                              : PrintReport(&renderer, device, &error);
     return ok ? 0 : Fail(error);
   }
   if (mode == "--calibration-pdf" || mode == "--print-calibration") {

@@ -9,9 +9,12 @@
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "engine/ipp_client.h"
 #include "engine/page_output.h"
+#include "platform/ascii.h"
 
 namespace rostelle::engine {
 namespace {
@@ -87,6 +90,20 @@ std::string CalibrationPrinterName(const PrinterDevice& device) {
   return info.isNull() ? device.name : info.printerName().toStdString();
 }
 
+SizePt PrinterPage(const PrinterDevice& device, const ReportDefinition* definition) {
+  if (definition && definition->page_given) return definition->page;
+  SizePt fallback = definition ? definition->page : *NamedPageSize("letter");
+  std::optional<SizePt> paper =
+      NamedPageSize(AsciiLowerText(ReadPaper(CalibrationPrinterName(device))));
+  if (!paper) return fallback;
+  if (definition && definition->landscape) std::swap(paper->width, paper->height);
+  return *paper;
+}
+
+void UsePrinterPaper(const PrinterDevice& device, ReportDefinition* definition) {
+  definition->page = PrinterPage(device, definition);
+}
+
 bool PrintReport(ReportRenderer* renderer, const PrinterDevice& device, std::string* error) {
   const ReportDefinition& def = renderer->definition();
   return PrintPages(device, def.page, def.name.empty() ? "Report" : def.name,
@@ -98,7 +115,7 @@ bool PrintReport(ReportRenderer* renderer, const PrinterDevice& device, std::str
 
 bool PrintCalibrationSheet(const PrinterDevice& device, const ReportDefinition* definition,
                            std::string* error) {
-  SizePt page = definition ? definition->page : *NamedPageSize("letter");
+  SizePt page = PrinterPage(device, definition);
   std::string name = CalibrationPrinterName(device);
   return PrintPages(device, page, "Calibration sheet",
                     [&](QPagedPaintDevice* out, const Calibration&, std::string* e) {

@@ -318,7 +318,10 @@ const std::map<std::string, KeyHandler>& Handlers() {
 // The checks and defaults that need every key; returns an empty message when all is well.
 std::string Finish(Parsed& p) {
   ReportDefinition& d = p.def;
-  if (p.page) d.page = *p.page;
+  if (p.page) {
+    d.page = *p.page;
+    d.page_given = true;
+  }
   if (d.landscape) std::swap(d.page.width, d.page.height);
   if (!p.has_data) return "the key \"data\" (the label data table) is missing";
   if (d.kind == ReportKind::kLabels) {
