@@ -48,6 +48,10 @@ Calibration ReadCalibration(std::string_view printer) {
   return CalibrationFromContent(content.str(), printer);
 }
 
+std::string ReadPaper(std::string_view printer) {
+  return std::string(Trim(GetProfileText(ResolveProfilePath(kCalibrationFile), printer, "Paper", "")));
+}
+
 bool PrinterDevice::is_pdf() const { return AsciiLowerText(name) == "pdf"; }
 
 bool PrinterDevice::is_ipp_uri() const {
@@ -57,14 +61,14 @@ bool PrinterDevice::is_ipp_uri() const {
 
 PrinterDevice ParsePrinterDevice(std::string_view device) {
   PrinterDevice out;
-  size_t first = device.find(',');
-  out.name = std::string(Trim(device.substr(0, first)));
-  if (first == std::string_view::npos) return out;
-  std::string_view rest = device.substr(first + 1);
-  size_t second = rest.find(',');
-  out.driver = std::string(Trim(rest.substr(0, second)));
-  if (second != std::string_view::npos) out.port = std::string(Trim(rest.substr(second + 1)));
+  SplitDeviceSetting(device, &out.name, &out.driver, &out.port);
+  out.port = std::string(Trim(out.port));
   return out;
+}
+
+PrinterDevice ReadPrinterDevice() {
+  return ParsePrinterDevice(
+      GetWholeProfileText(ResolveProfilePath("WIN.INI"), "windows", "device", ""));
 }
 
 }  // namespace rostelle::engine

@@ -7,6 +7,7 @@
 //   Offset Y=-0.8    millimetres added to every y position
 //   Scale X=1.002    factor about the page's top-left corner, applied before the offset
 //   Scale Y=1
+//   Paper=A4         the paper in the printer: Letter, Legal, A4 or A5 (any case)
 // Missing or unreadable values read as 0 (offsets) and 1 (scales). The section `PDF` serves PDF
 // output.
 #ifndef ROSTELLE_ENGINE_CALIBRATION_H_
@@ -28,6 +29,8 @@ struct Calibration {
 
 // The calibration of `printer` from RAZEZUZU.INI in the Windows directory.
 Calibration ReadCalibration(std::string_view printer);
+// The Paper value of `printer` in RAZEZUZU.INI; empty when there is none.
+std::string ReadPaper(std::string_view printer);
 // The same from a settings file's content (for tests and tools).
 Calibration CalibrationFromContent(std::string_view content, std::string_view printer);
 
@@ -37,7 +40,10 @@ struct PrinterDevice {
   bool is_pdf() const;        // the name PDF: print to the file named by port
   bool is_ipp_uri() const;    // port is an ipp:// or http:// printer URI
 };
+// Splits the line; the engine also drops the blanks around the port.
 PrinterDevice ParsePrinterDevice(std::string_view device);
+// The printer chosen in WIN.INI in the Windows directory, read whole (a long PDF path is kept).
+PrinterDevice ReadPrinterDevice();
 
 }  // namespace rostelle::engine
 

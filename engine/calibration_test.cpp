@@ -2,6 +2,10 @@
 #include "engine/calibration.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace rostelle::engine {
 namespace {
@@ -45,6 +49,24 @@ TEST(CalibrationTest, SplitsTheDeviceLine) {
     EXPECT_EQ(d.is_pdf(), c.pdf) << c.line;
     EXPECT_EQ(d.is_ipp_uri(), c.ipp) << c.line;
   }
+}
+
+TEST(CalibrationTest, ReadsALongPdfPathWhole) {
+  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "calibration_windir";
+  std::filesystem::create_directories(dir);
+  std::string path = "/tmp/" + std::string(300, 'x') + "/labels.pdf";
+  std::ofstream(dir / "WIN.INI") << "[windows]\ndevice=PDF,pdf," << path << "\n";
+  const char* old = std::getenv("ROSTELLE_WINDIR");
+  std::string saved = old ? old : "";
+  setenv("ROSTELLE_WINDIR", dir.c_str(), 1);
+  PrinterDevice d = ReadPrinterDevice();
+  if (old) {
+    setenv("ROSTELLE_WINDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("ROSTELLE_WINDIR");
+  }
+  EXPECT_EQ(d.name, "PDF");
+  EXPECT_EQ(d.port, path);
 }
 
 }  // namespace

@@ -292,6 +292,32 @@ TEST_F(EngineOutputTest, PrintsToThePdfPrinterOfWinIni) {
   EXPECT_NE(PdfLayoutText(out).find("R2L3"), std::string::npos);
 }
 
+TEST_F(EngineOutputTest, PrinterPaperServesADefinitionWithoutAPage) {
+  MakeRows(1);
+  std::string out = dir_.File("printed.pdf");
+  WriteFile(dir_.File("WIN.INI"), "[windows]\ndevice=PDF,pdf," + out + "\n");
+  WriteFile(dir_.File("RAZEZUZU.INI"), "[PDF]\nPaper=A4\n");
+  struct Case {
+    const char* keys;
+    const char* page_size;
+  } cases[] = {
+      {"", "595 x 842 pts"},
+      {"orientation = landscape\n", "842 x 595 pts"},
+      {"page = legal\n", "612 x 1008 pts"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Engine({"--print", Definition(std::string(kThreeByTwo) + c.keys)});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(RunProgram({"pdfinfo", out}).output.find(c.page_size), std::string::npos)
+        << c.keys << RunProgram({"pdfinfo", out}).output;
+  }
+  std::string pdf = dir_.File("unprinted.pdf");
+  RunResult r = Engine({"--pdf", pdf, Definition(kThreeByTwo)});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(RunProgram({"pdfinfo", pdf}).output.find("612 x 792 pts"), std::string::npos)
+      << "a PDF file keeps the definition's page";
+}
+
 // A virtual IPP printer (ippeveprinter) started for the test and stopped after it. Without a
 // DNS-SD daemon ippeveprinter refuses to start unless it can at least reach a message bus, so
 // it gets a private bus of its own (dbus-daemon) where it waits for a DNS-SD daemon that never

@@ -18,12 +18,6 @@ using namespace win;
 constexpr UINT kRunSteps = WM_USER + 1;
 EngineWindow* g_instance = nullptr;
 
-PrinterDevice ChosenPrinter() {
-  char buffer[256] = {};
-  GetProfileString("windows", "device", "", buffer, sizeof buffer);
-  return ParsePrinterDevice(buffer);
-}
-
 QWidget* ClientWidgetOf(HWND hwnd) {
   backend::Window* w = backend::Find(hwnd);
   return w ? w->client.data() : nullptr;
@@ -153,6 +147,7 @@ std::string EngineWindow::OpenReport(const std::string& path) {
   if (!ReadReportDefinitionFile(path, &definition, &error)) {
     return "The report definition " + path + " cannot be used: " + error.ToString("");
   }
+  UsePrinterPaper(ReadPrinterDevice(), &definition);  // the engine window only prints
   auto report = std::make_unique<ReportRenderer>();
   std::string message;
   if (!report->Open(definition, &message)) return message;
@@ -168,7 +163,7 @@ std::string EngineWindow::PrintOpenReport() {
   if (!report_) return "No report is open to print.";
   HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   std::string error;
-  bool ok = PrintReport(report_.get(), ChosenPrinter(), &error);
+  bool ok = PrintReport(report_.get(), ReadPrinterDevice(), &error);
   SetCursor(before);
   return ok ? std::string() : error;
 }
@@ -179,7 +174,7 @@ std::string EngineWindow::ShowPreview() {
   if (!client) return "The preview window cannot be made.";
   ClosePreview();
   ShowWindow(hwnd_, SW_SHOWNORMAL);
-  Calibration calibration = ReadCalibration(CalibrationPrinterName(ChosenPrinter()));
+  Calibration calibration = ReadCalibration(CalibrationPrinterName(ReadPrinterDevice()));
   preview_ = new PreviewWidget(report_.get(), calibration, client);
   preview_->SetOnClose([this] { Queue(machine_.PreviewClosed()); });
   preview_->SetOnPrint([this] {

@@ -3,7 +3,9 @@
 //   RAZEZUZU --pdf OUT.pdf DEFINITION              render a report definition to a PDF file
 //   RAZEZUZU --calibration-pdf OUT.pdf [DEFINITION] write the calibration sheet
 //   RAZEZUZU --print DEFINITION                    print a report on the WIN.INI printer
-//   RAZEZUZU --print-calibration [DEFINITION]      print the calibration sheet there
+//   RAZEZUZU --print-calibration [--device LINE] [DEFINITION]
+//                                                  print the calibration sheet there, or on the
+//                                                  printer of the device line "name,driver,port"
 // Exit status 0 on success, 1 with the message on stderr (2 for a wrong command line).
 #include <QGuiApplication>
 #include <cstdio>
@@ -18,7 +20,6 @@
 #include "engine/printer_output.h"
 #include "engine/report_definition.h"
 #include "engine/report_renderer.h"
-#include "platform/profile.h"
 #include "platform/win.h"
 
 namespace {
@@ -30,7 +31,7 @@ constexpr char kUsage[] =
     "       RAZEZUZU --pdf OUT.pdf DEFINITION\n"
     "       RAZEZUZU --calibration-pdf OUT.pdf [DEFINITION]\n"
     "       RAZEZUZU --print DEFINITION\n"
-    "       RAZEZUZU --print-calibration [DEFINITION]\n";
+    "       RAZEZUZU --print-calibration [--device NAME,DRIVER,PORT] [DEFINITION]\n";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "RAZEZUZU: %s\n", message.c_str());
@@ -44,19 +45,14 @@ bool ReadDefinition(const std::string& path, ReportDefinition* definition, std::
   return false;
 }
 
-PrinterDevice ChosenPrinter() {
-  return ParsePrinterDevice(rostelle::GetProfileText(rostelle::ResolveProfilePath("WIN.INI"),
-                                                     "windows", "device", ""));
-}
-
-int RunBatch(const std::vector<std::string>& args) {
+int RunBatch(std::vector<std::string> args) {
   // Batch work needs no display; any platform the caller chose still serves.
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static int argc = 1;
   static char name[] = "RAZEZUZU";
   static char* argv[] = {name, nullptr};
   QGuiApplication app(argc, argv);
-  const std::string& mode = args[0];
+  const std::string mode = args[0];
   std::string error;
   ReportDefinition definition;
   if (mode == "--pdf" || mode == "--print") {
@@ -65,16 +61,28 @@ int RunBatch(const std::vector<std::string>& args) {
       return 2;
     }
     if (!ReadDefinition(args.back(), &definition, &error)) return Fail(error);
+    PrinterDevice device;
+    if (mode == "--print") {
+      device = ReadPrinterDevice();
+      UsePrinterPaper(device, &definition);
+    }
     ReportRenderer renderer;
     if (!renderer.Open(definition, &error)) return Fail(error);
     if (!renderer.bitmap_problem().empty()) {
       std::fprintf(stderr, "RAZEZUZU: %s\n", renderer.bitmap_problem().c_str());
     }
     bool ok = mode == "--pdf" ? WriteReportPdf(&renderer, args[1], &error)
-                              : PrintReport(&renderer, ChosenPrinter(), &error);
+                              : PrintReport(&renderer, device, &error);
     return ok ? 0 : Fail(error);
   }
   if (mode == "--calibration-pdf" || mode == "--print-calibration") {
+    PrinterDevice device;
+    if (mode == "--print-calibration" && args.size() >= 3 && args[1] == "--device") {
+      device = ParsePrinterDevice(args[2]);
+      args.erase(args.begin() + 1, args.begin() + 3);
+    } else if (mode == "--print-calibration") {
+      device = ReadPrinterDevice();
+    }
     size_t definition_at = mode == "--calibration-pdf" ? 2 : 1;
     if (args.size() < definition_at || args.size() > definition_at + 1) {
       std::fputs(kUsage, stderr);
@@ -84,7 +92,7 @@ int RunBatch(const std::vector<std::string>& args) {
     if (have && !ReadDefinition(args[definition_at], &definition, &error)) return Fail(error);
     bool ok = mode == "--calibration-pdf"
                   ? WriteCalibrationPdf(args[1], have ? &definition : nullptr, &error)
-                  : PrintCalibrationSheet(ChosenPrinter(), have ? &definition : nullptr, &error);
+                  : PrintCalibrationSheet(device, have ? &definition : nullptr, &error);
     return ok ? 0 : Fail(error);
   }
   std::fputs(kUsage, stderr);

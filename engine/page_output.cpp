@@ -21,7 +21,26 @@ QPageLayout LayoutOf(const SizePt& page) {
                      QPageLayout::Point);
 }
 
+std::unique_ptr<QPdfWriter> Configured(std::unique_ptr<QPdfWriter> writer, const SizePt& page,
+                                       const std::string& title) {
+  writer->setResolution(kPdfResolution);
+  writer->setCreator(QStringLiteral("Rostelle report engine"));
+  writer->setTitle(QString::fromStdString(title));
+  SetPageLayout(writer.get(), page);
+  return writer;
+}
+
 }  // namespace
+
+std::unique_ptr<QPdfWriter> MakePdfWriter(const QString& file, const SizePt& page,
+                                          const std::string& title) {
+  return Configured(std::make_unique<QPdfWriter>(file), page, title);
+}
+
+std::unique_ptr<QPdfWriter> MakePdfWriter(QIODevice* out, const SizePt& page,
+                                          const std::string& title) {
+  return Configured(std::make_unique<QPdfWriter>(out), page, title);
+}
 
 void SetPageLayout(QPagedPaintDevice* device, const SizePt& page) {
   device->setPageLayout(LayoutOf(page));
@@ -56,12 +75,10 @@ bool RenderAllPages(ReportRenderer* renderer, QPagedPaintDevice* device,
 bool WriteReportPdf(ReportRenderer* renderer, const std::string& path, std::string* error) {
   QString file = QString::fromStdString(path);
   {
-    QPdfWriter writer(file);
-    writer.setResolution(kPdfResolution);
-    writer.setCreator(QStringLiteral("Rostelle report engine"));
-    writer.setTitle(QString::fromStdString(renderer->definition().name));
-    SetPageLayout(&writer, renderer->definition().page);
-    if (RenderAllPages(renderer, &writer, ReadCalibration(kPdfPrinterName), error)) return true;
+    auto writer = MakePdfWriter(file, renderer->definition().page, renderer->definition().name);
+    if (RenderAllPages(renderer, writer.get(), ReadCalibration(kPdfPrinterName), error)) {
+      return true;
+    }
   }
   QFile::remove(file);
   *error = "Cannot write " + path + ": " + *error;
@@ -141,13 +158,9 @@ bool WriteCalibrationPdf(const std::string& path, const ReportDefinition* defini
   QString file = QString::fromStdString(path);
   SizePt page = definition ? definition->page : *NamedPageSize("letter");
   {
-    QPdfWriter writer(file);
-    writer.setResolution(kPdfResolution);
-    writer.setCreator(QStringLiteral("Rostelle report engine"));
-    writer.setTitle(QStringLiteral("Calibration sheet"));
-    SetPageLayout(&writer, page);
+    auto writer = MakePdfWriter(file, page, "Calibration sheet");
     QPainter painter;
-    if (painter.begin(&writer)) {
+    if (painter.begin(writer.get())) {
       SetPageCoordinates(&painter, Calibration{});
       DrawCalibrationSheet(&painter, page, definition, kPdfPrinterName);
       if (painter.end()) return true;

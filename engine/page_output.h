@@ -3,19 +3,30 @@
 #ifndef ROSTELLE_ENGINE_PAGE_OUTPUT_H_
 #define ROSTELLE_ENGINE_PAGE_OUTPUT_H_
 
+#include <memory>
 #include <string>
 
 #include "engine/calibration.h"
 #include "engine/report_definition.h"
 #include "engine/report_renderer.h"
 
+class QIODevice;
 class QPagedPaintDevice;
 class QPainter;
+class QPdfWriter;
+class QString;
 
 namespace rostelle::engine {
 
 // The page layout (size and orientation, no margins) of `page`, set on `device`.
 void SetPageLayout(QPagedPaintDevice* device, const SizePt& page);
+
+// A PDF writer on the file `file` or the open device `out`, set up as every PDF of the engine
+// is: its resolution, creator, `title` and the page layout of `page`.
+std::unique_ptr<QPdfWriter> MakePdfWriter(const QString& file, const SizePt& page,
+                                          const std::string& title);
+std::unique_ptr<QPdfWriter> MakePdfWriter(QIODevice* out, const SizePt& page,
+                                          const std::string& title);
 
 // Draws every page of `renderer` on `device` (already laid out), `calibration` applied.
 bool RenderAllPages(ReportRenderer* renderer, QPagedPaintDevice* device,

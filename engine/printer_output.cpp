@@ -9,9 +9,12 @@
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "engine/ipp_client.h"
 #include "engine/page_output.h"
+#include "platform/ascii.h"
 
 namespace rostelle::engine {
 namespace {
@@ -36,11 +39,8 @@ bool PrintPages(const PrinterDevice& device, const SizePt& page, const std::stri
     }
     QString file = QString::fromStdString(device.port);
     {
-      QPdfWriter writer(file);
-      writer.setResolution(1200);
-      writer.setTitle(QString::fromStdString(job));
-      SetPageLayout(&writer, page);
-      if (source(&writer, ReadCalibration(kPdfPrinterName), error)) return true;
+      auto writer = MakePdfWriter(file, page, job);
+      if (source(writer.get(), ReadCalibration(kPdfPrinterName), error)) return true;
     }
     QFile::remove(file);
     *error = "Cannot print to " + device.port + ": " + *error;
@@ -52,13 +52,13 @@ bool PrintPages(const PrinterDevice& device, const SizePt& page, const std::stri
       *error = "Cannot make a temporary print file in " + QDir::tempPath().toStdString();
       return false;
     }
-    temp.close();
     {
-      QPdfWriter writer(temp.fileName());
-      writer.setResolution(1200);
-      writer.setTitle(QString::fromStdString(job));
-      SetPageLayout(&writer, page);
-      if (!source(&writer, ReadCalibration(device.name), error)) return false;
+      auto writer = MakePdfWriter(&temp, page, job);
+      if (!source(writer.get(), ReadCalibration(device.name), error)) return false;
+    }
+    if (temp.isOpen() && !temp.flush()) {
+      *error = "Cannot write the temporary print file " + temp.fileName().toStdString();
+      return false;
     }
     return IppPrintPdf(device.port, temp.fileName().toStdString(), job, error);
   }
@@ -90,6 +90,20 @@ std::string CalibrationPrinterName(const PrinterDevice& device) {
   return info.isNull() ? device.name : info.printerName().toStdString();
 }
 
+SizePt PrinterPage(const PrinterDevice& device, const ReportDefinition* definition) {
+  if (definition && definition->page_given) return definition->page;
+  SizePt fallback = definition ? definition->page : *NamedPageSize("letter");
+  std::optional<SizePt> paper =
+      NamedPageSize(AsciiLowerText(ReadPaper(CalibrationPrinterName(device))));
+  if (!paper) return fallback;
+  if (definition && definition->landscape) std::swap(paper->width, paper->height);
+  return *paper;
+}
+
+void UsePrinterPaper(const PrinterDevice& device, ReportDefinition* definition) {
+  definition->page = PrinterPage(device, definition);
+}
+
 bool PrintReport(ReportRenderer* renderer, const PrinterDevice& device, std::string* error) {
   const ReportDefinition& def = renderer->definition();
   return PrintPages(device, def.page, def.name.empty() ? "Report" : def.name,
@@ -101,7 +115,7 @@ bool PrintReport(ReportRenderer* renderer, const PrinterDevice& device, std::str
 
 bool PrintCalibrationSheet(const PrinterDevice& device, const ReportDefinition* definition,
                            std::string* error) {
-  SizePt page = definition ? definition->page : *NamedPageSize("letter");
+  SizePt page = PrinterPage(device, definition);
   std::string name = CalibrationPrinterName(device);
   return PrintPages(device, page, "Calibration sheet",
                     [&](QPagedPaintDevice* out, const Calibration&, std::string* e) {

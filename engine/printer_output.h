@@ -15,6 +15,13 @@ namespace rostelle::engine {
 // printer name (the system default printer's name when the device names none).
 std::string CalibrationPrinterName(const PrinterDevice& device);
 
+// The page of printer output: the definition's page when it gives one, else the paper stored
+// for `device` (turned for a landscape definition), else the definition's default page (Letter
+// without a definition).
+SizePt PrinterPage(const PrinterDevice& device, const ReportDefinition* definition);
+// Sets definition->page to PrinterPage before a renderer is opened on it for `device`.
+void UsePrinterPaper(const PrinterDevice& device, ReportDefinition* definition);
+
 bool PrintReport(ReportRenderer* renderer, const PrinterDevice& device, std::string* error);
 bool PrintCalibrationSheet(const PrinterDevice& device, const ReportDefinition* definition,
                            std::string* error);

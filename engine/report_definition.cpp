@@ -37,23 +37,6 @@ std::vector<std::string_view> Tokens(std::string_view s) {
   return out;
 }
 
-bool ValidUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = 0;
-    if (c < 0x80) extra = 0;
-    else if (c >= 0xC2 && c < 0xE0) extra = 1;
-    else if ((c & 0xF0) == 0xE0) extra = 2;
-    else if (c >= 0xF0 && c < 0xF5) extra = 3;
-    else return false;
-    for (int k = 1; k <= extra; ++k) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
 // A failure while reading one value; the caller adds the line number.
 struct ValueError {
   std::string message;
@@ -335,7 +318,10 @@ const std::map<std::string, KeyHandler>& Handlers() {
 // The checks and defaults that need every key; returns an empty message when all is well.
 std::string Finish(Parsed& p) {
   ReportDefinition& d = p.def;
-  if (p.page) d.page = *p.page;
+  if (p.page) {
+    d.page = *p.page;
+    d.page_given = true;
+  }
   if (d.landscape) std::swap(d.page.width, d.page.height);
   if (!p.has_data) return "the key \"data\" (the label data table) is missing";
   if (d.kind == ReportKind::kLabels) {
@@ -399,7 +385,7 @@ bool ParseReportDefinition(std::string_view text, ReportDefinition* definition,
   if (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::string converted;
-  if (!ValidUtf8(text)) {
+  if (!IsValidUtf8(text)) {
     converted = OemToUtf8(text);
     text = converted;
   }

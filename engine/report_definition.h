@@ -24,7 +24,7 @@
 //   name               string: the style's own name, shown after the engine's window title [""]
 //   kind               `labels` or `list` [labels]
 //   page               letter, legal, a4, a5, envelope-10, envelope-dl, envelope-c5, or a pair
-//                      (width height) [letter]
+//                      (width height) [letter; on a printer, the Paper of its calibration]
 //   orientation        portrait or landscape; landscape swaps the page pair [portrait]
 //   data               string: path of the label data table [required]
 //   lines              1..12: how many LINEn columns are drawn per label or row [all LINE fields]
@@ -132,6 +132,7 @@ struct ReportDefinition {
   std::string name;
   ReportKind kind = ReportKind::kLabels;
   SizePt page{612, 792};  // after orientation
+  bool page_given = false;  // the definition has a page key
   bool landscape = false;
   std::string data_path;
   int lines = 0;  // 0: every LINE field of the table

@@ -26,7 +26,8 @@ const QPaintDevice* ReferenceDevice() {
 
 QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
 
-int LastFilled(const std::vector<std::string>& lines, int limit) {
+template <typename Lines>
+int LastFilled(const Lines& lines, int limit) {
   int last = 0;
   for (int i = 0; i < limit && i < static_cast<int>(lines.size()); ++i) {
     if (lines[i].find_first_not_of(' ') != std::string::npos) last = i + 1;
@@ -57,6 +58,7 @@ QFont PageFont(const FontStyle& style, const QPaintDevice* device) {
 bool ReportRenderer::Open(const ReportDefinition& definition, std::string* error) {
   def_ = definition;
   if (!data_.Open(def_.data_path, def_.lines, error)) return false;
+  return_count_ = def_.has_return ? LastFilled(def_.return_lines, kReturnLines) : 0;
   bitmap_ = QImage();
   bitmap_problem_.clear();
   if (!def_.bitmap_path.empty()) {
@@ -152,9 +154,8 @@ void ReportRenderer::RenderLabel(QPainter* painter, const QFont& font, const QFo
   }
   if (def_.has_return) {
     painter->setFont(return_font);
-    std::vector<std::string> lines(def_.return_lines.begin(), def_.return_lines.end());
-    int count = LastFilled(lines, kReturnLines);
-    for (int i = 0; i < count; ++i) {
+    const auto& lines = def_.return_lines;
+    for (int i = 0; i < return_count_; ++i) {
       if (lines[i].empty()) continue;
       painter->drawText(QPointF(left + def_.return_box.x,
                                 top + def_.return_box.y + i * return_.line + return_.ascent),

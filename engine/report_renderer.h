@@ -57,6 +57,7 @@ class ReportRenderer {
   QImage bitmap_;
   std::string bitmap_problem_;
   Metrics text_, return_;
+  int return_count_ = 0;  // the return address's lines up to its last filled one
   double list_row_ = 0;
   int rows_per_page_ = 1;
   int page_count_ = 1;

@@ -146,6 +146,13 @@ std::string OemToUtf8(std::string_view oem) {
   return out;
 }
 
+bool IsValidUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    if (DecodeUtf8(text, &i) < 0) return false;
+  }
+  return true;
+}
+
 std::string Utf8ToOem(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

@@ -20,6 +20,9 @@ void AppendUtf8(char32_t c, std::string* out);
 // sequence, becomes "?".
 std::string Utf8ToOem(std::string_view utf8);
 
+// Whether `text` is wholly valid UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
 // The same conversions on a string in place (the user interface's "ANSI" set is UTF-8 here).
 void OemToAnsiInPlace(std::string* text);
 void AnsiToOemInPlace(std::string* text);

@@ -88,6 +88,22 @@ TEST(CodepageTest, UnmappableAndInvalidBecomeQuestionMarks) {
   for (const Case& c : cases) EXPECT_EQ(Utf8ToOem(c.utf8), c.oem) << c.name;
 }
 
+TEST(CodepageTest, TellsValidUtf8) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},
+      {"plain", true},
+      {"Müller €5 \xF0\x9F\x98\x80", true},
+      {"a\x80" "b", false},
+      {"a\xC3", false},
+      {"\xC0\xAF", false},
+      {"\xE0\x80\xAF", false},
+      {"\xED\xA0\x80", false},
+      {"\xF4\x90\x80\x80", false},
+      {"M\x81ller", false},
+  };
+  for (const auto& [text, valid] : cases) EXPECT_EQ(IsValidUtf8(text), valid) << text;
+}
+
 TEST(CodepageTest, InPlaceHelpersConvert) {
   std::string text = "Stra\xE1" "e";
   OemToAnsiInPlace(&text);

@@ -369,6 +369,31 @@ std::string GetProfileText(const std::string& path, std::string_view section,
   return CutToBuffer(default_value.substr(0, default_value.find_last_not_of(' ') + 1));
 }
 
+std::string GetWholeProfileText(const std::string& path, std::string_view section,
+                                std::string_view key, std::string_view default_value) {
+  std::string content;
+  if (ReadFile(path, &content) == ReadResult::kRead) {
+    ProfileLines lines{std::move(content)};
+    if (auto found = lines.FindKey(Trim(section), Trim(key))) {
+      return std::string(lines.Value(*found));
+    }
+  }
+  return std::string(default_value);
+}
+
+void SplitDeviceSetting(std::string_view setting, std::string* device, std::string* driver,
+                        std::string* port) {
+  size_t first = setting.find(',');
+  *device = std::string(Trim(setting.substr(0, first)));
+  driver->clear();
+  port->clear();
+  if (first == std::string_view::npos) return;
+  std::string_view rest = setting.substr(first + 1);
+  size_t second = rest.find(',');
+  *driver = std::string(Trim(rest.substr(0, second)));
+  if (second != std::string_view::npos) *port = std::string(rest.substr(second + 1));
+}
+
 bool WriteProfileText(const std::string& path, std::string_view section, std::string_view key,
                       const std::string* value) {
   if (!UsableSection(section) || !UsableKey(key)) return false;

@@ -53,6 +53,16 @@ std::optional<std::string> FindProfileValue(std::string_view content, std::strin
 std::optional<std::string> EditProfileContent(std::string_view content, std::string_view section,
                                               std::string_view key, const std::string* value);
 
+// The whole value of `key` in `section` of the settings file `path`, not cut to a buffer's
+// length; `default_value` when the file, section or key is missing.
+std::string GetWholeProfileText(const std::string& path, std::string_view section,
+                                std::string_view key, std::string_view default_value);
+
+// WIN.INI [windows] device = "device,driver,port": the device and driver without the blanks
+// around them, the port as it is (everything after the second comma). Missing parts are empty.
+void SplitDeviceSetting(std::string_view setting, std::string* device, std::string* driver,
+                        std::string* port);
+
 // The numeric value of the leading digits of `text` after leading blanks; 0 when there are none.
 int ProfileNumber(std::string_view text);
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/shell_state.h"
+#include "platform/ascii.h"
 #include "print/print_dialog.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
@@ -37,15 +38,8 @@ ClientState* StateOf(HWND client) {
   return reinterpret_cast<ClientState*>(win::GetWindowLong(client, win::GWL_USERDATA));
 }
 
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) !=
-        std::tolower(static_cast<unsigned char>(prefix[i]))) {
-      return false;
-    }
-  }
-  return true;
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Ends the conversation from our side: TERMINATE to the server, not awaited.

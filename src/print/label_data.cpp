@@ -35,7 +35,7 @@ bool AppendRecordRows(int kind, const LabelSource& source, const LabelOptions& o
   LabelLines lines;
   std::string row;
   auto append = [&]() {
-    composer.Compose(table.Record(), memo, &lines);
+    composer.Compose(table.Record(), memo, n, &lines);
     LabelRow(lines, n, options.blank_lines, &row);
     for (int i = 0; i < copies; ++i) {
       if (!labels.AppendRecord(row)) return false;

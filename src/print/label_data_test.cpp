@@ -205,6 +205,25 @@ TEST_F(LabelDataTest, RowsFollowTheLayoutRules) {
   }
 }
 
+TEST_F(LabelDataTest, ComposesOnlyTheLinesOfTheStyle) {
+  MakeTable(kGeneric, {{{"LINE1", "one"}, {"MEMO", "note"}}});
+  LabelLineComposer composer(kGeneric, Layout({{"", "LINE1"}, {"", "MEMO"}}), table_.format(),
+                             texts_, LetterCase::kAsStored);
+  int memo_reads = 0;
+  MemoReader memo = [&](int position) {
+    ++memo_reads;
+    return table_.FieldMemo(position);
+  };
+  LabelLines lines;
+  lines[1] = "stale";
+  composer.Compose(table_.Record(), memo, 1, &lines);
+  EXPECT_EQ(memo_reads, 0) << "the memo is on line 2";
+  EXPECT_EQ(lines[1], "");
+  composer.Compose(table_.Record(), memo, 2, &lines);
+  EXPECT_EQ(memo_reads, 1);
+  EXPECT_EQ(lines[1], "note");
+}
+
 TEST_F(LabelDataTest, ListFlagsPrintTheSublistNameWhenTrue) {
   texts_.list_names = {"Friends", "Cr\xc3\xa8me", "Work"};  // UTF-8 display names
   MakeTable(kAddressBook, {{{"LIST1", "T"}, {"LIST2", "T"}, {"FIRST", "Al"}},

@@ -1,6 +1,7 @@
 // One record's printed lines from the print layout.
 #include "print/label_lines.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/ascii.h"
@@ -117,9 +118,11 @@ void LabelLineComposer::AppendValue(const Line& line, std::string_view record,
   }
 }
 
-void LabelLineComposer::Compose(std::string_view record, const MemoReader& memo,
+void LabelLineComposer::Compose(std::string_view record, const MemoReader& memo, int count,
                                 LabelLines* lines) const {
-  for (int n = 0; n < kLayoutLines; ++n) {
+  count = std::clamp(count, 0, kLayoutLines);
+  for (int n = count; n < kLayoutLines; ++n) (*lines)[n].clear();
+  for (int n = 0; n < count; ++n) {
     const Line& line = lines_[n];
     std::string& out = (*lines)[n];
     out = line.text;

@@ -51,9 +51,11 @@ class LabelLineComposer {
   LabelLineComposer(int kind, const PrintLayout& layout, const RecordFormat& format,
                     const LabelTexts& texts, LetterCase letter_case);
 
-  // The twelve lines of `record` (the stored bytes of a record of `format`). `memo` is called
-  // only for a memo field the layout names.
-  void Compose(std::string_view record, const MemoReader& memo, LabelLines* lines) const;
+  // The first `count` (of twelve) lines of `record` (the stored bytes of a record of `format`);
+  // the lines after them are left empty. `memo` is called only for a memo field the layout
+  // names on those lines.
+  void Compose(std::string_view record, const MemoReader& memo, int count,
+               LabelLines* lines) const;
 
  private:
   enum class Source { kNone, kStored, kDate, kCombined, kListFlag, kMemo };

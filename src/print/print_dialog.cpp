@@ -178,7 +178,6 @@ void DOPRINTABX(win::HWND window, const std::string& program_dir, const std::str
                 const std::string&, int kind, const std::string&) {
   PrintSession s;
   s.program_dir = program_dir;
-  s.table_path = table_path;
   std::string dir = XGETCUR(table_path);
   s.table_dir = dir.empty() ? DefaultDirectory() : dir;
   s.kind = kind;

@@ -14,7 +14,6 @@ namespace rostelle {
 
 struct PrintSession {
   std::string program_dir;  // ends with "/"
-  std::string table_path;
   std::string table_dir;
   int kind = 0;
   bool all_records = true;

@@ -10,27 +10,11 @@ namespace {
 // The printer driver's setup entry: (owner, the driver module, device name, port).
 using DeviceModeEntry = void (*)(win::HWND, win::HINSTANCE, const char*, const char*);
 
-std::string Trimmed(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 void DOGETDRV(const std::string& setting, std::string* device, std::string* driver,
               std::string* port) {
-  size_t first = setting.find(',');
-  *device = Trimmed(setting.substr(0, first));
-  if (first == std::string::npos) {
-    driver->clear();
-    port->clear();
-    return;
-  }
-  size_t second = setting.find(',', first + 1);
-  *driver = Trimmed(setting.substr(
-      first + 1, second == std::string::npos ? std::string::npos : second - first - 1));
-  *port = second == std::string::npos ? std::string() : setting.substr(second + 1);
+  SplitDeviceSetting(setting, device, driver, port);
 }
 
 void DOCUSTOMSP(win::HWND dialog) {

@@ -12,6 +12,7 @@ import xml.etree.ElementTree as ET
 
 from style_table import PAGES, length_mm, lengths_mm, read_table, source_blocks
 
+SKIPPED = 77  # the exit status that reports the check as skipped
 TEMPLATE_DIRS = ["/usr/share/libglabels-3.0/templates", "/usr/share/glabels-3.0/templates"]
 TOLERANCE = 0.1  # mm
 PT_PER_MM = 72 / 25.4
@@ -33,7 +34,7 @@ def load_templates():
         files += sorted(glob.glob(os.path.join(d, "*.xml")))
     if not files:
         print("glabels-data is not installed (no templates in %s)" % TEMPLATE_DIRS)
-        sys.exit(1)
+        sys.exit(SKIPPED)
     papers, templates = {}, {}
     for f in files:
         root = ET.parse(f).getroot()

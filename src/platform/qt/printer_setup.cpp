@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cstdlib>
@@ -48,7 +49,9 @@ std::string ProgramDirectory() {
   return std::filesystem::path(std::string(exe, static_cast<std::size_t>(n))).parent_path();
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+// Bounds on the wait for the engine that prints a calibration sheet.
+constexpr int kEngineStartMs = 10000;
+constexpr int kSheetPrintMs = 120000;
 
 // The dialog itself; the choice comes back through *choice on OK.
 bool ShowDialog(HWND owner, PrinterSetupChoice* choice) {
@@ -109,7 +112,13 @@ bool ShowDialog(HWND owner, PrinterSetupChoice* choice) {
       buttons->addButton("Print &Calibration Sheet", QDialogButtonBox::ActionRole);
   calibrate->setObjectName("calibrate");
   QObject::connect(calibrate, &QPushButton::clicked, &dialog,
-                   [&] { PrintCalibrationSheet(read()); });
+                   [&] {
+                     std::string error;
+                     if (!PrintCalibrationSheet(read(), &error)) {
+                       MessageBox(owner, error.c_str(), "Print Calibration Sheet",
+                                  MB_OK | MB_ICONEXCLAMATION);
+                     }
+                   });
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   auto* layout = new QVBoxLayout(&dialog);
@@ -170,11 +179,9 @@ void SetPrinterSetupAnswer(PrinterSetupAnswer a) { answer() = std::move(a); }
 bool RunPrinterSetup(HWND owner, const std::string& device, const std::string& port) {
   std::string shown_device = device, shown_port = port;
   if (shown_device.empty() && EnsurePrinterDevice()) {
-    std::string setting = rostelle::GetProfileText(WinIni(), "windows", "device", "");
-    size_t first = setting.find(',');
-    shown_device = setting.substr(0, first);
-    size_t second = first == std::string::npos ? first : setting.find(',', first + 1);
-    shown_port = second == std::string::npos ? "" : setting.substr(second + 1);
+    std::string setting = rostelle::GetWholeProfileText(WinIni(), "windows", "device", "");
+    std::string driver;
+    rostelle::SplitDeviceSetting(setting, &shown_device, &driver, &shown_port);
   }
   PrinterSetupChoice choice = CurrentPrinterSetup(shown_device, shown_port);
   bool ok = false;
@@ -189,16 +196,32 @@ bool RunPrinterSetup(HWND owner, const std::string& device, const std::string& p
   return ok && StorePrinterSetup(choice);
 }
 
-bool PrintCalibrationSheet(const PrinterSetupChoice& choice) {
-  std::string engine = Quoted(ProgramDirectory() + "/RAZEZUZU");
-  std::string command;
+bool PrintCalibrationSheet(const PrinterSetupChoice& choice, std::string* error) {
+  QStringList args;
   if (choice.printer == kPdfPrinter) {
-    command = engine + " --calibration-pdf " + Quoted(choice.port);
+    args << "--calibration-pdf" << QString::fromStdString(choice.port);
   } else {
-    if (!StorePrinterSetup(choice)) return false;
-    command = engine + " --print-calibration";
+    // The engine is handed the printer, so nothing is stored before the dialog's OK.
+    std::string device = choice.printer + "," + kPrinterDriver + "," + choice.port;
+    args << "--print-calibration" << "--device" << QString::fromStdString(device);
   }
-  return WinExec(command.c_str(), SW_SHOWNORMAL) >= 32;
+  QProcess engine;
+  engine.setProcessChannelMode(QProcess::SeparateChannels);
+  engine.start(QString::fromStdString(ProgramDirectory() + "/RAZEZUZU"), args);
+  if (!engine.waitForStarted(kEngineStartMs)) {
+    *error = "The report engine RAZEZUZU cannot be started.";
+    return false;
+  }
+  if (!engine.waitForFinished(kSheetPrintMs)) {
+    engine.kill();
+    engine.waitForFinished(kEngineStartMs);
+    *error = "The report engine did not finish printing the calibration sheet.";
+    return false;
+  }
+  if (engine.exitStatus() == QProcess::NormalExit && engine.exitCode() == 0) return true;
+  *error = QString::fromLocal8Bit(engine.readAllStandardError()).trimmed().toStdString();
+  if (error->empty()) *error = "The calibration sheet could not be printed.";
+  return false;
 }
 
 }  // namespace win::backend

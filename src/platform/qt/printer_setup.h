@@ -55,9 +55,10 @@ void SetPrinterSetupAnswer(PrinterSetupAnswer answer);
 bool RunPrinterSetup(HWND owner, const std::string& device, const std::string& port);
 
 // Prints the calibration sheet for `choice` through the report engine in the program directory
-// ("RAZEZUZU --calibration-pdf FILE" for PDF, "RAZEZUZU --print-calibration" otherwise, after
-// storing the choice so that the engine prints on it). False when the engine cannot be started.
-bool PrintCalibrationSheet(const PrinterSetupChoice& choice);
+// ("RAZEZUZU --calibration-pdf FILE" for PDF, "RAZEZUZU --print-calibration --device LINE"
+// otherwise) and waits for it, a bounded time. Nothing is stored. False with the reason in
+// *error when the engine cannot be started or does not print the sheet.
+bool PrintCalibrationSheet(const PrinterSetupChoice& choice, std::string* error);
 
 }  // namespace win::backend
 

@@ -2,6 +2,9 @@
 // choice is kept for the report engine (WIN.INI and RAZEZUZU.INI in the Windows directory).
 #include "platform/qt/printer_setup.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/profile.h"
 #include "platform/qt/test_support.h"
 
@@ -74,6 +77,27 @@ TEST_F(PrinterSetupTest, OkKeepsTheChoiceForTheEngine) {
     EXPECT_EQ(Ini("RAZEZUZU.INI", p, "Paper"), c.chosen.paper) << p;
     EXPECT_EQ(CurrentPrinterSetup(p, c.chosen.port), c.chosen) << p << ": read back as stored";
   }
+}
+
+TEST_F(PrinterSetupTest, CancelAfterTheCalibrationSheetLeavesTheSettingsAsTheyWere) {
+  Put("WIN.INI", "windows", "device", "Office Laser,rostelle,CUPS");
+  Put("RAZEZUZU.INI", "Office Laser", "Offset X", "1.5");
+  auto read = [&](const char* file) {
+    std::ifstream in(dir_ / file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string win_ini = read("WIN.INI"), calibration_ini = read("RAZEZUZU.INI");
+  std::string error;
+  bool printed = true;
+  Setup("", "", [&](PrinterSetupChoice* chosen) {
+    *chosen = {"Back Office", "CUPS", "A4", 3, -2, 1.01, 0.99};
+    printed = PrintCalibrationSheet(*chosen, &error);  // no engine beside the test program
+    return false;
+  });
+  EXPECT_FALSE(printed);
+  EXPECT_FALSE(error.empty()) << "a failed sheet says why";
+  EXPECT_EQ(read("WIN.INI"), win_ini);
+  EXPECT_EQ(read("RAZEZUZU.INI"), calibration_ini);
 }
 
 }  // namespace
