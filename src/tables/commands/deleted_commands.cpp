@@ -6,6 +6,7 @@
 #include "app/shell_state.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "select/find_scan.h"
 #include "tables/table.h"
 #include "tables/table_bulk.h"
 #include "tables/table_layer.h"
@@ -63,7 +64,7 @@ void DOCOUNT(win::HWND window, bool hide_deleted) {
     win::WaitCursor wait;
     const uint32_t remembered = table.RecordNumber();
     if (table.has_filter() || hide_deleted) {
-      count = ForEachVisible(table, [](Table&) { return true; });
+      count = select::CountVisibleRecords(table);
     } else {
       count = table.RecordCount();
     }

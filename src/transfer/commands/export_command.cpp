@@ -7,6 +7,7 @@
 #include "app/shell_state.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "select/find_scan.h"
 #include "tables/error.h"
 #include "tables/table_bulk.h"
 #include "tables/table_layer.h"
@@ -91,11 +92,7 @@ void DOEXPABX(const std::string& type_text) {
       Tell(RecordView, res::String(res::kIdsCantExportToOpenTable), win::MB_ICONEXCLAMATION);
       continue;
     }
-    uint64_t count = 0;
-    {
-      ReadingWalk walk(table);
-      count = ForEachVisible(table, [](Table&) { return true; });
-    }
+    const uint64_t count = select::CountVisibleRecords(table);
     const long long free = win::GetDiskFreeSpace(path.c_str());
     if (free >= 0 && free <= kExportSpace + kSpacePerRecord * static_cast<long long>(count)) {
       Tell(RecordView, res::String(res::kIdsNoSpaceToExport) + " " + path.substr(0, 1),
