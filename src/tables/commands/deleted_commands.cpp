@@ -27,7 +27,7 @@ void SetHiding(bool hide) {
   if (Main().is_open()) Main().GoTop();
 }
 
-// Marks or restores every visible record; `in_use_id` and `error_id` name the message for a
+// Marks or restores every visible record not already so; `in_use_id` and `error_id` name the message for a
 // record another user holds.
 void ChangeMarks(bool mark, int status_id, int in_use_id, int error_id) {
   Table& table = Main();
@@ -40,6 +40,7 @@ void ChangeMarks(bool mark, int status_id, int in_use_id, int error_id) {
       Ask(RecordView, in_use_id, error_id, win::MB_OKCANCEL | win::MB_ICONQUESTION);
       continue;
     }
+    if (table.Deleted() == mark) continue;  // already as wanted: nothing to write
     if (mark) {
       table.Delete();
     } else {
