@@ -103,15 +103,16 @@ void DOEXPABX(const std::string& type_text) {
     break;
   }
   XMESSAGE(RecordView, res::String(res::kIdsExporting));
-  win::HCURSOR previous = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
-  const std::string_view t = type->type;
-  // A table copy replaces an existing table and removes its index files once it is in place.
-  if (t == "ABXGEN" || t == "DBF") {
-    CopyToTable(table, path);
-  } else {
-    CopyToText(table, path, t == "CSV" ? TextKind::kDelimited : TextKind::kFixedLength);
+  {
+    win::WaitCursor wait;
+    const std::string_view t = type->type;
+    // A table copy replaces an existing table and removes its index files once it is in place.
+    if (t == "ABXGEN" || t == "DBF") {
+      CopyToTable(table, path);
+    } else {
+      CopyToText(table, path, t == "CSV" ? TextKind::kDelimited : TextKind::kFixedLength);
+    }
   }
-  win::SetCursor(previous);
   if (!failure.empty()) Tell(RecordView, failure, win::MB_ICONEXCLAMATION);
   ReturnTo(table, recno);
 }

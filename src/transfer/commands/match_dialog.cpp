@@ -203,29 +203,28 @@ win::BOOL XIMATCHDLG(HWND dialog, win::UINT message, win::WPARAM wParam, win::LP
 
 void XIMPDBF(const ImportJoins& joins, HWND dialog) {
   if (joins.empty() || state == nullptr) return;
-  win::HCURSOR previous = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
-  ImportSettings settings;
-  settings.kind = state->table_kind == kGeneric ? kGeneric : kAddressBook;
-  settings.date_format = CurrentDateFormat();
-  settings.today = Today();
-  const std::string word = res::String(res::kIdsImportingCount);
-  settings.progress = [&](uint64_t count) {
-    char number[24];
-    std::snprintf(number, sizeof number, "%10llu", static_cast<unsigned long long>(count));
-    win::SetDlgItemText(dialog, xfer::kMatchStatus, (word + " " + number).c_str());
-  };
-  // A failure of the table layer is noted and reported here: nothing is thrown through the
-  // dialog, and the records appended before it stay.
-  std::string failure;
   ImportOutcome outcome;
+  std::string failure;
   {
+    win::WaitCursor wait;
+    ImportSettings settings;
+    settings.kind = state->table_kind == kGeneric ? kGeneric : kAddressBook;
+    settings.date_format = CurrentDateFormat();
+    settings.today = Today();
+    const std::string word = res::String(res::kIdsImportingCount);
+    settings.progress = [&](uint64_t count) {
+      char number[24];
+      std::snprintf(number, sizeof number, "%10llu", static_cast<unsigned long long>(count));
+      win::SetDlgItemText(dialog, xfer::kMatchStatus, (word + " " + number).c_str());
+    };
+    // A failure of the table layer is noted and reported here: nothing is thrown through the
+    // dialog, and the records appended before it stay.
     ScopedErrorHandler note([&](const ErrorRecord& error) {
       if (failure.empty()) failure = DescribeError(error);
       return ErrorAction::kDefault;
     });
     ImportMatched(state->source_file, joins, Tables().slot(1), settings, &outcome);
   }
-  win::SetCursor(previous);
   const std::string& problem = outcome.problem.empty() ? failure : outcome.problem;
   if (!problem.empty()) {
     win::MessageBox(dialog, problem.c_str(),
