@@ -164,7 +164,7 @@ bool ReadCardfileFile(const std::string& path, std::vector<Card>* cards, Cardfil
   }
   *status = ReadCardfile(bytes, cards);
   switch (*status) {
-    case CardfileStatus::kRead: return true;
+    case CardfileStatus::kRead: return CardsToOem(cards, problem);
     case CardfileStatus::kNotCardfile: *problem = "Not a Windows Cardfile (Text)"; break;
     case CardfileStatus::kEmpty: *problem = "The Windows Cardfile is empty"; break;
     case CardfileStatus::kDamaged:
@@ -291,8 +291,7 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
     case ImportType::kCardfile: {
       std::vector<Card> cards;
       CardfileStatus status;
-      if (ReadCardfileFile(source_path, &cards, &status, &problem) &&
-          CardsToOem(&cards, &problem)) {
+      if (ReadCardfileFile(source_path, &cards, &status, &problem)) {
         NotingFailures(&problem, [&] { return BuildCardfileTable(cards, dir, &temporary); });
       }
       break;
