@@ -307,7 +307,9 @@ bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Tab
   ReadingWalk walk(source);
   Table::AppendRun run(target);
   bool ok = true;
-  for (source.GoTop(); !source.eof(); source.Skip()) {
+  // Records appended meanwhile (the source may be the target under another name) are not read.
+  const uint32_t last = source.RecordCount();
+  for (source.GoTop(); !source.eof() && source.RecordNumber() <= last; source.Skip()) {
     record.Reset();
     for (const ResolvedJoin& join : resolved) {
       ApplyJoin(source, join, code_page, settings.date_format, &record);
