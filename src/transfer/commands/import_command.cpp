@@ -139,7 +139,7 @@ void ImportCardfile(HWND form, int table_kind, const std::string& file) {
   }
   TemporaryTable temporary;
   if (!BuildCardfileTable(cards, TableDirectory(), &temporary)) return;
-  XIMATCH("DBF", temporary.path(), form, table_kind);
+  XIMATCH("DBF", temporary.path(), form, table_kind, &temporary);
 }
 
 void ImportDosList(HWND form, int table_kind, const std::string& file) {
@@ -165,7 +165,7 @@ void ImportDosList(HWND form, int table_kind, const std::string& file) {
     return;
   }
   XMESSAGE(form, res::String(res::kIdsImporting));
-  XIMATCH("DBF", temporary.path(), form, table_kind);
+  XIMATCH("DBF", temporary.path(), form, table_kind, &temporary);
 }
 
 // Asks for the source until one passes the checks; empty when the dialog was cancelled.
@@ -252,7 +252,7 @@ void XIMPCSV(int table_kind, const std::string&, HWND form, const std::string& f
     if (!problem.empty()) TellProblem(form, problem, res::kIdsErrorImport);
     return;
   }
-  XIMATCH("DBF", temporary.path(), form, table_kind);
+  XIMATCH("DBF", temporary.path(), form, table_kind, &temporary);
 }
 
 void DOIMPABX(const std::string& program_dir, int table_kind, HWND form,

@@ -24,6 +24,7 @@ using win::HWND;
 
 struct MatchState {
   std::string source_file;
+  const TemporaryTable* temporary = nullptr;  // set for a table this import built
   int table_kind = 0;
   FieldList source_fields;
   std::vector<std::string> samples;
@@ -211,6 +212,7 @@ void XIMPDBF(const ImportJoins& joins, HWND dialog) {
     settings.kind = state->table_kind == kGeneric ? kGeneric : kAddressBook;
     settings.date_format = CurrentDateFormat();
     settings.today = Today();
+    settings.source_checked = state->temporary != nullptr;
     const std::string word = res::String(res::kIdsImportingCount);
     settings.progress = [&](uint64_t count) {
       char number[24];
@@ -232,9 +234,11 @@ void XIMPDBF(const ImportJoins& joins, HWND dialog) {
   }
 }
 
-void XIMATCH(const std::string&, const std::string& source_file, HWND form, int table_kind) {
+void XIMATCH(const std::string&, const std::string& source_file, HWND form, int table_kind,
+             const TemporaryTable* temporary) {
   MatchState s;
   s.source_file = source_file;
+  s.temporary = temporary;
   s.table_kind = table_kind;
   MatchState* outer = std::exchange(state, &s);
   win::DialogBox(Instance, &IMPORT_MATCH, form, XIMATCHDLG);

@@ -289,7 +289,10 @@ bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Tab
     const FieldDescriptor& td = target.format().field(t).desc;
     resolved.push_back({s, t, source.format().field(s).desc.type, td.type, td.width});
   }
-  if (!CheckSourceText(source, resolved, code_page, &outcome->problem)) return false;
+  if (!settings.source_checked &&
+      !CheckSourceText(source, resolved, code_page, &outcome->problem)) {
+    return false;
+  }
 
   auto field_of_type = [&](const char* name, FieldType type) {
     const int position = target.FieldPosition(name);

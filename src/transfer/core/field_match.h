@@ -57,6 +57,9 @@ struct ImportSettings {
   Date today;
   // Called after each appended record with the count so far.
   std::function<void(uint64_t count)> progress;
+  // The source is a temporary table whose reader already refused line breaks (text, Cardfile,
+  // DOS list): its text is not checked again before the import.
+  bool source_checked = false;
 };
 
 // Why an import refused its source before appending anything, or stopped. Messages are UTF-8

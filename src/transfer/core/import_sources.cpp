@@ -307,7 +307,9 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
     default:
       break;
   }
+  ImportSettings used_settings = settings;
   if (type != ImportType::kDbase) {
+    used_settings.source_checked = true;
     if (!temporary.valid()) {
       outcome->problem = problem.empty() ? "cannot read " + source_path : problem;
       return false;
@@ -330,7 +332,7 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
       return false;
     }
   }
-  return ImportMatched(source, used, target, settings, outcome);
+  return ImportMatched(source, used, target, used_settings, outcome);
 }
 
 }  // namespace rostelle
