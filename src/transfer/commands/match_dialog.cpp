@@ -42,6 +42,7 @@ bool ReadSample(MatchState* s, uint32_t recno) {
   ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
   Table source;
   if (!source.Open(s->source_file, OpenMode::kShared, Access::kReadOnly)) return false;
+  if (s->temporary != nullptr && !s->temporary->NamesItsFile()) return false;
   s->source_fields = source.Structure();
   s->source_count = source.RecordCount();
   s->samples.assign(s->source_fields.size(), std::string());
@@ -213,6 +214,7 @@ void XIMPDBF(const ImportJoins& joins, HWND dialog) {
     settings.date_format = CurrentDateFormat();
     settings.today = Today();
     settings.source_checked = state->temporary != nullptr;
+    settings.temporary_source = state->temporary;
     const std::string word = res::String(res::kIdsImportingCount);
     settings.progress = [&](uint64_t count) {
       char number[24];

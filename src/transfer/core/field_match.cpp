@@ -10,6 +10,7 @@
 #include "tables/file_io.h"
 #include "tables/table_bulk.h"
 #include "transfer/core/code_pages.h"
+#include "transfer/core/temporary_table.h"
 #include "form/mailing_name.h"
 
 namespace rostelle {
@@ -274,6 +275,10 @@ bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Tab
   if (joins.empty()) return true;
   Table source;
   if (!OpenSource(source_path, &source, &outcome->problem)) return false;
+  if (settings.temporary_source != nullptr && !settings.temporary_source->NamesItsFile()) {
+    outcome->problem = source_path + " is no longer the import's temporary table";
+    return false;
+  }
   int code_page = TableCodePage(source_path);
   if (code_page == 0) code_page = kCodePage437;
   if (!CanConvertCodePage(code_page)) {

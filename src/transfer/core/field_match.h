@@ -29,6 +29,8 @@
 
 namespace rostelle {
 
+class TemporaryTable;
+
 struct ImportJoin {
   std::string source;
   std::string target;
@@ -60,6 +62,8 @@ struct ImportSettings {
   // The source is a temporary table whose reader already refused line breaks (text, Cardfile,
   // DOS list): its text is not checked again before the import.
   bool source_checked = false;
+  // The source is this import's temporary table: once opened it must still be the file made.
+  const TemporaryTable* temporary_source = nullptr;
 };
 
 // Why an import refused its source before appending anything, or stopped. Messages are UTF-8
