@@ -55,7 +55,9 @@ class TargetRecord {
   }
   void Reset() {
     for (TargetValue& v : values_) v = TargetValue();
+    deleted_ = false;
   }
+  void set_deleted(bool deleted) { deleted_ = deleted; }
   TargetValue& at(int position) { return values_[static_cast<size_t>(position - 1)]; }
   static bool Empty(const TargetValue& v, FieldType type) {
     switch (type) {
@@ -81,12 +83,14 @@ class TargetRecord {
       }
       if (!ok) return false;
     }
+    if (deleted_) edit.PutDeleted(true);
     return edit.Commit();
   }
 
  private:
   const RecordFormat& format_;
   std::vector<TargetValue> values_;
+  bool deleted_ = false;
 };
 
 void StoreText(TargetValue& v, std::string text, int width, FieldType type) {
@@ -319,6 +323,7 @@ bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Tab
   const uint32_t last = source.RecordCount();
   for (source.GoTop(); !source.eof() && source.RecordNumber() <= last; source.Skip()) {
     record.Reset();
+    if (settings.keep_deletion_marks) record.set_deleted(source.Deleted());
     for (const ResolvedJoin& join : resolved) {
       ApplyJoin(source, join, code_page, settings.date_format, &record);
     }

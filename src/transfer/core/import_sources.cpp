@@ -241,8 +241,10 @@ bool ImportSameKind(const std::string& source_path, Table& target,
   }
   const int code_page = TableCodePage(source_path);
   if (code_page != 0 && code_page != kCodePage437) {
+    ImportSettings marked = settings;
+    marked.keep_deletion_marks = true;
     return ImportMatched(source_path, MatchAllJoins(target.Structure(), target.Structure()),
-                         target, settings, outcome);
+                         target, marked, outcome);
   }
   return AppendFromTable(target, source_path, &outcome->appended);
 }

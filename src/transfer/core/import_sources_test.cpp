@@ -232,6 +232,19 @@ TEST_F(ImportFileTest, SameKindTables) {
   target().GoBottom();
   EXPECT_EQ(Text("FIRST"), "Z\x94\x65") << "converted from code page 1252";
 
+  // Deletion marks come across whether or not the code page is converted.
+  {
+    Table t;
+    ASSERT_TRUE(t.Open(other, OpenMode::kExclusive, Access::kReadWrite));
+    ASSERT_TRUE(t.Delete());
+  }
+  for (uint8_t driver : {uint8_t{0x01}, uint8_t{0x03}}) {
+    SetDriver(other, driver);
+    EXPECT_EQ(Import(ImportType::kSameKind, other, {}).appended, 1u);
+    target().GoBottom();
+    EXPECT_TRUE(target().Deleted()) << "language driver " << int{driver};
+  }
+
   std::string generic = dir_.File("generic.dbf");
   ASSERT_TRUE(Table::Create(generic, GenericLayout()));
   EXPECT_EQ(Import(ImportType::kSameKind, generic, {}).problem,
