@@ -60,8 +60,10 @@ void Tell(win::HWND owner, int text_id, int caption_id, win::UINT style) {
   win::MessageBox(owner, res::String(text_id).c_str(), res::String(caption_id).c_str(), style);
 }
 
-void ShowHelp(win::HWND dialog, win::DWORD context) {
-  const std::string file = ProgramDir + "DOZAR.HLP";
+void ShowHelp(win::HWND dialog, win::DWORD context) { ShowHelp(dialog, context, ProgramDir); }
+
+void ShowHelp(win::HWND dialog, win::DWORD context, const std::string& program_dir) {
+  const std::string file = program_dir + "DOZAR.HLP";
   win::WinHelp(dialog, file.c_str(), win::HELP_CONTEXT, context);
 }
 

@@ -33,8 +33,10 @@ DateFormat DateFormatInForce();  // from DateFormatCode
 
 // A message box titled by string `caption_id` with text `text_id`.
 void Tell(win::HWND owner, int text_id, int caption_id, win::UINT style);
-// The help topic with context number `context` from the program's help file.
+// The help topic with context number `context` from the program's help file, in `program_dir`
+// (with its trailing "/") or, without it, in ProgramDir.
 void ShowHelp(win::HWND dialog, win::DWORD context);
+void ShowHelp(win::HWND dialog, win::DWORD context, const std::string& program_dir);
 
 }  // namespace rostelle::sel
 

@@ -26,7 +26,7 @@ constexpr win::DWORD kFindHelpContext = 4107;
 
 // The field list of the open dialog, "< All Fields >" first (type 0).
 std::vector<sel::FieldEntry> find_fields;
-std::string find_help_dir;
+std::string find_help_dir;  // the program directory XLOCATE was given
 
 Table& Main() { return Tables().slot(1); }
 
@@ -103,11 +103,9 @@ win::BOOL FindCommand(win::HWND dialog, int id) {
     case sel::kFindFields:
       EnableRadios(dialog);
       return 1;
-    case sel::kHelp: {
-      const std::string file = find_help_dir + "DOZAR.HLP";
-      win::WinHelp(dialog, file.c_str(), win::HELP_CONTEXT, kFindHelpContext);
+    case sel::kHelp:
+      sel::ShowHelp(dialog, kFindHelpContext, find_help_dir);
       return 1;
-    }
     default:
       return 0;
   }

@@ -31,6 +31,7 @@ bool ScanCondition(Table& table, const expr::Filter& condition) {
 }
 
 uint64_t CountVisibleRecords(Table& table) {
+  if (!table.has_filter() && !HidingDeleted()) return table.RecordCount();
   Table::SequentialScope walk(table);
   uint64_t count = 0;
   for (table.GoTop(); !table.eof(); table.Skip()) ++count;

@@ -26,7 +26,9 @@ bool ScanRecordTexts(Table& table, int kind, std::string_view needle, MatchCase 
 // current; false at the end of the table. `condition` is compiled for the table's format.
 bool ScanCondition(Table& table, const expr::Filter& condition);
 
-// The visible records from the first to the end; leaves the table at the end position.
+// The visible records from the first to the end. With no selection and deleted records shown
+// that is the record count, taken at once; otherwise the walk leaves the table at the end
+// position.
 uint64_t CountVisibleRecords(Table& table);
 
 }  // namespace rostelle::select

@@ -6,6 +6,7 @@
 #include "app/shell_state.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "select/find_scan.h"
 #include "tables/table.h"
 #include "tables/table_bulk.h"
 #include "tables/table_layer.h"
@@ -26,7 +27,7 @@ void SetHiding(bool hide) {
   if (Main().is_open()) Main().GoTop();
 }
 
-// Marks or restores every visible record; `in_use_id` and `error_id` name the message for a
+// Marks or restores every visible record not already so; `in_use_id` and `error_id` name the message for a
 // record another user holds.
 void ChangeMarks(bool mark, int status_id, int in_use_id, int error_id) {
   Table& table = Main();
@@ -39,6 +40,7 @@ void ChangeMarks(bool mark, int status_id, int in_use_id, int error_id) {
       Ask(RecordView, in_use_id, error_id, win::MB_OKCANCEL | win::MB_ICONQUESTION);
       continue;
     }
+    if (table.Deleted() == mark) continue;  // already as wanted: nothing to write
     if (mark) {
       table.Delete();
     } else {
@@ -63,7 +65,7 @@ void DOCOUNT(win::HWND window, bool hide_deleted) {
     win::WaitCursor wait;
     const uint32_t remembered = table.RecordNumber();
     if (table.has_filter() || hide_deleted) {
-      count = ForEachVisible(table, [](Table&) { return true; });
+      count = select::CountVisibleRecords(table);
     } else {
       count = table.RecordCount();
     }

@@ -4,6 +4,7 @@
 #include "app/shell_state.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "select/find_scan.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
 #include "tables/table_bulk.h"
@@ -82,11 +83,7 @@ void DOEXPABX(const std::string& type_text) {
       Tell(RecordView, res::String(res::kIdsCantExportToOpenTable), win::MB_ICONEXCLAMATION);
       continue;
     }
-    uint64_t count = 0;
-    {
-      ReadingWalk walk(table);
-      count = ForEachVisible(table, [](Table&) { return true; });
-    }
+    const uint64_t count = select::CountVisibleRecords(table);
     const long long free = win::GetDiskFreeSpace(path.c_str());
     if (free >= 0 && free <= kExportSpace + kSpacePerRecord * static_cast<long long>(count)) {
       Tell(RecordView, res::String(res::kIdsNoSpaceToExport) + " " + path.substr(0, 1),
@@ -97,15 +94,16 @@ void DOEXPABX(const std::string& type_text) {
     break;
   }
   XMESSAGE(RecordView, res::String(res::kIdsExporting));
-  win::HCURSOR previous = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
-  const std::string_view t = type->type;
-  // A table copy replaces an existing table and removes its index files once it is in place.
-  if (t == "ABXGEN" || t == "DBF") {
-    CopyToTable(table, path);
-  } else {
-    CopyToText(table, path, t == "CSV" ? TextKind::kDelimited : TextKind::kFixedLength);
+  {
+    win::WaitCursor wait;
+    const std::string_view t = type->type;
+    // A table copy replaces an existing table and removes its index files once it is in place.
+    if (t == "ABXGEN" || t == "DBF") {
+      CopyToTable(table, path);
+    } else {
+      CopyToText(table, path, t == "CSV" ? TextKind::kDelimited : TextKind::kFixedLength);
+    }
   }
-  win::SetCursor(previous);
   if (!failure.empty()) Tell(RecordView, failure, win::MB_ICONEXCLAMATION);
   ReturnTo(table, recno);
 }

@@ -137,7 +137,7 @@ void ImportCardfile(HWND form, int table_kind, const std::string& file) {
   }
   TemporaryTable temporary;
   if (!BuildCardfileTable(cards, TableDirectory(), &temporary)) return;
-  XIMATCH("DBF", temporary.path(), form, table_kind);
+  XIMATCH("DBF", temporary.path(), form, table_kind, &temporary);
 }
 
 void ImportDosList(HWND form, int table_kind, const std::string& file) {
@@ -163,7 +163,7 @@ void ImportDosList(HWND form, int table_kind, const std::string& file) {
     return;
   }
   XMESSAGE(form, res::String(res::kIdsImporting));
-  XIMATCH("DBF", temporary.path(), form, table_kind);
+  XIMATCH("DBF", temporary.path(), form, table_kind, &temporary);
 }
 
 // Asks for the source until one passes the checks; empty when the dialog was cancelled.
@@ -239,17 +239,18 @@ void XIMPCSV(int table_kind, const std::string&, HWND form, const std::string& f
     if (fields.empty()) return;
   }
   XMESSAGE(form, res::String(res::kIdsCreatingTempFileWait));
-  win::HCURSOR previous = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
   TemporaryTable temporary;
   std::string problem;
-  const bool built =
-      BuildTextTable(file_name, kind, fields, TableDirectory(), &temporary, &problem);
-  win::SetCursor(previous);
+  bool built = false;
+  {
+    win::WaitCursor wait;
+    built = BuildTextTable(file_name, kind, fields, TableDirectory(), &temporary, &problem);
+  }
   if (!built) {
     if (!problem.empty()) TellProblem(form, problem, res::kIdsErrorImport);
     return;
   }
-  XIMATCH("DBF", temporary.path(), form, table_kind);
+  XIMATCH("DBF", temporary.path(), form, table_kind, &temporary);
 }
 
 void DOIMPABX(const std::string& program_dir, int table_kind, HWND form,
@@ -266,26 +267,25 @@ void DOIMPABX(const std::string& program_dir, int table_kind, HWND form,
     if (failure.empty()) failure = DescribeError(error);
     return ErrorAction::kDefault;
   });
-  win::HCURSOR previous = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
-  XMESSAGE(form, res::String(res::kIdsImportFrom));
-  const std::string file = AskForSource(form, table_kind, *type, table_file);
-  if (file.empty()) {
-    win::SetCursor(previous);
-    return;
+  std::string file;
+  {
+    win::WaitCursor wait;
+    XMESSAGE(form, res::String(res::kIdsImportFrom));
+    file = AskForSource(form, table_kind, *type, table_file);
+    if (file.empty()) return;
+    const std::string_view t = type->type;
+    if (t == "ABXGEN") {
+      ImportSameKindFile(form, table_kind, file);
+    } else if (t == "DBF") {
+      ImportDbaseFile(form, table_kind, file);
+    } else if (t == "CSV" || t == "SDF") {
+      XIMPCSV(table_kind, program_dir, form, file, t == "CSV" ? 1 : 2);
+    } else if (t == "WCRD") {
+      ImportCardfile(form, table_kind, file);
+    } else {
+      ImportDosList(form, table_kind, file);
+    }
   }
-  const std::string_view t = type->type;
-  if (t == "ABXGEN") {
-    ImportSameKindFile(form, table_kind, file);
-  } else if (t == "DBF") {
-    ImportDbaseFile(form, table_kind, file);
-  } else if (t == "CSV" || t == "SDF") {
-    XIMPCSV(table_kind, program_dir, form, file, t == "CSV" ? 1 : 2);
-  } else if (t == "WCRD") {
-    ImportCardfile(form, table_kind, file);
-  } else {
-    ImportDosList(form, table_kind, file);
-  }
-  win::SetCursor(previous);
   if (!failure.empty()) {
     Tell(form, res::String(res::kIdsErrorTryingToImport) + " " + file + ": " + failure,
          res::kIdsErrorImportFrom, win::MB_ICONEXCLAMATION);

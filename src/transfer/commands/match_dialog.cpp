@@ -24,6 +24,7 @@ using win::HWND;
 
 struct MatchState {
   std::string source_file;
+  const TemporaryTable* temporary = nullptr;  // set for a table this import built
   int table_kind = 0;
   FieldList source_fields;
   std::vector<std::string> samples;
@@ -41,6 +42,7 @@ bool ReadSample(MatchState* s, uint32_t recno) {
   ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
   Table source;
   if (!source.Open(s->source_file, OpenMode::kShared, Access::kReadOnly)) return false;
+  if (s->temporary != nullptr && !s->temporary->NamesItsFile()) return false;
   s->source_fields = source.Structure();
   s->source_count = source.RecordCount();
   s->samples.assign(s->source_fields.size(), std::string());
@@ -203,29 +205,30 @@ win::BOOL XIMATCHDLG(HWND dialog, win::UINT message, win::WPARAM wParam, win::LP
 
 void XIMPDBF(const ImportJoins& joins, HWND dialog) {
   if (joins.empty() || state == nullptr) return;
-  win::HCURSOR previous = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
-  ImportSettings settings;
-  settings.kind = state->table_kind == kGeneric ? kGeneric : kAddressBook;
-  settings.date_format = CurrentDateFormat();
-  settings.today = Today();
-  const std::string word = res::String(res::kIdsImportingCount);
-  settings.progress = [&](uint64_t count) {
-    char number[24];
-    std::snprintf(number, sizeof number, "%10llu", static_cast<unsigned long long>(count));
-    win::SetDlgItemText(dialog, xfer::kMatchStatus, (word + " " + number).c_str());
-  };
-  // A failure of the table layer is noted and reported here: nothing is thrown through the
-  // dialog, and the records appended before it stay.
-  std::string failure;
   ImportOutcome outcome;
+  std::string failure;
   {
+    win::WaitCursor wait;
+    ImportSettings settings;
+    settings.kind = state->table_kind == kGeneric ? kGeneric : kAddressBook;
+    settings.date_format = CurrentDateFormat();
+    settings.today = Today();
+    settings.source_checked = state->temporary != nullptr;
+    settings.temporary_source = state->temporary;
+    const std::string word = res::String(res::kIdsImportingCount);
+    settings.progress = [&](uint64_t count) {
+      char number[24];
+      std::snprintf(number, sizeof number, "%10llu", static_cast<unsigned long long>(count));
+      win::SetDlgItemText(dialog, xfer::kMatchStatus, (word + " " + number).c_str());
+    };
+    // A failure of the table layer is noted and reported here: nothing is thrown through the
+    // dialog, and the records appended before it stay.
     ScopedErrorHandler note([&](const ErrorRecord& error) {
       if (failure.empty()) failure = DescribeError(error);
       return ErrorAction::kDefault;
     });
     ImportMatched(state->source_file, joins, Tables().slot(1), settings, &outcome);
   }
-  win::SetCursor(previous);
   const std::string& problem = outcome.problem.empty() ? failure : outcome.problem;
   if (!problem.empty()) {
     win::MessageBox(dialog, problem.c_str(),
@@ -233,9 +236,11 @@ void XIMPDBF(const ImportJoins& joins, HWND dialog) {
   }
 }
 
-void XIMATCH(const std::string&, const std::string& source_file, HWND form, int table_kind) {
+void XIMATCH(const std::string&, const std::string& source_file, HWND form, int table_kind,
+             const TemporaryTable* temporary) {
   MatchState s;
   s.source_file = source_file;
+  s.temporary = temporary;
   s.table_kind = table_kind;
   MatchState* outer = std::exchange(state, &s);
   win::DialogBox(Instance, &IMPORT_MATCH, form, XIMATCHDLG);

@@ -12,6 +12,7 @@
 #include "platform/win.h"
 #include "tables/field.h"
 #include "transfer/core/field_match.h"
+#include "transfer/core/temporary_table.h"
 
 namespace rostelle {
 
@@ -24,9 +25,10 @@ extern bool matchShowsNames;
 void DOIMPABX(const std::string& program_dir, int table_kind, win::HWND form,
               const std::string& type_text, const std::string& table_file);
 
-// Runs the Import Match Fields dialog on the table `source_file` ("DBF" the only type).
+// Runs the Import Match Fields dialog on the table `source_file` ("DBF" the only type). A
+// `temporary` source is the table this import read a text file, a Cardfile or a DOS list into.
 void XIMATCH(const std::string& source_type, const std::string& source_file, win::HWND form,
-             int table_kind);
+             int table_kind, const TemporaryTable* temporary = nullptr);
 win::BOOL XIMATCHDLG(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 // Imports with `joins` from the dialog's source, showing the progress in its status line.
 void XIMPDBF(const ImportJoins& joins, win::HWND dialog);

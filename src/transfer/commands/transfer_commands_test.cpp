@@ -320,6 +320,26 @@ TEST_F(TransferCommandTest, CardfileCardsBecomeRecords) {
   EXPECT_TRUE(TemporaryTables().empty());
 }
 
+// Cards are Windows text; the table gets them in code page 437.
+TEST_F(TransferCommandTest, CardfileTextReachesTheTableInTheTablesCodePage) {
+  const std::string crd = Path("accents.crd");
+  std::ofstream(crd, std::ios::binary) << cardfile_test::MakeCardfile(
+      {{"M\xFCller", "Caf\xE9", 0, false}}, false);
+  Import("WCRD", {crd}, {{"Import Match Fields", [&](HWND dialog) {
+                            Choose(dialog, xfer::kSourceList, 1);   // KEY
+                            Choose(dialog, xfer::kTargetList, 3);   // LAST
+                            Click(dialog, xfer::kJoinField);
+                            Choose(dialog, xfer::kSourceList, 2);   // LINE01
+                            Choose(dialog, xfer::kTargetList, 7);   // COMPANY
+                            Click(dialog, xfer::kJoinField);
+                            Click(dialog, win::IDOK);
+                          }}});
+  ASSERT_EQ(book().RecordCount(), 1u);
+  EXPECT_EQ(Text("LAST"), "M\x81ller");
+  EXPECT_EQ(Text("COMPANY"), "Caf\x82");
+  EXPECT_TRUE(TemporaryTables().empty());
+}
+
 TEST_F(TransferCommandTest, ExportWritesTheShownRecordsAndRefusesTheOpenTable) {
   for (int i = 1; i <= 100; ++i) {
     Table::RecordEdit edit(book(), Table::RecordEdit::Kind::kNewRecord);

@@ -10,6 +10,7 @@
 #include "tables/file_io.h"
 #include "tables/table_bulk.h"
 #include "transfer/core/code_pages.h"
+#include "transfer/core/temporary_table.h"
 #include "form/mailing_name.h"
 
 namespace rostelle {
@@ -54,7 +55,9 @@ class TargetRecord {
   }
   void Reset() {
     for (TargetValue& v : values_) v = TargetValue();
+    deleted_ = false;
   }
+  void set_deleted(bool deleted) { deleted_ = deleted; }
   TargetValue& at(int position) { return values_[static_cast<size_t>(position - 1)]; }
   static bool Empty(const TargetValue& v, FieldType type) {
     switch (type) {
@@ -80,12 +83,14 @@ class TargetRecord {
       }
       if (!ok) return false;
     }
+    if (deleted_) edit.PutDeleted(true);
     return edit.Commit();
   }
 
  private:
   const RecordFormat& format_;
   std::vector<TargetValue> values_;
+  bool deleted_ = false;
 };
 
 void StoreText(TargetValue& v, std::string text, int width, FieldType type) {
@@ -274,6 +279,10 @@ bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Tab
   if (joins.empty()) return true;
   Table source;
   if (!OpenSource(source_path, &source, &outcome->problem)) return false;
+  if (settings.temporary_source != nullptr && !settings.temporary_source->NamesItsFile()) {
+    outcome->problem = source_path + " is no longer the import's temporary table";
+    return false;
+  }
   int code_page = TableCodePage(source_path);
   if (code_page == 0) code_page = kCodePage437;
   if (!CanConvertCodePage(code_page)) {
@@ -289,7 +298,10 @@ bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Tab
     const FieldDescriptor& td = target.format().field(t).desc;
     resolved.push_back({s, t, source.format().field(s).desc.type, td.type, td.width});
   }
-  if (!CheckSourceText(source, resolved, code_page, &outcome->problem)) return false;
+  if (!settings.source_checked &&
+      !CheckSourceText(source, resolved, code_page, &outcome->problem)) {
+    return false;
+  }
 
   auto field_of_type = [&](const char* name, FieldType type) {
     const int position = target.FieldPosition(name);
@@ -307,8 +319,11 @@ bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Tab
   ReadingWalk walk(source);
   Table::AppendRun run(target);
   bool ok = true;
-  for (source.GoTop(); !source.eof(); source.Skip()) {
+  // Records appended meanwhile (the source may be the target under another name) are not read.
+  const uint32_t last = source.RecordCount();
+  for (source.GoTop(); !source.eof() && source.RecordNumber() <= last; source.Skip()) {
     record.Reset();
+    if (settings.keep_deletion_marks) record.set_deleted(source.Deleted());
     for (const ResolvedJoin& join : resolved) {
       ApplyJoin(source, join, code_page, settings.date_format, &record);
     }

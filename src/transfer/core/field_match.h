@@ -29,6 +29,8 @@
 
 namespace rostelle {
 
+class TemporaryTable;
+
 struct ImportJoin {
   std::string source;
   std::string target;
@@ -57,6 +59,14 @@ struct ImportSettings {
   Date today;
   // Called after each appended record with the count so far.
   std::function<void(uint64_t count)> progress;
+  // The source is a temporary table whose reader already refused line breaks (text, Cardfile,
+  // DOS list): its text is not checked again before the import.
+  bool source_checked = false;
+  // The source is this import's temporary table: once opened it must still be the file made.
+  const TemporaryTable* temporary_source = nullptr;
+  // A copy of a source record marked for deletion is marked too, as a same-kind import keeps
+  // the marks (a same-kind table in another code page comes through the joins).
+  bool keep_deletion_marks = false;
 };
 
 // Why an import refused its source before appending anything, or stopped. Messages are UTF-8
@@ -67,7 +77,8 @@ struct ImportOutcome {
 };
 
 // Appends one record to `target` per record of the table at `source_path` (record-number order,
-// deleted records skipped while they are hidden, copies never marked). Before anything is
+// deleted records skipped while they are hidden, copies not marked unless
+// settings.keep_deletion_marks). Before anything is
 // appended the source is checked: it must open, its code page must convert, and no text bound
 // for a character field may hold a line break or a character code page 437 lacks; a refusal
 // sets outcome->problem naming the field and record. Returns false on a refusal or when a write

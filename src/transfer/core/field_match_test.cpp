@@ -114,6 +114,26 @@ TEST_F(ImportTest, DeletedSourceRecordsFollowHideDeleted) {
   EXPECT_FALSE(target().Deleted()) << "copies are never marked";
 }
 
+// The open table imported into itself under another name: the records it appends are not read
+// again.
+TEST_F(ImportTest, TheTargetItselfAsSourceIsReadOnlyToItsFormerEnd) {
+  for (const char* last : {"Adams", "Baker", "Clark"}) {
+    Table::RecordEdit edit(target(), Table::RecordEdit::Kind::kNewRecord);
+    edit.PutText(target().FieldPosition("LAST"), last);
+    ASSERT_TRUE(edit.Commit());
+  }
+  const std::string link = dir_.File("self.dbf");
+  std::filesystem::create_symlink(target().path(), link);
+  std::filesystem::create_symlink(dir_.File("book.dbt"), dir_.File("self.dbt"));
+  ImportOutcome outcome;
+  ASSERT_TRUE(ImportMatched(link, {{"LAST", "LAST"}}, target(), Settings(), &outcome))
+      << outcome.problem;
+  EXPECT_EQ(outcome.appended, 3u);
+  EXPECT_EQ(target().RecordCount(), 6u);
+  target().GoBottom();
+  EXPECT_EQ(Text("LAST"), "Clark");
+}
+
 TEST_F(ImportTest, ForeignCodePagesAreConvertedOrRefused) {
   const FieldList fields = {{"FIRST", FieldType::kCharacter, 10, 0},
                             {"NOTES", FieldType::kMemo, 10, 0}};

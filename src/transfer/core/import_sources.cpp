@@ -61,9 +61,12 @@ std::string DirectoryOfTable(const Table& table) { return DirectoryOf(table.path
 // Opens the temporary table exclusively and appends records from `fill`, which calls its
 // argument once per record and returns whether all went well.
 template <typename Fill>
-bool FillTable(const std::string& path, Fill&& fill) {
+bool FillTable(const TemporaryTable& temporary, Fill&& fill) {
   Table table;
-  if (!table.Open(path, OpenMode::kExclusive, Access::kReadWrite)) return false;
+  if (!table.Open(temporary.path(), OpenMode::kExclusive, Access::kReadWrite) ||
+      !temporary.CheckOpened(table)) {
+    return false;
+  }
   // The table is this import's own, open exclusively: one hold serves all its appends.
   bool ok;
   {
@@ -164,7 +167,7 @@ bool ReadCardfileFile(const std::string& path, std::vector<Card>* cards, Cardfil
   }
   *status = ReadCardfile(bytes, cards);
   switch (*status) {
-    case CardfileStatus::kRead: return true;
+    case CardfileStatus::kRead: return CardsToOem(cards, problem);
     case CardfileStatus::kNotCardfile: *problem = "Not a Windows Cardfile (Text)"; break;
     case CardfileStatus::kEmpty: *problem = "The Windows Cardfile is empty"; break;
     case CardfileStatus::kDamaged:
@@ -178,7 +181,7 @@ bool BuildTextTable(const std::string& path, TextKind kind, const FieldList& fie
                     const std::string& dir, TemporaryTable* table, std::string* problem) {
   if (!table->Create(dir, fields)) return false;
   const bool ok = NotingFailures(problem, [&] {
-    return FillTable(table->path(), [&](Table& t) {
+    return FillTable(*table, [&](Table& t) {
       bool appended = true;
       bool read = ReadTextFile(path, kind, t.format(), [&](std::string_view record) {
         return appended = t.AppendRecord(record);
@@ -210,7 +213,7 @@ bool CardsToOem(std::vector<Card>* cards, std::string* problem) {
 bool BuildCardfileTable(const std::vector<Card>& cards, const std::string& dir,
                         TemporaryTable* table) {
   if (!table->Create(dir, CardfileFields())) return false;
-  const bool ok = FillTable(table->path(), [&](Table& t) {
+  const bool ok = FillTable(*table, [&](Table& t) {
     for (const Card& card : cards) {
       if (!t.AppendRecord(CardfileRecord(t.format(), card))) return false;
     }
@@ -238,8 +241,10 @@ bool ImportSameKind(const std::string& source_path, Table& target,
   }
   const int code_page = TableCodePage(source_path);
   if (code_page != 0 && code_page != kCodePage437) {
+    ImportSettings marked = settings;
+    marked.keep_deletion_marks = true;
     return ImportMatched(source_path, MatchAllJoins(target.Structure(), target.Structure()),
-                         target, settings, outcome);
+                         target, marked, outcome);
   }
   return AppendFromTable(target, source_path, &outcome->appended);
 }
@@ -291,8 +296,7 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
     case ImportType::kCardfile: {
       std::vector<Card> cards;
       CardfileStatus status;
-      if (ReadCardfileFile(source_path, &cards, &status, &problem) &&
-          CardsToOem(&cards, &problem)) {
+      if (ReadCardfileFile(source_path, &cards, &status, &problem)) {
         NotingFailures(&problem, [&] { return BuildCardfileTable(cards, dir, &temporary); });
       }
       break;
@@ -308,7 +312,10 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
     default:
       break;
   }
+  ImportSettings used_settings = settings;
   if (type != ImportType::kDbase) {
+    used_settings.source_checked = true;
+    used_settings.temporary_source = &temporary;
     if (!temporary.valid()) {
       outcome->problem = problem.empty() ? "cannot read " + source_path : problem;
       return false;
@@ -331,7 +338,7 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
       return false;
     }
   }
-  return ImportMatched(source, used, target, settings, outcome);
+  return ImportMatched(source, used, target, used_settings, outcome);
 }
 
 }  // namespace rostelle

@@ -38,8 +38,9 @@ bool DosListTrailerCount(std::string_view tail, int64_t* count);
 // file cannot be read or has no trailer marker.
 bool ReadDosListTrailer(const std::string& path, int64_t* count, std::string* problem);
 
-// Reads a whole Cardfile. False with *problem (and *status) when it cannot be read or its
-// cards are unreadable.
+// Reads a whole Cardfile, its cards' text converted to code page 437 (CardsToOem). False with
+// *problem (and *status) when it cannot be read or its cards are unreadable, and with *problem
+// alone (*status kRead) when a card holds a character code page 437 lacks.
 bool ReadCardfileFile(const std::string& path, std::vector<Card>* cards, CardfileStatus* status,
                       std::string* problem);
 

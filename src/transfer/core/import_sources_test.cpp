@@ -6,9 +6,11 @@
 
 #include <filesystem>
 
+#include "tables/error.h"
 #include "tables/layouts.h"
 #include "transfer/core/cardfile_test_support.h"
 #include "transfer/core/import_test_support.h"
+#include "transfer/core/temporary_table.h"
 
 namespace rostelle {
 namespace {
@@ -76,6 +78,46 @@ class ImportFileTest : public ImportTest {
     return outcome;
   }
 };
+
+// The temporary table is opened by name after it is made: a name swapped meanwhile for a link
+// to another table is refused rather than read.
+TEST_F(ImportFileTest, ATemporaryTableSwappedForALinkIsRefused) {
+  const FieldList fields = {{"FIRST", FieldType::kCharacter, 10, 0}};
+  const std::string other = MakeSource(fields, {{{"FIRST", "planted"}}}, "other.dbf");
+  TemporaryTable temporary;
+  ASSERT_TRUE(temporary.Create(dir_.path(), fields));
+  EXPECT_TRUE(temporary.NamesItsFile());
+  {
+    Table table;
+    ASSERT_TRUE(table.Open(temporary.path(), OpenMode::kShared, Access::kReadOnly));
+    EXPECT_TRUE(temporary.CheckOpened(table));
+  }
+  std::filesystem::rename(temporary.path(), dir_.File("moved.dbf"));
+  std::filesystem::create_symlink(other, temporary.path());
+  EXPECT_FALSE(temporary.NamesItsFile());
+  std::string raised;
+  {
+    ScopedErrorHandler note([&](const ErrorRecord& error) {
+      raised = error.description;
+      return ErrorAction::kDefault;
+    });
+    Table table;
+    ASSERT_TRUE(table.Open(temporary.path(), OpenMode::kShared, Access::kReadOnly));
+    EXPECT_FALSE(temporary.CheckOpened(table));
+    EXPECT_FALSE(table.is_open());
+  }
+  EXPECT_EQ(raised, "The temporary import table was replaced");
+  ImportSettings settings = Settings();
+  settings.temporary_source = &temporary;
+  ImportOutcome outcome;
+  EXPECT_FALSE(ImportMatched(temporary.path(), {{"FIRST", "FIRST"}}, target(), settings,
+                             &outcome));
+  EXPECT_NE(outcome.problem.find("no longer the import's temporary table"), std::string::npos)
+      << outcome.problem;
+  EXPECT_EQ(target().RecordCount(), 0u);
+  temporary.Remove();
+  std::filesystem::remove(dir_.File("moved.dbf"));
+}
 
 TEST_F(ImportFileTest, DelimitedText) {
   testing::WriteFile(dir_.File("people.csv"),
@@ -189,6 +231,19 @@ TEST_F(ImportFileTest, SameKindTables) {
   EXPECT_EQ(Import(ImportType::kSameKind, other, {}).appended, 1u);
   target().GoBottom();
   EXPECT_EQ(Text("FIRST"), "Z\x94\x65") << "converted from code page 1252";
+
+  // Deletion marks come across whether or not the code page is converted.
+  {
+    Table t;
+    ASSERT_TRUE(t.Open(other, OpenMode::kExclusive, Access::kReadWrite));
+    ASSERT_TRUE(t.Delete());
+  }
+  for (uint8_t driver : {uint8_t{0x01}, uint8_t{0x03}}) {
+    SetDriver(other, driver);
+    EXPECT_EQ(Import(ImportType::kSameKind, other, {}).appended, 1u);
+    target().GoBottom();
+    EXPECT_TRUE(target().Deleted()) << "language driver " << int{driver};
+  }
 
   std::string generic = dir_.File("generic.dbf");
   ASSERT_TRUE(Table::Create(generic, GenericLayout()));

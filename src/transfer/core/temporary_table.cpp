@@ -2,6 +2,7 @@
 // exclusively.
 #include "transfer/core/temporary_table.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,9 +34,30 @@ bool TemporaryTable::Create(const std::string& dir, const FieldList& fields) {
     }
     done += static_cast<size_t>(n);
   }
+  struct stat st;
+  if (::fstat(file.fd(), &st) != 0) {
+    RaiseError(TableErrnoRecord(kEgCreate, "Create error", file.path(), errno, "IMPORT"));
+    return false;
+  }
   file.CloseFd();
   file_ = std::move(file);
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
   return true;
+}
+
+bool TemporaryTable::NamesItsFile() const {
+  struct stat st;
+  return valid() && ::stat(path().c_str(), &st) == 0 && st.st_dev == device_ &&
+         st.st_ino == inode_;
+}
+
+bool TemporaryTable::CheckOpened(Table& table) const {
+  if (NamesItsFile()) return true;
+  table.Close();
+  RaiseError(TableErrorRecord(kEgOpen, "The temporary import table was replaced", path(), 0,
+                              "IMPORT"));
+  return false;
 }
 
 }  // namespace rostelle

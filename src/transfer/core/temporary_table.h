@@ -1,13 +1,18 @@
 // The temporary table an import reads a text file, a Cardfile or a DOS list into: "T$hhmmss.dbf"
 // in the open table's directory, created exclusively (never through a link, a taken name moving
 // on to the next free second), with character fields and no memo field. It is removed when the
-// object goes, on every way out.
+// object goes, on every way out. Every later open is by name, so each is checked to have found
+// the file made (its device and inode): a name swapped meanwhile for a link or another file is
+// refused.
 #ifndef ROSTELLE_TRANSFER_CORE_TEMPORARY_TABLE_H_
 #define ROSTELLE_TRANSFER_CORE_TEMPORARY_TABLE_H_
+
+#include <sys/types.h>
 
 #include <string>
 
 #include "tables/field.h"
+#include "tables/table.h"
 #include "tables/temp_file.h"
 
 namespace rostelle {
@@ -26,8 +31,16 @@ class TemporaryTable {
   // Removes the table now (the destructor does it otherwise).
   void Remove() { file_ = TempFile(); }
 
+  // Whether path() still names the file Create made.
+  bool NamesItsFile() const;
+  // For `table` just opened by path(): true when it is the file made; otherwise closes it and
+  // raises EG_OPEN, and returns false.
+  bool CheckOpened(Table& table) const;
+
  private:
   TempFile file_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 }  // namespace rostelle

@@ -66,14 +66,12 @@ bool CountLinesInFile(std::string_view path_text, int64_t* count) {
   const int fd = OpenForReading(path);
   if (fd < 0) return false;
   ByteSource in(fd, path);
-  int64_t pairs = 0;
-  int previous = ByteSource::kEnd;
-  for (int c = in.Next(); c != ByteSource::kEnd; c = in.Next()) {
-    if (c == '\n') ++pairs;
-    previous = c;
+  LineCounter counter;
+  for (std::string_view chunk = in.NextChunk(); !chunk.empty(); chunk = in.NextChunk()) {
+    counter.Feed(chunk);
   }
   if (in.failed()) return false;
-  *count = previous == ByteSource::kEnd ? 0 : pairs + 1;
+  *count = counter.count();
   return true;
 }
 

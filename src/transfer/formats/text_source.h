@@ -29,6 +29,14 @@ class ByteSource {
     if (pos_ == end_ && !Refill()) return kEnd;
     return static_cast<unsigned char>(*pos_++);
   }
+  // The bytes not yet read, up to a buffer's worth (64 KiB from a file), all taken at once;
+  // empty at the end of the data.
+  std::string_view NextChunk() {
+    if (pos_ == end_ && !Refill()) return {};
+    std::string_view chunk(pos_, static_cast<size_t>(end_ - pos_));
+    pos_ = end_;
+    return chunk;
+  }
   bool failed() const { return failed_; }
 
  private:
