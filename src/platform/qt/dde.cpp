@@ -189,11 +189,40 @@ void NoteSent(const MSG& msg) {
   }
 }
 
+// Once a message has crossed, what the protocol hands to its receiver is the receiver's copy
+// alone: the sender's block or atom for it is freed here, as the receiver frees a local one.
+void ReleaseHandedOver(const MSG& msg, const WireMessage& w) {
+  WORD low = LOWORD(static_cast<std::uintptr_t>(msg.lParam));
+  WORD high = HIWORD(static_cast<std::uintptr_t>(msg.lParam));
+  bool free_block = false;
+  switch (msg.message) {
+    case WM_DDE_ADVISE:
+    case WM_DDE_POKE:
+      free_block = true;
+      break;
+    case WM_DDE_DATA:
+      // fRelease is bit 13 of the block's first word (little-endian).
+      free_block = w.low.kind == WordKind::kBlock && w.low.data.size() >= 2 &&
+                   (static_cast<unsigned char>(w.low.data[1]) & (DDE_FRELEASE >> 8));
+      break;
+    case WM_DDE_ACK:
+      if (w.low.kind == WordKind::kAtom) GlobalDeleteAtom(low);
+      break;
+    default:
+      return;
+  }
+  if (free_block && w.low.kind == WordKind::kBlock) GlobalFree(low);
+  bool item_handed = msg.message == WM_DDE_ADVISE || msg.message == WM_DDE_DATA ||
+                     msg.message == WM_DDE_ACK;
+  if (item_handed && w.high.kind == WordKind::kAtom) GlobalDeleteAtom(high);
+}
+
 bool PostRemote(const MSG& msg) {
   Frame f;
   f.kind = FrameKind::kPost;
   f.message = Describe(msg);
   if (!Transport().Send(static_cast<pid_t>(ProcessOfWindow(msg.hwnd)), f)) return false;
+  ReleaseHandedOver(msg, f.message);
   NoteSent(msg);
   return true;
 }

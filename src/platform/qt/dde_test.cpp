@@ -285,7 +285,7 @@ TEST_F(DdeTest, AServerJustStartedAnswersTheInitiateThatFollows) {
   kill(static_cast<pid_t>(ProcessOfWindow(started)), SIGKILL);
 }
 
-TEST_F(DdeTest, AdviseCarriesItsOptionsBlockAndTheClientKeepsItsOwn) {
+TEST_F(DdeTest, AdviseCarriesItsOptionsBlockAndHandsItOver) {
   HWND server = Connect();
   ASSERT_EQ(server, server_.window());
   HGLOBAL options = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 4);
@@ -302,8 +302,50 @@ TEST_F(DdeTest, AdviseCarriesItsOptionsBlockAndTheClientKeepsItsOwn) {
   ASSERT_EQ(acks.size(), 1u);
   EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(acks[0].lParam)), DDE_FACK);
   EXPECT_EQ(NameOf(HIWORD(static_cast<std::uintptr_t>(acks[0].lParam))), "EVENTS");
-  EXPECT_EQ(GlobalSize(options), 4u) << "the server freed its own copy, not ours";
-  EXPECT_EQ(GlobalFree(options), 0);
+  EXPECT_EQ(GlobalSize(options), 0u) << "the block is the server's: ours went once it crossed";
+}
+
+// What the protocol hands to the receiver is freed in the sender once the message has crossed;
+// what stays the sender's is left alone.
+TEST_F(DdeTest, WhatIsHandedOverIsFreedInTheSender) {
+  HWND server = Connect();
+  ASSERT_EQ(server, server_.window());
+  struct Case {
+    UINT message;
+    WORD flags;
+    const char* item;
+    bool block_freed;
+    bool item_freed;
+  } cases[] = {
+      {WM_DDE_ADVISE, 0, "HANDED_ADVISE", true, true},
+      {WM_DDE_DATA, 0, "HANDED_DATA", false, true},
+      {WM_DDE_DATA, DDE_FRELEASE, "HANDED_RELEASE", true, true},
+      {WM_DDE_POKE, 0, "HANDED_POKE", true, false},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 8);
+    auto* p = static_cast<unsigned char*>(GlobalLock(block));
+    p[0] = c.flags & 0xFF;
+    p[1] = c.flags >> 8;
+    p[2] = CF_TEXT;
+    p[4] = 'x';
+    GlobalUnlock(block);
+    ATOM item = GlobalAddAtom(c.item);
+    Log().clear();
+    ASSERT_TRUE(PostMessage(server, c.message, Me(), MAKELONG(block, item)));
+    Sync(server, "h" + std::to_string(++round));
+    // The server's ACK to an ADVISE names the item with an atom of our own: given back here.
+    for (const Seen& s : From(WM_DDE_ACK, server)) {
+      ATOM a = HIWORD(static_cast<std::uintptr_t>(s.lParam));
+      if (NameOf(a) == c.item) GlobalDeleteAtom(a);
+    }
+    EXPECT_EQ(GlobalSize(block) == 0, c.block_freed);
+    EXPECT_EQ(GlobalFindAtom(c.item) == 0, c.item_freed);
+    if (!c.block_freed) GlobalFree(block);
+    if (!c.item_freed) GlobalDeleteAtom(item);
+  }
 }
 
 TEST_F(DdeTest, DataTravelsBothWaysWithAckRequestAndRelease) {
@@ -353,8 +395,12 @@ TEST_F(DdeTest, DataTravelsBothWaysWithAckRequestAndRelease) {
       }
     }
     EXPECT_EQ(item_acks, ack ? 1 : 0);
-    EXPECT_EQ(GlobalSize(block), 4 + value.size() + 1) << "the sender's block stays the sender's";
-    EXPECT_EQ(GlobalFree(block), 0);
+    if (release) {
+      EXPECT_EQ(GlobalSize(block), 0u) << "fRelease hands the block over: ours went once it crossed";
+    } else {
+      EXPECT_EQ(GlobalSize(block), 4 + value.size() + 1) << "the sender's block stays the sender's";
+      EXPECT_EQ(GlobalFree(block), 0);
+    }
   }
 }
 

@@ -48,9 +48,13 @@ void Notify(HWND self, WORD flags, const std::string& text) {
   p[3] = 0;
   std::memcpy(p + 4, text.c_str(), text.size() + 1);
   GlobalUnlock(block);
-  PostMessage(g_client, WM_DDE_DATA, reinterpret_cast<WPARAM>(self),
-              MAKELONG(block, GlobalAddAtom("EVENTS")));
-  GlobalFree(block);
+  ATOM item = GlobalAddAtom("EVENTS");
+  if (!PostMessage(g_client, WM_DDE_DATA, reinterpret_cast<WPARAM>(self), MAKELONG(block, item))) {
+    GlobalDeleteAtom(item);
+    GlobalFree(block);
+  } else if (!(flags & DDE_FRELEASE)) {
+    GlobalFree(block);  // without fRelease the block stays ours
+  }
 }
 
 std::string Hex(unsigned v) {
@@ -112,13 +116,15 @@ LRESULT ServerProc(HWND self, UINT message, WPARAM wParam, LPARAM lParam) {
       WORD flags = static_cast<WORD>(p[0] | p[1] << 8);
       std::string value = reinterpret_cast<const char*>(p + 4);
       GlobalUnlock(low);
+      std::string item = NameOf(high);  // the ACK below hands the atom back
       if (flags & DDE_FACK) {
         PostMessage(reinterpret_cast<HWND>(wParam), WM_DDE_ACK, reinterpret_cast<WPARAM>(self),
                     MAKELONG(DDE_FACK, high));
       }
       bool freed = false;
       if (flags & DDE_FRELEASE) freed = GlobalFree(low) == 0 && GlobalSize(low) == 0;
-      Notify(self, 0, "data:" + value + ":" + NameOf(high) + ":freed=" + (freed ? "1" : "0"));
+      if (!(flags & DDE_FACK)) GlobalDeleteAtom(high);
+      Notify(self, 0, "data:" + value + ":" + item + ":freed=" + (freed ? "1" : "0"));
       return 0;
     }
     case WM_DDE_ACK:
