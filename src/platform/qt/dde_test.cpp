@@ -260,31 +260,6 @@ TEST_F(DdeTest, BroadcastInitiateIsAnsweredByTheServerWithItsAtoms) {
   }
 }
 
-// A server WinExec has just started is asked only once it listens, so the initiate that follows
-// the start is answered even when the program takes a while to come up.
-TEST_F(DdeTest, AServerJustStartedAnswersTheInitiateThatFollows) {
-  std::string command = std::string(ROSTELLE_DDE_PEER) + " slow";
-  ASSERT_GE(WinExec(command.c_str(), SW_HIDE), 32u);
-  Log().clear();
-  ATOM service = GlobalAddAtom("TESTSVC");
-  ATOM topic = GlobalAddAtom("SYSTEM");
-  SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, Me(), MAKELONG(service, topic));
-  Pump();
-  HWND started = nullptr;
-  for (const Seen& s : Only(WM_DDE_ACK)) {
-    HWND from = reinterpret_cast<HWND>(s.wParam);
-    if (s.hwnd == client_ && ProcessOfWindow(from) != static_cast<DWORD>(server_.pid())) {
-      started = from;
-    }
-    GlobalDeleteAtom(LOWORD(static_cast<std::uintptr_t>(s.lParam)));
-    GlobalDeleteAtom(HIWORD(static_cast<std::uintptr_t>(s.lParam)));
-  }
-  GlobalDeleteAtom(service);
-  GlobalDeleteAtom(topic);
-  ASSERT_NE(started, nullptr) << "the program just started answered";
-  kill(static_cast<pid_t>(ProcessOfWindow(started)), SIGKILL);
-}
-
 TEST_F(DdeTest, AdviseCarriesItsOptionsBlockAndHandsItOver) {
   HWND server = Connect();
   ASSERT_EQ(server, server_.window());

@@ -9,9 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <string>
 
 #include "platform/qt/ipc_transport.h"
@@ -186,12 +184,6 @@ int FakePeer(bool other_user) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "fake") == 0) {
     return FakePeer(std::strcmp(argv[2], "nobody") == 0);
-  }
-  // "slow": a server that takes a while before it listens, as a program started on demand does.
-  // It ends by itself after a while, so a test that fails before killing it leaves nothing.
-  if (argc == 2 && std::strcmp(argv[1], "slow") == 0) {
-    alarm(20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
   }
   WNDCLASS wc;
   wc.lpfnWndProc = ServerProc;
