@@ -451,8 +451,12 @@ void OnGone(pid_t peer) {
     s.conversations.erase({local, remote});
     if (Find(local)) PostMessage(local, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(remote), 0);
   }
+  // The command blocks of that peer still held here will never be acknowledged: freed now,
+  // unless the program already freed them.
   std::erase_if(s.executes, [peer](const ExecuteCopy& e) {
-    return static_cast<pid_t>(ProcessOfWindow(e.remote)) == peer;
+    if (static_cast<pid_t>(ProcessOfWindow(e.remote)) != peer) return false;
+    if (BlockSerial(e.copy) == e.serial) GlobalFree(e.copy);
+    return true;
   });
 }
 

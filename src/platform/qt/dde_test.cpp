@@ -452,6 +452,22 @@ TEST_F(DdeTest, AKilledServerEndsTheClientsWaitAsTerminate) {
       << "the dead server's socket is cleared away";
 }
 
+// This process's copy of a command block from a peer that dies before it is acknowledged goes
+// with the conversation.
+TEST_F(DdeTest, ACommandBlockOfAKilledPeerIsFreed) {
+  HWND server = Connect();
+  ASSERT_EQ(server, server_.window());
+  Log().clear();
+  Execute(server, "ExecuteBack");
+  ASSERT_TRUE(PumpUntil([&] { return !From(WM_DDE_EXECUTE, server).empty(); }));
+  HGLOBAL copy = HIWORD(static_cast<std::uintptr_t>(From(WM_DDE_EXECUTE, server)[0].lParam));
+  EXPECT_STREQ(static_cast<const char*>(GlobalLock(copy)), "back");
+  GlobalUnlock(copy);
+  server_.Kill(SIGKILL);
+  ASSERT_TRUE(PumpUntil([&] { return !From(WM_DDE_TERMINATE, server).empty(); }));
+  EXPECT_EQ(GlobalSize(copy), 0u) << "never to be acknowledged: freed when the peer went";
+}
+
 TEST_F(DdeTest, AStoppedServerIsSkippedAndItsLateAnswerDropped) {
   kill(server_.pid(), SIGSTOP);
   EXPECT_EQ(Connect(), nullptr) << "the broadcast gives up on a peer that does not answer";

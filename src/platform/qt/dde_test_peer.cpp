@@ -73,6 +73,12 @@ void OnExecute(HWND self, WPARAM client, HGLOBAL commands) {
     Notify(self, flags, text.substr(comma + 1, text.size() - comma - 2));
   } else if (text == "ReportFocus") {
     Notify(self, 0, GetFocus() == self ? "focus:1" : "focus:0");
+  } else if (text == "ExecuteBack") {
+    // A command the other way, never to be acknowledged before this process dies.
+    HGLOBAL back = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 5);
+    std::memcpy(GlobalLock(back), "back", 5);
+    GlobalUnlock(back);
+    PostMessage(g_client, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(self), MAKELONG(0, back));
   } else if (text == "Terminate") {
     PostMessage(g_client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(self), 0);
     g_client = nullptr;
