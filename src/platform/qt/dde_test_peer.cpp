@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/qt/ipc_transport.h"
 #include "platform/qt/ipc_wire.h"
 #include "platform/win.h"
@@ -22,11 +23,6 @@ using namespace win;
 
 HWND g_client = nullptr;
 ATOM g_item = 0;
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string NameOf(ATOM atom) {
   char buffer[256];
@@ -93,7 +89,10 @@ LRESULT ServerProc(HWND self, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DDE_INITIATE: {
       std::string topic = NameOf(high);
-      if (Lower(NameOf(low)) != "testsvc" || Lower(topic) != "system") return 0;
+      if (!rostelle::EqualsIgnoringCase(NameOf(low), "testsvc") ||
+          !rostelle::EqualsIgnoringCase(topic, "system")) {
+        return 0;
+      }
       g_client = reinterpret_cast<HWND>(wParam);
       SendMessage(g_client, WM_DDE_ACK, reinterpret_cast<WPARAM>(self),
                   MAKELONG(GlobalAddAtom("TESTSVC"), GlobalAddAtom(topic.c_str())));
