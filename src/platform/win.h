@@ -729,7 +729,6 @@ BOOL WinHelp(HWND window, const char* help_file, UINT command, DWORD data);
 // dialogs that run in-process); ScriptStop ends it. Both are defined by rostelle_automation.
 BOOL ScriptStart(const std::vector<std::string>& answers, const char* log_path);
 void ScriptStop();
-BOOL ScriptActive();
 // Appends the line `kind` to the seam's log when the seam runs; does nothing otherwise.
 void AutomationNote(const std::string& kind);
 
