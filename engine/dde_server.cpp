@@ -40,18 +40,13 @@ DdeServer::Conversation* DdeServer::Find(HWND client) {
   return nullptr;
 }
 
-bool DdeServer::Remote(HWND window) const {
-  return ProcessOfWindow(window) != ProcessOfWindow(server_);
-}
-
 void DdeServer::Post(HWND client, UINT message, LPARAM lParam) {
   PostMessage(client, message, AsWParam(server_), lParam);
 }
 
 void DdeServer::PostAck(HWND client, WORD status, const char* item) {
   ATOM atom = GlobalAddAtom(item);
-  if (!PostMessage(client, WM_DDE_ACK, AsWParam(server_), MAKELONG(status, atom)) ||
-      Remote(client)) {
+  if (!PostMessage(client, WM_DDE_ACK, AsWParam(server_), MAKELONG(status, atom))) {
     GlobalDeleteAtom(atom);
   }
 }
@@ -80,9 +75,6 @@ bool DdeServer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // Nothing to give or take: a negative acknowledgement.
       ATOM item = HIWORD(static_cast<std::uintptr_t>(lParam));
       std::string name = AtomName(item);
-      if (message == WM_DDE_POKE && Remote(client)) {
-        GlobalFree(LOWORD(static_cast<std::uintptr_t>(lParam)));
-      }
       PostAck(client, 0, name.c_str());
       return true;
     }
@@ -107,8 +99,7 @@ void DdeServer::OnInitiate(HWND client, LPARAM lParam) {
   std::string topic_name = topic ? AtomName(topic) : std::string(kDdeTopic);
   ATOM service_atom = GlobalAddAtom(kDdeService);
   ATOM topic_atom = GlobalAddAtom(topic_name.c_str());
-  if (!PostMessage(client, WM_DDE_ACK, AsWParam(server_), MAKELONG(service_atom, topic_atom)) ||
-      Remote(client)) {
+  if (!PostMessage(client, WM_DDE_ACK, AsWParam(server_), MAKELONG(service_atom, topic_atom))) {
     GlobalDeleteAtom(service_atom);
     GlobalDeleteAtom(topic_atom);
   }
@@ -129,8 +120,8 @@ void DdeServer::OnAdvise(HWND client, LPARAM lParam) {
     if (c->item) GlobalDeleteAtom(c->item);
     c->item = GlobalAddAtom(kDdeAdviseItem);
   }
-  // On a positive answer the options block is the server's to free; a remote one is a copy.
-  if (ok || Remote(client)) GlobalFree(options);
+  // On a positive answer the options block is the server's to free.
+  if (ok) GlobalFree(options);
   PostAck(client, ok ? DDE_FACK : 0, name.empty() ? kDdeAdviseItem : name.c_str());
 }
 
@@ -147,7 +138,6 @@ void DdeServer::OnExecute(HWND client, LPARAM lParam) {
   bool accepted = known && on_execute_(command);
   PostMessage(client, WM_DDE_ACK, AsWParam(server_),
               MAKELONG(accepted ? DDE_FACK : 0, block));
-  if (Remote(client)) GlobalFree(block);
 }
 
 void DdeServer::OnTerminate(HWND client) {
@@ -181,9 +171,13 @@ bool DdeServer::Notify(const std::string& text) {
   std::memcpy(p + 2, &format, 2);
   std::memcpy(p + 4, text.c_str(), text.size() + 1);
   GlobalUnlock(block);
-  bool posted = PostMessage(c->client, WM_DDE_DATA, AsWParam(server_), MAKELONG(block, c->item));
-  // fRelease hands a local block to the receiver; a remote one travelled as a copy.
-  if (!posted || Remote(c->client)) GlobalFree(block);
+  // The block (fRelease) and the item atom are the receiver's once posted; each post has its own.
+  ATOM item = GlobalAddAtom(kDdeAdviseItem);
+  bool posted = PostMessage(c->client, WM_DDE_DATA, AsWParam(server_), MAKELONG(block, item));
+  if (!posted) {
+    GlobalFree(block);
+    GlobalDeleteAtom(item);
+  }
   return posted;
 }
 

@@ -49,7 +49,6 @@ class DdeServer {
     win::ATOM item = 0;  // the advise item, 0 without a link
   };
   Conversation* Find(win::HWND client);
-  bool Remote(win::HWND window) const;
   void Post(win::HWND client, win::UINT message, win::LPARAM lParam);
   void PostAck(win::HWND client, win::WORD status, const char* item);
   void OnInitiate(win::HWND client, win::LPARAM lParam);

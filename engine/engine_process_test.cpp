@@ -72,7 +72,8 @@ class EngineProcessTest : public ::testing::Test {
   }
 
   // The start of conversation: any engine answering "SYSTEM"; else the engine started, then
-  // "System" at once, as the print link does.
+  // "System" tried again, with the loop kept running, until the engine answers (at most ten
+  // seconds), as the print link does.
   void StartAndConnect() {
     auto initiate = [this](const char* topic) {
       ATOM service = GlobalAddAtom("RAZEZUZU");
@@ -86,7 +87,14 @@ class EngineProcessTest : public ::testing::Test {
     initiate("SYSTEM");
     ASSERT_EQ(g_log.server, nullptr) << "no engine runs yet";
     ASSERT_GE(WinExec(ROSTELLE_ENGINE_PATH, SW_SHOWNORMAL), 32u);
-    initiate("System");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      initiate("System");
+      if (g_log.server || std::chrono::steady_clock::now() >= deadline) break;
+      PumpUntil([start = std::chrono::steady_clock::now()] {
+        return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(50);
+      });
+    }
     ASSERT_NE(g_log.server, nullptr) << "the engine just started answers";
     EXPECT_NE(ProcessOfWindow(g_log.server), ProcessOfWindow(client_));
     testing::AdviseCaretEvents(g_log.server, client_);

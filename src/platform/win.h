@@ -664,11 +664,14 @@ DWORD GlobalCompact(DWORD bytes);  // how much could be free; nothing is actuall
 // Conversations run between processes of the same user. A message posted or sent to another
 // process's window travels there with what its lParam names: the atoms as their names (the
 // receiver gets its own atoms for them) and GMEM_DDESHARE blocks by value (the receiver gets a
-// block of its own with the same bytes; the sender's block stays the sender's to free). A peer
-// that ends or dies is seen by each window conversing with it as WM_DDE_TERMINATE from it.
+// block of its own with the same bytes). What the protocol hands to the receiver is freed in the
+// sender once the message has crossed (the sender must not free it again): an ADVISE's options
+// block (whatever the answer) and item atom, a DATA's item atom and (with fRelease) its block, a
+// POKE's block, and the atoms an ACK carries. Anything else (an EXECUTE's command block, a DATA
+// block without fRelease) stays the sender's to free. A peer that ends or dies is
+// seen by each window conversing with it as WM_DDE_TERMINATE from it.
 // FindWindow, IsWindow, ShowWindow and SetFocus also reach other processes' top-level windows.
-// How messages cross: the bytes and names are taken when PostMessage or SendMessage is called,
-// so the sender may free its block at once (fRelease asks the receiver to free its own copy). A
+// How messages cross: the bytes and names are taken when PostMessage or SendMessage is called. A
 // message for another process's window is posted there, and SendMessage to it returns 0 at once
 // (GetWindowText waits for the text). SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, ...) waits
 // (bounded, about 2 s) for every other process to call its top-level windows, and any
@@ -729,7 +732,6 @@ BOOL WinHelp(HWND window, const char* help_file, UINT command, DWORD data);
 // dialogs that run in-process); ScriptStop ends it. Both are defined by rostelle_automation.
 BOOL ScriptStart(const std::vector<std::string>& answers, const char* log_path);
 void ScriptStop();
-BOOL ScriptActive();
 // Appends the line `kind` to the seam's log when the seam runs; does nothing otherwise.
 void AutomationNote(const std::string& kind);
 

@@ -391,6 +391,4 @@ BOOL ScriptStart(const std::vector<std::string>& answers, const char* log_path) 
 
 void ScriptStop() { StopAutomation(); }
 
-BOOL ScriptActive() { return backend::InstalledAutomation() ? TRUE : FALSE; }
-
 }  // namespace win

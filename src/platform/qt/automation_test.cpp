@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/qt/automation.h"
+#include "platform/qt/automation_hooks.h"
 #include "platform/qt/test_support.h"
 
 namespace win::testing {
@@ -25,7 +26,7 @@ class AnswerTest : public PlatformTest {
 
 TEST_F(AnswerTest, MessageBoxesTakeAnswersAndLogWhatTheyWereAsked) {
   Start({"IDCANCEL", "IDOK", "IDCANCEL"});
-  EXPECT_TRUE(ScriptActive());
+  EXPECT_NE(backend::InstalledAutomation(), nullptr) << "the seam is installed";
   EXPECT_EQ(MessageBox(nullptr, "Delete?\r\nReally", "Question", MB_OKCANCEL | MB_ICONQUESTION),
             IDCANCEL);
   EXPECT_EQ(MessageBox(nullptr, "Saved", "Info", MB_OK | MB_ICONINFORMATION), IDOK);

@@ -4,15 +4,10 @@
 // processes' broadcasts and window queries; and ends conversations with peers that go away.
 #include "platform/qt/dde.h"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <string>
-#include <thread>
-
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/qt/dde_memory.h"
@@ -23,7 +18,6 @@ namespace win::backend {
 namespace {
 
 constexpr int kAnswerTimeoutMs = 2000;
-constexpr int kStartedAnswerTimeoutMs = 10000;  // for a broadcast right after WinExec
 constexpr std::uint64_t kBroadcastWindow = 0xFFFF;  // HWND_BROADCAST's value
 
 // A WM_DDE_INITIATE from another process being handled here: a WM_DDE_ACK to its client
@@ -189,11 +183,40 @@ void NoteSent(const MSG& msg) {
   }
 }
 
+// Once a message has crossed, what the protocol hands to its receiver is the receiver's copy
+// alone: the sender's block or atom for it is freed here, as the receiver frees a local one.
+void ReleaseHandedOver(const MSG& msg, const WireMessage& w) {
+  WORD low = LOWORD(static_cast<std::uintptr_t>(msg.lParam));
+  WORD high = HIWORD(static_cast<std::uintptr_t>(msg.lParam));
+  bool free_block = false;
+  switch (msg.message) {
+    case WM_DDE_ADVISE:
+    case WM_DDE_POKE:
+      free_block = true;
+      break;
+    case WM_DDE_DATA:
+      // fRelease is bit 13 of the block's first word (little-endian).
+      free_block = w.low.kind == WordKind::kBlock && w.low.data.size() >= 2 &&
+                   (static_cast<unsigned char>(w.low.data[1]) & (DDE_FRELEASE >> 8));
+      break;
+    case WM_DDE_ACK:
+      if (w.low.kind == WordKind::kAtom) GlobalDeleteAtom(low);
+      break;
+    default:
+      return;
+  }
+  if (free_block && w.low.kind == WordKind::kBlock) GlobalFree(low);
+  bool item_handed = msg.message == WM_DDE_ADVISE || msg.message == WM_DDE_DATA ||
+                     msg.message == WM_DDE_ACK;
+  if (item_handed && w.high.kind == WordKind::kAtom) GlobalDeleteAtom(high);
+}
+
 bool PostRemote(const MSG& msg) {
   Frame f;
   f.kind = FrameKind::kPost;
   f.message = Describe(msg);
   if (!Transport().Send(static_cast<pid_t>(ProcessOfWindow(msg.hwnd)), f)) return false;
+  ReleaseHandedOver(msg, f.message);
   NoteSent(msg);
   return true;
 }
@@ -215,8 +238,7 @@ void Forget(std::uint32_t id) {
 
 // Sends WM_DDE_INITIATE to `window` (or every top-level window) of each of `peers` and waits
 // for each one's kDone, the ACKs coming first.
-void Initiate(const MSG& msg, std::uint64_t window, const std::vector<pid_t>& peers,
-              int timeout_ms = kAnswerTimeoutMs) {
+void Initiate(const MSG& msg, std::uint64_t window, const std::vector<pid_t>& peers) {
   IpcTransport& t = Transport();
   std::map<std::uint32_t, pid_t> asked;
   for (pid_t peer : peers) {
@@ -238,7 +260,7 @@ void Initiate(const MSG& msg, std::uint64_t window, const std::vector<pid_t>& pe
         }
         return true;
       },
-      timeout_ms);
+      kAnswerTimeoutMs);
   for (auto& [id, peer] : asked) Forget(id);
 }
 
@@ -429,8 +451,12 @@ void OnGone(pid_t peer) {
     s.conversations.erase({local, remote});
     if (Find(local)) PostMessage(local, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(remote), 0);
   }
+  // The command blocks of that peer still held here will never be acknowledged: freed now,
+  // unless the program already freed them.
   std::erase_if(s.executes, [peer](const ExecuteCopy& e) {
-    return static_cast<pid_t>(ProcessOfWindow(e.remote)) == peer;
+    if (static_cast<pid_t>(ProcessOfWindow(e.remote)) != peer) return false;
+    if (BlockSerial(e.copy) == e.serial) GlobalFree(e.copy);
+    return true;
   });
 }
 
@@ -464,57 +490,11 @@ class SocketTransport : public RemoteTransport {
   bool Post(const MSG& msg) override { return !CarriesPointer(msg.message) && PostRemote(msg); }
   void Broadcast(const MSG& msg, bool post) override {
     if (post || msg.message != WM_DDE_INITIATE) return;
-    // A program started just now may still be on its way to its message loop: it gets longer.
-    bool started = WaitForStartedPrograms();
-    Initiate(msg, kBroadcastWindow, Transport().Peers(),
-             started ? kStartedAnswerTimeoutMs : kAnswerTimeoutMs);
+    Initiate(msg, kBroadcastWindow, Transport().Peers());
   }
 };
 
 }  // namespace
-
-namespace {
-
-struct StartedProgram {
-  pid_t pid;
-  std::chrono::steady_clock::time_point at;
-};
-std::vector<StartedProgram>& StartedPrograms() {
-  static std::vector<StartedProgram> started;
-  return started;
-}
-constexpr auto kStartWindow = std::chrono::seconds(10);  // how long a start counts as recent
-constexpr auto kStartWait = std::chrono::seconds(5);     // the longest a broadcast waits
-
-bool Alive(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
-
-}  // namespace
-
-void NoteStartedProgram(pid_t pid) {
-  if (pid <= 0) return;
-  StartedPrograms().push_back({pid, std::chrono::steady_clock::now()});
-}
-
-bool WaitForStartedPrograms() {
-  auto now = std::chrono::steady_clock::now();
-  std::vector<StartedProgram>& started = StartedPrograms();
-  std::erase_if(started, [&](const StartedProgram& p) {
-    return now - p.at > kStartWindow || !Alive(p.pid);
-  });
-  if (started.empty()) return false;
-  auto deadline = now + kStartWait;
-  std::string dir = SocketDirectory();
-  for (;;) {
-    // A program counts as ready once its socket is there; one that ended is forgotten.
-    std::erase_if(started, [&](const StartedProgram& p) {
-      return !Alive(p.pid) || access((dir + "/" + std::to_string(p.pid)).c_str(), F_OK) == 0;
-    });
-    if (started.empty() || std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  started.clear();
-  return true;
-}
 
 std::unique_ptr<RemoteTransport> NewSocketTransport() {
   return std::make_unique<SocketTransport>();

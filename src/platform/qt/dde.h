@@ -38,14 +38,6 @@ std::unique_ptr<RemoteTransport> NewSocketTransport();
 // Starts listening for other processes (a process with a top-level window can be found and
 // answer a broadcast). Cheap after the first call.
 void StartDde();
-// Tells the transport that WinExec has just started process `pid`: a broadcast initiate soon
-// after waits, bounded, until that program listens (or ends), so a server started on demand
-// answers the initiate that follows its start.
-void NoteStartedProgram(pid_t pid);
-// The wait itself: until every recently started program listens or has ended, at most 5 s.
-// True when there was such a program (its answer may then take longer than a running one's).
-bool WaitForStartedPrograms();
-
 // True for a window handle that names another process (not null, not HWND_BROADCAST).
 bool IsRemoteWindow(HWND window);
 BOOL RemoteIsWindow(HWND window);

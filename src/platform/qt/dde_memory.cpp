@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace win::backend {
 namespace {
 
@@ -55,11 +57,7 @@ Atoms& atoms() {
   return a;
 }
 
-std::string Key(const std::string& name) {
-  std::string k = name;
-  for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return k;
-}
+std::string Key(const std::string& name) { return rostelle::AsciiLowerText(name); }
 
 AtomEntry* FindAtomEntry(ATOM atom) {
   if (atom < kFirstAtom) return nullptr;

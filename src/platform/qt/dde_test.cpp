@@ -260,32 +260,7 @@ TEST_F(DdeTest, BroadcastInitiateIsAnsweredByTheServerWithItsAtoms) {
   }
 }
 
-// A server WinExec has just started is asked only once it listens, so the initiate that follows
-// the start is answered even when the program takes a while to come up.
-TEST_F(DdeTest, AServerJustStartedAnswersTheInitiateThatFollows) {
-  std::string command = std::string(ROSTELLE_DDE_PEER) + " slow";
-  ASSERT_GE(WinExec(command.c_str(), SW_HIDE), 32u);
-  Log().clear();
-  ATOM service = GlobalAddAtom("TESTSVC");
-  ATOM topic = GlobalAddAtom("SYSTEM");
-  SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, Me(), MAKELONG(service, topic));
-  Pump();
-  HWND started = nullptr;
-  for (const Seen& s : Only(WM_DDE_ACK)) {
-    HWND from = reinterpret_cast<HWND>(s.wParam);
-    if (s.hwnd == client_ && ProcessOfWindow(from) != static_cast<DWORD>(server_.pid())) {
-      started = from;
-    }
-    GlobalDeleteAtom(LOWORD(static_cast<std::uintptr_t>(s.lParam)));
-    GlobalDeleteAtom(HIWORD(static_cast<std::uintptr_t>(s.lParam)));
-  }
-  GlobalDeleteAtom(service);
-  GlobalDeleteAtom(topic);
-  ASSERT_NE(started, nullptr) << "the program just started answered";
-  kill(static_cast<pid_t>(ProcessOfWindow(started)), SIGKILL);
-}
-
-TEST_F(DdeTest, AdviseCarriesItsOptionsBlockAndTheClientKeepsItsOwn) {
+TEST_F(DdeTest, AdviseCarriesItsOptionsBlockAndHandsItOver) {
   HWND server = Connect();
   ASSERT_EQ(server, server_.window());
   HGLOBAL options = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 4);
@@ -302,8 +277,50 @@ TEST_F(DdeTest, AdviseCarriesItsOptionsBlockAndTheClientKeepsItsOwn) {
   ASSERT_EQ(acks.size(), 1u);
   EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(acks[0].lParam)), DDE_FACK);
   EXPECT_EQ(NameOf(HIWORD(static_cast<std::uintptr_t>(acks[0].lParam))), "EVENTS");
-  EXPECT_EQ(GlobalSize(options), 4u) << "the server freed its own copy, not ours";
-  EXPECT_EQ(GlobalFree(options), 0);
+  EXPECT_EQ(GlobalSize(options), 0u) << "the block is the server's: ours went once it crossed";
+}
+
+// What the protocol hands to the receiver is freed in the sender once the message has crossed;
+// what stays the sender's is left alone.
+TEST_F(DdeTest, WhatIsHandedOverIsFreedInTheSender) {
+  HWND server = Connect();
+  ASSERT_EQ(server, server_.window());
+  struct Case {
+    UINT message;
+    WORD flags;
+    const char* item;
+    bool block_freed;
+    bool item_freed;
+  } cases[] = {
+      {WM_DDE_ADVISE, 0, "HANDED_ADVISE", true, true},
+      {WM_DDE_DATA, 0, "HANDED_DATA", false, true},
+      {WM_DDE_DATA, DDE_FRELEASE, "HANDED_RELEASE", true, true},
+      {WM_DDE_POKE, 0, "HANDED_POKE", true, false},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 8);
+    auto* p = static_cast<unsigned char*>(GlobalLock(block));
+    p[0] = c.flags & 0xFF;
+    p[1] = c.flags >> 8;
+    p[2] = CF_TEXT;
+    p[4] = 'x';
+    GlobalUnlock(block);
+    ATOM item = GlobalAddAtom(c.item);
+    Log().clear();
+    ASSERT_TRUE(PostMessage(server, c.message, Me(), MAKELONG(block, item)));
+    Sync(server, "h" + std::to_string(++round));
+    // The server's ACK to an ADVISE names the item with an atom of our own: given back here.
+    for (const Seen& s : From(WM_DDE_ACK, server)) {
+      ATOM a = HIWORD(static_cast<std::uintptr_t>(s.lParam));
+      if (NameOf(a) == c.item) GlobalDeleteAtom(a);
+    }
+    EXPECT_EQ(GlobalSize(block) == 0, c.block_freed);
+    EXPECT_EQ(GlobalFindAtom(c.item) == 0, c.item_freed);
+    if (!c.block_freed) GlobalFree(block);
+    if (!c.item_freed) GlobalDeleteAtom(item);
+  }
 }
 
 TEST_F(DdeTest, DataTravelsBothWaysWithAckRequestAndRelease) {
@@ -353,8 +370,12 @@ TEST_F(DdeTest, DataTravelsBothWaysWithAckRequestAndRelease) {
       }
     }
     EXPECT_EQ(item_acks, ack ? 1 : 0);
-    EXPECT_EQ(GlobalSize(block), 4 + value.size() + 1) << "the sender's block stays the sender's";
-    EXPECT_EQ(GlobalFree(block), 0);
+    if (release) {
+      EXPECT_EQ(GlobalSize(block), 0u) << "fRelease hands the block over: ours went once it crossed";
+    } else {
+      EXPECT_EQ(GlobalSize(block), 4 + value.size() + 1) << "the sender's block stays the sender's";
+      EXPECT_EQ(GlobalFree(block), 0);
+    }
   }
 }
 
@@ -429,6 +450,22 @@ TEST_F(DdeTest, AKilledServerEndsTheClientsWaitAsTerminate) {
   EXPECT_FALSE(std::filesystem::exists(backend::SocketDirectory() + "/" +
                                        std::to_string(ProcessOfWindow(server))))
       << "the dead server's socket is cleared away";
+}
+
+// This process's copy of a command block from a peer that dies before it is acknowledged goes
+// with the conversation.
+TEST_F(DdeTest, ACommandBlockOfAKilledPeerIsFreed) {
+  HWND server = Connect();
+  ASSERT_EQ(server, server_.window());
+  Log().clear();
+  Execute(server, "ExecuteBack");
+  ASSERT_TRUE(PumpUntil([&] { return !From(WM_DDE_EXECUTE, server).empty(); }));
+  HGLOBAL copy = HIWORD(static_cast<std::uintptr_t>(From(WM_DDE_EXECUTE, server)[0].lParam));
+  EXPECT_STREQ(static_cast<const char*>(GlobalLock(copy)), "back");
+  GlobalUnlock(copy);
+  server_.Kill(SIGKILL);
+  ASSERT_TRUE(PumpUntil([&] { return !From(WM_DDE_TERMINATE, server).empty(); }));
+  EXPECT_EQ(GlobalSize(copy), 0u) << "never to be acknowledged: freed when the peer went";
 }
 
 TEST_F(DdeTest, AStoppedServerIsSkippedAndItsLateAnswerDropped) {

@@ -9,11 +9,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/qt/ipc_transport.h"
 #include "platform/qt/ipc_wire.h"
 #include "platform/win.h"
@@ -24,11 +23,6 @@ using namespace win;
 
 HWND g_client = nullptr;
 ATOM g_item = 0;
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string NameOf(ATOM atom) {
   char buffer[256];
@@ -48,9 +42,13 @@ void Notify(HWND self, WORD flags, const std::string& text) {
   p[3] = 0;
   std::memcpy(p + 4, text.c_str(), text.size() + 1);
   GlobalUnlock(block);
-  PostMessage(g_client, WM_DDE_DATA, reinterpret_cast<WPARAM>(self),
-              MAKELONG(block, GlobalAddAtom("EVENTS")));
-  GlobalFree(block);
+  ATOM item = GlobalAddAtom("EVENTS");
+  if (!PostMessage(g_client, WM_DDE_DATA, reinterpret_cast<WPARAM>(self), MAKELONG(block, item))) {
+    GlobalDeleteAtom(item);
+    GlobalFree(block);
+  } else if (!(flags & DDE_FRELEASE)) {
+    GlobalFree(block);  // without fRelease the block stays ours
+  }
 }
 
 std::string Hex(unsigned v) {
@@ -71,6 +69,12 @@ void OnExecute(HWND self, WPARAM client, HGLOBAL commands) {
     Notify(self, flags, text.substr(comma + 1, text.size() - comma - 2));
   } else if (text == "ReportFocus") {
     Notify(self, 0, GetFocus() == self ? "focus:1" : "focus:0");
+  } else if (text == "ExecuteBack") {
+    // A command the other way, never to be acknowledged before this process dies.
+    HGLOBAL back = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 5);
+    std::memcpy(GlobalLock(back), "back", 5);
+    GlobalUnlock(back);
+    PostMessage(g_client, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(self), MAKELONG(0, back));
   } else if (text == "Terminate") {
     PostMessage(g_client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(self), 0);
     g_client = nullptr;
@@ -85,7 +89,10 @@ LRESULT ServerProc(HWND self, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DDE_INITIATE: {
       std::string topic = NameOf(high);
-      if (Lower(NameOf(low)) != "testsvc" || Lower(topic) != "system") return 0;
+      if (!rostelle::EqualsIgnoringCase(NameOf(low), "testsvc") ||
+          !rostelle::EqualsIgnoringCase(topic, "system")) {
+        return 0;
+      }
       g_client = reinterpret_cast<HWND>(wParam);
       SendMessage(g_client, WM_DDE_ACK, reinterpret_cast<WPARAM>(self),
                   MAKELONG(GlobalAddAtom("TESTSVC"), GlobalAddAtom(topic.c_str())));
@@ -112,13 +119,15 @@ LRESULT ServerProc(HWND self, UINT message, WPARAM wParam, LPARAM lParam) {
       WORD flags = static_cast<WORD>(p[0] | p[1] << 8);
       std::string value = reinterpret_cast<const char*>(p + 4);
       GlobalUnlock(low);
+      std::string item = NameOf(high);  // the ACK below hands the atom back
       if (flags & DDE_FACK) {
         PostMessage(reinterpret_cast<HWND>(wParam), WM_DDE_ACK, reinterpret_cast<WPARAM>(self),
                     MAKELONG(DDE_FACK, high));
       }
       bool freed = false;
       if (flags & DDE_FRELEASE) freed = GlobalFree(low) == 0 && GlobalSize(low) == 0;
-      Notify(self, 0, "data:" + value + ":" + NameOf(high) + ":freed=" + (freed ? "1" : "0"));
+      if (!(flags & DDE_FACK)) GlobalDeleteAtom(high);
+      Notify(self, 0, "data:" + value + ":" + item + ":freed=" + (freed ? "1" : "0"));
       return 0;
     }
     case WM_DDE_ACK:
@@ -180,12 +189,6 @@ int FakePeer(bool other_user) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "fake") == 0) {
     return FakePeer(std::strcmp(argv[2], "nobody") == 0);
-  }
-  // "slow": a server that takes a while before it listens, as a program started on demand does.
-  // It ends by itself after a while, so a test that fails before killing it leaves nothing.
-  if (argc == 2 && std::strcmp(argv[1], "slow") == 0) {
-    alarm(20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
   }
   WNDCLASS wc;
   wc.lpfnWndProc = ServerProc;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/ascii.h"
 #include "platform/qt/printer_setup.h"
 #include "platform/win.h"
 
@@ -28,11 +29,6 @@ std::map<HINSTANCE, std::unique_ptr<Module>>& modules() {
 Module* AsModule(HINSTANCE h) {
   auto it = modules().find(h);
   return it == modules().end() ? nullptr : it->second.get();
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -66,7 +62,7 @@ DWORD GlobalCompactEntry(DWORD bytes) { return GlobalCompact(bytes); }
 
 HINSTANCE LoadLibrary(const char* name) {
   if (!name || !*name) return Failure(2);
-  std::string lower = Lower(std::filesystem::path(name).filename().string());
+  std::string lower = rostelle::AsciiLowerText(std::filesystem::path(name).filename().string());
   auto m = std::make_unique<Module>();
   if (lower == "krnl386.exe") {
     m->kind = Module::Kind::kKernel;

@@ -13,7 +13,6 @@
 
 #include "platform/codepage.h"
 #include "platform/profile.h"
-#include "platform/qt/dde.h"
 #include "platform/qt/window_table.h"
 
 namespace win::backend {
@@ -163,18 +162,12 @@ UINT WinExec(const char* command_line, int) {
   argv.push_back(nullptr);
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return 8;
-  int started[2];
-  if (pipe2(started, O_CLOEXEC) != 0) {
-    close(report[0]);
-    close(report[1]);
-    return 8;
-  }
   // The program runs as a grandchild, so it is never left a zombie of ours; an exec failure
-  // comes back through `report`, which a successful exec closes, and the grandchild's pid
-  // through `started`, so that a server started here is waited for before it is asked.
+  // comes back through `report`, which a successful exec closes.
   pid_t child = fork();
   if (child < 0) {
-    for (int fd : {report[0], report[1], started[0], started[1]}) close(fd);
+    close(report[0]);
+    close(report[1]);
     return 8;
   }
   if (child == 0) {
@@ -187,21 +180,12 @@ UINT WinExec(const char* command_line, int) {
       (void)ignored;
       _exit(127);
     }
-    ssize_t ignored = write(started[1], &grandchild, sizeof grandchild);
-    (void)ignored;
     _exit(grandchild < 0 ? 1 : 0);
   }
   close(report[1]);
-  close(started[1]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  pid_t grandchild = -1;
-  ssize_t got_pid;
-  do {
-    got_pid = read(started[0], &grandchild, sizeof grandchild);
-  } while (got_pid < 0 && errno == EINTR);
-  close(started[0]);
   int err = 0;
   ssize_t got;
   do {
@@ -210,7 +194,6 @@ UINT WinExec(const char* command_line, int) {
   close(report[0]);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 8;
   if (got == static_cast<ssize_t>(sizeof err)) return ExecFailureCode(err);
-  if (got_pid == static_cast<ssize_t>(sizeof grandchild)) backend::NoteStartedProgram(grandchild);
   return 33;
 }
 

@@ -2,24 +2,17 @@
 // CallWindowProc and DefWindowProc.
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "platform/qt/dde.h"
 #include "platform/qt/host_widgets.h"
 #include "platform/qt/window_table.h"
 
 namespace win::backend {
-namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-}  // namespace
 
 HWND FindLocalWindow(const char* class_name, const char* window_name) {
   for (Window* w : AllWindows()) {
     if (w->style & WS_CHILD) continue;
-    if (class_name && Lower(class_name) != Lower(w->class_name)) continue;
+    if (class_name && !rostelle::EqualsIgnoringCase(class_name, w->class_name)) continue;
     if (window_name && GetWindowTextString(w->handle) != window_name) continue;
     return w->handle;
   }

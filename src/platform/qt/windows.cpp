@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/ascii.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dde.h"
 #include "platform/qt/host_widgets.h"
@@ -23,12 +24,6 @@ std::map<std::string, ClassInfo>& classes() {
   static std::map<std::string, ClassInfo> c;
   return c;
 }
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 
 void DestroyTree(Window* w) {
   HWND h = w->handle;
@@ -80,7 +75,7 @@ using namespace backend;
 
 ATOM RegisterClass(const WNDCLASS* wc) {
   if (!wc || !wc->lpszClassName || !*wc->lpszClassName || !wc->lpfnWndProc) return 0;
-  std::string key = Lower(wc->lpszClassName);
+  std::string key = rostelle::AsciiLowerText(wc->lpszClassName);
   if (classes().count(key) || ControlKind(key) != Kind::kPlain) return 0;
   classes()[key] = ClassInfo{*wc, wc->lpszClassName};
   return static_cast<ATOM>(classes().size());
@@ -88,7 +83,7 @@ ATOM RegisterClass(const WNDCLASS* wc) {
 
 BOOL UnregisterClass(const char* class_name, HINSTANCE) {
   if (!class_name) return FALSE;
-  return classes().erase(Lower(class_name)) ? TRUE : FALSE;
+  return classes().erase(rostelle::AsciiLowerText(class_name)) ? TRUE : FALSE;
 }
 
 HMENU ControlId(int id) {
@@ -99,7 +94,7 @@ HWND CreateWindow(const char* class_name, const char* window_name, DWORD style, 
                   int width, int height, HWND parent, HMENU menu_or_id, HINSTANCE, void* param) {
   EnsureApplication();
   if (!class_name) return nullptr;
-  std::string key = Lower(class_name);
+  std::string key = rostelle::AsciiLowerText(class_name);
   Kind kind = ControlKind(key);
   const ClassInfo* info = nullptr;
   if (kind == Kind::kPlain) {
