@@ -100,19 +100,19 @@ TEST_F(SortOrdersTest, MissingFilesThatFitOnlyOneByOneAreNotAllBuilt) {
   ASSERT_FALSE(Attach(kAddressBook, Rebuild::kAll, 1));
   std::filesystem::remove(Index(".x01"));
   std::filesystem::remove(Index(".x02"));
-  const std::vector<OrderSpec>& specs = OrdersOfKind(kAddressBook);
-  auto need = [](const OrderSpec& spec) {
-    return static_cast<uint64_t>(spec.bytes_per_record) * 1000 + 2048;
+  const std::vector<OrderSpec>& orders = OrdersOfKind(kAddressBook);
+  auto need = [](const OrderSpec& order) {
+    return static_cast<uint64_t>(order.bytes_per_record) * 1000 + 2048;
   };
   // Room for either file, not for both.
-  free_ = std::max(need(specs[0]), need(specs[1])) + 1;
+  free_ = std::max(need(orders[0]), need(orders[1])) + 1;
   EXPECT_TRUE(Attach(kAddressBook, Rebuild::kMissingOnly, 1));
   EXPECT_EQ(messages_, std::vector<std::string>{dir_.path()});
   EXPECT_TRUE(Exists(Index(".x01"))) << "the first one that fits";
   EXPECT_FALSE(Exists(Index(".x02")));
   EXPECT_EQ(indexes_.count(), 0);
   // With room for both, both are built.
-  free_ = need(specs[0]) + need(specs[1]) + 1;
+  free_ = need(orders[0]) + need(orders[1]) + 1;
   std::filesystem::remove(Index(".x01"));
   EXPECT_FALSE(Attach(kAddressBook, Rebuild::kMissingOnly, 1));
   EXPECT_EQ(Creations(), 2);
