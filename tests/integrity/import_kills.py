@@ -52,23 +52,16 @@ class ImportKills(IntegrityTest):
             problems.append('header count %d but only %d records in the file' % (count, whole))
         for view, rows in views.items():
             want = self.old + self.new
-            if rows != want[:len(rows)]:
-                bad = next(n for n, (a, b) in enumerate(zip(rows, want), start=1) if a != b) \
-                    if len(rows) <= len(want) else len(want) + 1
-                problems.append('%s: record %d is not what was imported: %r' % (
-                    view, bad, rows[bad - 1] if bad <= len(rows) else None))
+            bad = next((n for n, row in enumerate(rows, start=1)
+                        if n > len(want) or row != want[n - 1]), None)
+            if bad is not None:
+                problems.append('%s: record %d is not what was there or imported: %r' % (
+                    view, bad, rows[bad - 1]))
             if len(rows) < RECORDS:
                 problems.append('%s: old records lost' % view)
         if problems:
             return problems
-        dump = support.tool('dump', table, '--order', '2', timeout=20)
-        if dump.returncode != 0:
-            return ['dump --order 2 afterwards: %r' % dump]
-        check = support.tool('check', table, timeout=20)
-        if check.returncode != 0 or check.out != 'ok\n':
-            found = (check.out + check.err).strip().replace('\n', '; ')
-            problems.append('check after dump: %s' % found)
-        return problems
+        return support.orders_problems_after_reopen(table)
 
     def test_import_into_ordered_table_is_whole_at_every_kill(self):
         args = [support.TOOL, 'import', 'book.dbf', 'people.csv', '--csv']
