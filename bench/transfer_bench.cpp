@@ -1,6 +1,7 @@
 // Imports against the table layer's bulk append of the same records in the same run: 100,000
 // records from a comma-delimited file, from a dBASE table through Match All, and 10,000 cards
-// of a Cardfile. Each run appends to a fresh Address Book table.
+// of a Cardfile. Each run appends to a fresh Address Book table; the *SixOrders runs to one
+// with its six sort orders open, as the program has it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "tables/layouts.h"
+#include "tables/sort_orders.h"
 #include "tables/table.h"
 #include "tables/table_bulk.h"
 #include "tables/table_text.h"
@@ -137,36 +139,54 @@ ImportJoins AllJoins() {
   return MatchAllJoins(AddressBookLayout(), AddressBookLayout());
 }
 
+enum class Orders { kNone, kSix };
+
 template <typename Run>
-void Measure(benchmark::State& state, Run&& run) {
+void Measure(benchmark::State& state, Run&& run, Orders orders = Orders::kNone) {
   Table target;
+  TableIndexes indexes;
   for (auto _ : state) {
     state.PauseTiming();
+    indexes.CloseIndexes();
     FreshTarget(&target);
+    if (orders == Orders::kSix) {
+      AttachSortOrders(kAddressBook, Rebuild::kAll, target.path(), target, indexes, 0);
+    }
     state.ResumeTiming();
     run(target);
     benchmark::DoNotOptimize(target.RecordCount());
   }
 }
 
-void BM_ImportCsv(benchmark::State& state) {
+void ImportCsv(benchmark::State& state, Orders orders) {
   const std::string& csv = CsvFile();
+  // The file's values are the layout's fields but the memo, in order (as the export writes them).
   ImportJoins joins;
-  for (int i = 1; i <= 25; ++i) {
-    joins.push_back({"FIELD" + std::to_string(i), AddressBookLayout()[static_cast<size_t>(i - 1)].name});
+  for (const FieldDescriptor& field : AddressBookLayout()) {
+    if (field.type == FieldType::kMemo) continue;
+    joins.push_back({"FIELD" + std::to_string(joins.size() + 1), field.name});
   }
-  Measure(state, [&](Table& target) {
-    ImportOutcome outcome;
-    ImportFile(ImportType::kDelimited, csv, target, joins, {}, Settings(), &outcome);
-  });
+  Measure(
+      state,
+      [&](Table& target) {
+        ImportOutcome outcome;
+        ImportFile(ImportType::kDelimited, csv, target, joins, {}, Settings(), &outcome);
+      },
+      orders);
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_BulkAppendCsv(benchmark::State& state) {
+void BulkAppendCsv(benchmark::State& state, Orders orders) {
   const std::string& csv = CsvFile();
-  Measure(state, [&](Table& target) { AppendFromText(target, csv, TextKind::kDelimited); });
+  Measure(state, [&](Table& target) { AppendFromText(target, csv, TextKind::kDelimited); },
+          orders);
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
+
+void BM_ImportCsv(benchmark::State& state) { ImportCsv(state, Orders::kNone); }
+void BM_BulkAppendCsv(benchmark::State& state) { BulkAppendCsv(state, Orders::kNone); }
+void BM_ImportCsvSixOrders(benchmark::State& state) { ImportCsv(state, Orders::kSix); }
+void BM_BulkAppendCsvSixOrders(benchmark::State& state) { BulkAppendCsv(state, Orders::kSix); }
 
 void BM_ImportDbfMatchAll(benchmark::State& state) {
   const std::string& source = DbfSource();
@@ -202,6 +222,8 @@ void BM_BulkAppendCards(benchmark::State& state) {
 
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BulkAppendCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportCsvSixOrders)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BulkAppendCsvSixOrders)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportDbfMatchAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BulkAppendDbf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportCardfile)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -2,6 +2,7 @@
 #include "tables/table.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/ascii.h"
 
@@ -40,6 +41,38 @@ Table::SequentialScope::~SequentialScope() {
   if (--table_.sequential_ != 0) return;
   table_.DropWindow();
   table_.file_.DropView();
+}
+
+Table::AppendRun::AppendRun(Table& table) : table_(table), observer_(table.observer_) {
+  Begin();
+  held_since_ = std::chrono::steady_clock::now();
+}
+
+Table::AppendRun::~AppendRun() { End(); }
+
+void Table::AppendRun::Begin() {
+  held_ = table_.file_.BeginHeldAppends();
+  // The observer batches only while nobody else can append: its batch then covers the table.
+  if (held_ && observer_ != nullptr) observer_->AppendRunBegun();
+}
+
+void Table::AppendRun::End() {
+  if (!held_) return;
+  if (observer_ != nullptr) observer_->AppendRunEnded();
+  table_.file_.EndHeldAppends();
+  held_ = false;
+}
+
+void Table::AppendRun::Appended() {
+  if (!held_ || ++since_renewed_ < kRenewEvery) return;
+  since_renewed_ = 0;
+  End();
+  const auto now = std::chrono::steady_clock::now();
+  if (now - held_since_ >= kHoldBeforePause) {
+    std::this_thread::sleep_for(kPause);
+    held_since_ = std::chrono::steady_clock::now();
+  }
+  Begin();
 }
 
 bool Table::Create(const std::string& path, const FieldList& fields) {

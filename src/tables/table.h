@@ -10,6 +10,7 @@
 #ifndef ROSTELLE_TABLES_TABLE_H_
 #define ROSTELLE_TABLES_TABLE_H_
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -116,6 +117,12 @@ class RecordObserver {
   virtual void EndChange() {}
   virtual void RecordAppended(uint32_t recno, std::string_view record) = 0;
   virtual void RecordChanged(uint32_t recno, std::string_view before, std::string_view after) = 0;
+  // A run of appends (Table::AppendRun) holds the table's append lock from AppendRunBegun to
+  // AppendRunEnded, which come in pairs (again at each renewal of the hold). Between them an
+  // observer may keep its files locked and follow the appends in batches; it is up to date
+  // again when AppendRunEnded returns.
+  virtual void AppendRunBegun() {}
+  virtual void AppendRunEnded() {}
 };
 
 // A record of `format` as a new one starts: C blank, N zero, L false, D empty, M none.
@@ -316,30 +323,32 @@ class Table {
   };
 
   // A run of appends (an import, a bulk copy) under one hold of the header lock: each append
-  // then costs its writes only. Other programs wait to append until the hold ends, so a long
-  // run renews it every kRenewEvery appends (Renewed), letting them in between. Nothing is
-  // held when the lock was not had in time: the appends then lock one by one.
+  // then costs its writes only, and the observer (the index files) may follow in batches. Other
+  // programs wait to append until the hold ends, so a long run renews it every kRenewEvery
+  // appends (Appended), and when it has been held for kHoldBeforePause lets go for kPause first:
+  // longer than a waiter's poll, so that a waiting program gets its turn. Nothing is held when
+  // the lock was not had in time: the appends then lock one by one.
   class AppendRun {
    public:
     static constexpr int kRenewEvery = 256;
-    explicit AppendRun(Table& table) : table_(table), held_(table.file_.BeginHeldAppends()) {}
-    ~AppendRun() {
-      if (held_) table_.file_.EndHeldAppends();
-    }
+    static constexpr std::chrono::milliseconds kHoldBeforePause{20};
+    static constexpr std::chrono::microseconds kPause{1500};
+    explicit AppendRun(Table& table);
+    ~AppendRun();
     AppendRun(const AppendRun&) = delete;
     AppendRun& operator=(const AppendRun&) = delete;
     // Counts one append; every kRenewEvery appends the hold is given up and taken again.
-    void Appended() {
-      if (!held_ || ++since_renewed_ < kRenewEvery) return;
-      since_renewed_ = 0;
-      table_.file_.EndHeldAppends();
-      held_ = table_.file_.BeginHeldAppends();
-    }
+    void Appended();
 
    private:
+    void Begin();
+    void End();
+
     Table& table_;
-    bool held_;
+    RecordObserver* observer_;
+    bool held_ = false;
     int since_renewed_ = 0;
+    std::chrono::steady_clock::time_point held_since_;
   };
 
  private:

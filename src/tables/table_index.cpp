@@ -499,7 +499,7 @@ bool TableIndexes::OpenIndexes(Table& table, const std::vector<std::string>& pat
   std::vector<OpenIndex> opened;
   bool ok = true;
   for (size_t i = 0; ok && i < paths.size(); ++i) {
-    OpenIndex index{std::make_unique<IndexFile>(), keys[i], 0};
+    OpenIndex index{std::make_unique<IndexFile>(), keys[i], 0, false, nullptr};
     IndexOpenMode mode = ModeFor(paths[i]);
     switch (index.file->TryOpen(paths[i], mode)) {
       case IndexFile::OpenResult::kOpened:
@@ -539,10 +539,12 @@ void TableIndexes::CloseIndexes() {
     table_->SetObserver(nullptr);
     table_->SetCloseHook(nullptr);
   }
+  if (table_ != nullptr) FlushPending();
+  DropRun();
+  run_depth_ = 0;
   table_ = nullptr;
   steps_scope_.reset();
   steps_depth_ = 0;
-  write_scopes_.clear();
   cursor_.reset();
   files_.clear();
   active_ = 0;
@@ -617,6 +619,7 @@ bool TableIndexes::CatchUp(OpenIndex& index) {
 
 uint64_t TableIndexes::OrdinalPosition() {
   if (table_ == nullptr || active_ == 0) return table_ != nullptr ? table_->RecordNumber() : 0;
+  FlushPending();
   if (table_->at_end()) return active().file->size() + 1;
   active().key.build(table_->Record(), &key_);
   return active().file->OrdinalOf(key_, table_->RecordNumber());
@@ -624,6 +627,7 @@ uint64_t TableIndexes::OrdinalPosition() {
 
 void TableIndexes::GoToOrdinal(uint64_t k) {
   if (table_ == nullptr) return;
+  FlushPending();
   if (active_ == 0) {
     table_->GoTo(k > UINT32_MAX ? 0 : static_cast<uint32_t>(k));
     return;
@@ -770,6 +774,7 @@ uint32_t TableIndexes::Prev(uint32_t recno, std::string_view record) {
 
 void TableIndexes::BeginSteps() {
   if (steps_depth_++ != 0 || active_ == 0 || table_ == nullptr) return;
+  FlushPending();
   if (steps_scope_ && table_->in_sequential_walk()) return;  // kept from the walk's last step
   steps_scope_.reset();
   ReopenIfReplaced();
@@ -790,8 +795,9 @@ void TableIndexes::EndSteps() {
 }
 
 bool TableIndexes::BeginChange() {
-  write_scopes_.clear();
   if (steps_depth_ == 0) steps_scope_.reset();  // a walk's kept view gives way to the change
+  if (run_held_) return true;  // every file is locked, and in step, since the run began
+  write_scopes_.clear();
   for (OpenIndex& index : files_) {
     auto scope = std::make_unique<IndexFile::WriteScope>(index.file.get());
     if (!scope->held()) {
@@ -808,9 +814,22 @@ bool TableIndexes::BeginChange() {
   return true;
 }
 
-void TableIndexes::EndChange() { write_scopes_.clear(); }
+void TableIndexes::EndChange() {
+  if (!run_held_) write_scopes_.clear();
+}
 
 void TableIndexes::RecordAppended(uint32_t recno, std::string_view record) {
+  if (run_held_) {
+    constexpr size_t kMostPending = 4096;
+    for (OpenIndex& index : files_) {
+      if (!index.pending) index.pending = std::make_unique<FlatEntries>(index.key.length);
+      index.key.build(record, &key_);
+      index.pending->Add(key_, recno);
+      run_pending_ = true;
+    }
+    if (!files_.empty() && files_.front().pending->size() >= kMostPending) FlushPending();
+    return;
+  }
   const TableStamp stamp = StampOfTable(*table_);
   for (OpenIndex& index : files_) {
     index.key.build(record, &key_);
@@ -821,6 +840,7 @@ void TableIndexes::RecordAppended(uint32_t recno, std::string_view record) {
 }
 
 void TableIndexes::RecordChanged(uint32_t recno, std::string_view before, std::string_view after) {
+  FlushPending();  // the record may be one of them
   const TableStamp stamp = StampOfTable(*table_);
   for (OpenIndex& index : files_) {
     index.key.build(before, &key_);
@@ -828,6 +848,36 @@ void TableIndexes::RecordChanged(uint32_t recno, std::string_view before, std::s
     bool ok = key_ == other_key_ || index.file->Replace(key_, other_key_, recno);
     if (!ok || !index.file->SetCovered(stamp)) index.file->MarkOutOfStep();
   }
+}
+
+void TableIndexes::AppendRunBegun() {
+  if (run_depth_++ != 0 || table_ == nullptr || files_.empty()) return;
+  if (!BeginChange()) return;  // the appends then lock the files one by one
+  run_held_ = true;
+}
+
+void TableIndexes::AppendRunEnded() {
+  if (run_depth_ == 0 || --run_depth_ != 0) return;
+  FlushPending();
+  DropRun();
+}
+
+void TableIndexes::FlushPending() {
+  if (!run_pending_) return;
+  run_pending_ = false;
+  const TableStamp stamp = StampOfTable(*table_);
+  for (OpenIndex& index : files_) {
+    if (!index.pending || index.pending->empty()) continue;
+    index.pending->Sort();
+    if (!index.file->InsertMany(*index.pending, stamp)) index.file->MarkOutOfStep();
+    index.pending->Clear();
+  }
+}
+
+void TableIndexes::DropRun() {
+  run_held_ = false;
+  run_pending_ = false;
+  write_scopes_.clear();
 }
 
 TableIndexes& IndexesOfSlot(int slot) {

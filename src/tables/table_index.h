@@ -117,6 +117,11 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   void EndChange() override;
   void RecordAppended(uint32_t recno, std::string_view record) override;
   void RecordChanged(uint32_t recno, std::string_view before, std::string_view after) override;
+  // Through a run of appends every file stays locked and the appended records' entries are
+  // kept, then written to each file in one commit with the table's stamp (at the run's end or
+  // renewal, or before anything reads the files).
+  void AppendRunBegun() override;
+  void AppendRunEnded() override;
 
  private:
   struct OpenIndex {
@@ -124,9 +129,14 @@ class TableIndexes : public RecordOrder, public RecordObserver {
     IndexKey key;
     uint64_t inode = 0;  // of the file when opened, to notice a file replaced behind the path
     bool stale_reported = false;  // out of step and open read-only: reported once
+    std::unique_ptr<FlatEntries> pending;  // appended in a run, not yet in the file
   };
   void Attach(Table& table);
   OpenIndex& active() { return files_[active_ - 1]; }
+  // Writes the entries kept during a run of appends, stamped with the table as it is now.
+  void FlushPending();
+  // Ends a run's hold of the files (after FlushPending).
+  void DropRun();
   // Brings `index` in step with the table: appended records indexed, otherwise rebuilt.
   bool CatchUp(OpenIndex& index);
   // Whether the file is still built for `index`'s key.
@@ -164,6 +174,9 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   int walk_direction_ = 0;
   std::optional<IndexFile::ReadScope> steps_scope_;  // held during one positioning operation
   std::vector<std::unique_ptr<IndexFile::WriteScope>> write_scopes_;  // during one change
+  int run_depth_ = 0;       // nested AppendRunBegun calls
+  bool run_held_ = false;   // the files are locked for the run (write_scopes_) and batch
+  bool run_pending_ = false;  // some file has pending entries
   IndexProgress progress_;
   std::string key_, other_key_, fresh_;  // scratch
 };

@@ -129,6 +129,48 @@ TEST_F(TableIndexTest, FilterAndEmptyResults) {
   table_.SetFilter(nullptr);
 }
 
+// Through a run of appends the files follow in batches: a walk in the middle of the run and
+// a change of a record appended in it see every record, and once the run (renewed on the way)
+// has ended another process finds the files in step, with no catching up left to do.
+TEST_F(TableIndexTest, AnAppendRunFollowsInBatches) {
+  Append(table_, {{"M", "", "", {}}});
+  UseOrder(table_, indexes_, 1, "o.x01");
+  const int kAppended = Table::AppendRun::kRenewEvery * 2 + 10;
+  auto first_of = [](int n) { return "F" + std::to_string((n * 7919) % 100000 + 100000); };
+  {
+    Table::AppendRun run(table_);
+    for (int n = 1; n <= kAppended; ++n) {
+      if (n % 50 == 0) {
+        // Appended blank, then named: the change of a record whose entry waits in the batch.
+        ASSERT_TRUE(table_.AppendRecord(BlankRecord(table_.format())));
+        ASSERT_TRUE(table_.PutText(2, first_of(n)));
+      } else {
+        Table::RecordEdit edit(table_, Table::RecordEdit::Kind::kNewRecord);
+        ASSERT_TRUE(edit.PutText(2, first_of(n)));
+        ASSERT_TRUE(edit.Commit());
+      }
+      run.Appended();
+      if (n == Table::AppendRun::kRenewEvery + 5) {
+        ASSERT_EQ(Walk(table_).size(), static_cast<size_t>(n + 1)) << "in the middle of the run";
+        table_.GoBottom();
+        EXPECT_EQ(table_.FieldText(2).substr(0, 1), "M");
+      }
+    }
+  }
+  std::vector<std::pair<std::string, uint32_t>> expected = {{"M", 1}};
+  for (int n = 1; n <= kAppended; ++n) expected.push_back({first_of(n), uint32_t(n + 1)});
+  std::sort(expected.begin(), expected.end());
+  std::vector<uint32_t> order;
+  for (const auto& e : expected) order.push_back(e.second);
+  EXPECT_EQ(Walk(table_), order);
+
+  IndexFile file;
+  ASSERT_TRUE(file.Open(dir_.File("o.x01"), IndexOpenMode::kReadOnly));
+  EXPECT_EQ(file.size(), static_cast<uint64_t>(kAppended + 1));
+  EXPECT_EQ(file.covered(), StampOfTable(table_)) << "in step as the run left it";
+  EXPECT_TRUE(file.Verify());
+}
+
 TEST_F(TableIndexTest, AnotherProcessChangeIsSeen) {
   Append(table_, {{"B", "", "", {}}, {"D", "", "", {}}});
   UseOrder(table_, indexes_, 1, "o.x01");

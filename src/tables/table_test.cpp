@@ -113,6 +113,43 @@ TEST_F(TableTest, AnAppendRunHoldsTheHeaderLockAndAppendsAsUsual) {
   EXPECT_EQ(std::string(reader.FieldText(kName).substr(0, 4)), "R259");
 }
 
+// A long run of appends lets a program waiting to append in on the way: another process that
+// polls for the header lock gets it while the run goes on, well before its wait gives up.
+TEST_F(TableTest, ALongAppendRunLetsAWaitingProgramIn) {
+  int done[2];
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(done[0]);
+    UniqueFd fd(::open(path_.c_str(), O_RDWR | O_CLOEXEC));
+    // Starts once the run holds the lock.
+    while (fd.valid() && LockByte(fd.get(), kLockBase, LockWait::kNoWait)) {
+      UnlockByte(fd.get(), kLockBase);
+      ::usleep(100);
+    }
+    const char got = fd.valid() && LockByte(fd.get(), kLockBase, LockWait::kWait) ? '1' : '0';
+    ::write(done[1], &got, 1);
+    ::_exit(0);
+  }
+  ::close(done[1]);
+  ::fcntl(done[0], F_SETFL, O_NONBLOCK);
+  char got = 0;
+  {
+    Table::AppendRun run(table_);
+    // At most 30 seconds of appends; the child's wait ends after about 5.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (got == 0 && std::chrono::steady_clock::now() < give_up) {
+      ASSERT_TRUE(table_.AppendRecord(BlankRecord(table_.format())));
+      run.Appended();
+      if (::read(done[0], &got, 1) != 1) got = 0;
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(done[0]);
+  EXPECT_EQ(got, '1') << "the waiting program never had the lock";
+}
+
 TEST_F(TableTest, SkipSetsTheFlagsAtBothEnds) {
   Fill(3);
   table_.GoTop();

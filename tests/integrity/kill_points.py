@@ -51,14 +51,7 @@ def whole_table_problems(folder, expected_rows, last_choices):
                 view, len(expected_rows), last))
     if problems:
         return problems
-    dump = support.tool('dump', table, '--order', '2', timeout=20)
-    if dump.returncode != 0:
-        return ['dump --order 2 afterwards: %r' % dump]
-    check = support.tool('check', table, timeout=20)
-    if check.returncode != 0 or check.out != 'ok\n':
-        found = (check.out + check.err).strip().replace('\n', '; ')
-        problems.append('check after dump: %s' % found)
-    return problems
+    return support.orders_problems_after_reopen(table)
 
 
 class KillPoints(IntegrityTest):

@@ -298,6 +298,18 @@ def table_shape(path):
     return count, max(0, len(data) - header_length) // record_length
 
 
+def orders_problems_after_reopen(table):
+    """Opens the table through the program (a walk in order 2, which brings every sort order in
+    step) and returns what `check` then finds wrong with its sort orders."""
+    dump = tool('dump', table, '--order', '2', timeout=20)
+    if dump.returncode != 0:
+        return ['dump --order 2 afterwards: %r' % dump]
+    check = tool('check', table, timeout=20)
+    if check.returncode != 0 or check.out != 'ok\n':
+        return ['check after dump: %s' % (check.out + check.err).strip().replace('\n', '; ')]
+    return []
+
+
 def snapshot(folder):
     """The bytes of every file in `folder`, by name."""
     files = {}

@@ -42,6 +42,8 @@ struct IndexEntry {
   }
 };
 
+class IndexTransaction;
+
 class IndexFile {
  public:
   IndexFile();
@@ -96,6 +98,9 @@ class IndexFile {
   uint64_t size();
   // Adds the entry; an entry already there is left as it is. `key` must be key_length() long.
   bool Insert(std::string_view key, uint32_t recno);
+  // Adds the entries of `sorted` (after FlatEntries::Sort(), keys of key_length()) and records
+  // `stamp` as covered, all in one commit: the file has every one of them or none.
+  bool InsertMany(const FlatEntries& sorted, const TableStamp& stamp);
   // Removes the entry; an entry that is not there is not an error.
   bool Erase(std::string_view key, uint32_t recno);
   // A record's key changed: erases (old_key, recno) and inserts (new_key, recno).
@@ -269,6 +274,8 @@ class IndexFile {
                     SortedRows& sorted, const TableStamp& stamp);
   void CheckKeyLength(std::string_view key) const;
   void InsertLocked(std::string_view key, uint32_t recno);
+  // Adds the entry to the tree `txn` builds; false when it was there already.
+  bool InsertInto(IndexTransaction* txn, std::string_view key, uint32_t recno);
   void EraseLocked(std::string_view key, uint32_t recno);
   uint64_t OrdinalLocked(std::string_view key, uint32_t recno);
   void VerifyNode(uint32_t id, int level, uint64_t entries, const IndexEntry* low,

@@ -9,33 +9,54 @@
 
 namespace rostelle {
 
-// The pages of one change, and its commit. Pages reachable from the current header are never
-// overwritten; the pages the change replaces join the free list after the commit.
+// The pages of one change (one or many entries), and its commit. Pages reachable from the
+// current header are never overwritten: the change's pages go to free or new page numbers and
+// are written, in file order, just before the header that makes them the tree. The pages the
+// change replaces join the free list after the commit; a page the change itself wrote and then
+// replaced is taken again by its next page.
 class IndexTransaction {
  public:
   explicit IndexTransaction(IndexFile* index) : index_(index), next_(index->header_) {}
 
   IndexHeader& next() { return next_; }
-  // Seals `page`, writes it to a free or new page number and returns that number.
+  // Gives `page` a free or new page number and returns that number.
   uint32_t Write(Page* page);
   // A page written by this change, or null.
   std::shared_ptr<const Page> Written(uint32_t id) const {
     auto it = written_.find(id);
     return it == written_.end() ? nullptr : it->second;
   }
-  void Free(uint32_t id) { freed_.push_back(id); }
+  // A page written by this change, to change further in place, or null.
+  Page* Owned(uint32_t id) {
+    auto it = written_.find(id);
+    return it == written_.end() ? nullptr : it->second.get();
+  }
+  void Free(uint32_t id) {
+    if (written_.erase(id) != 0) {
+      reusable_.push_back(id);
+    } else {
+      freed_.push_back(id);
+    }
+  }
   void Commit();
 
  private:
   uint32_t Allocate();
+  void WritePages();
 
   IndexFile* index_;
   IndexHeader next_;
-  std::unordered_map<uint32_t, std::shared_ptr<const Page>> written_;
-  std::vector<uint32_t> freed_;
+  std::unordered_map<uint32_t, std::shared_ptr<Page>> written_;  // sealed when written out
+  std::vector<uint32_t> reusable_;  // written by this change, then replaced by it
+  std::vector<uint32_t> freed_;     // of the committed tree
 };
 
 uint32_t IndexTransaction::Allocate() {
+  if (!reusable_.empty()) {
+    const uint32_t id = reusable_.back();
+    reusable_.pop_back();
+    return id;
+  }
   while (next_.free_head != 0) {
     uint32_t id = next_.free_head;
     Page page;
@@ -56,18 +77,44 @@ uint32_t IndexTransaction::Allocate() {
 }
 
 uint32_t IndexTransaction::Write(Page* page) {
-  SealPage(page);
   uint32_t id = Allocate();
-  index_->file_.WritePage(id, *page);
-  auto copy = std::make_shared<const Page>(*page);
-  index_->cache_.Put(id, copy);
-  written_[id] = std::move(copy);
+  written_[id] = std::make_shared<Page>(*page);
   return id;
 }
 
+void IndexTransaction::WritePages() {
+  std::vector<uint32_t> ids;
+  ids.reserve(written_.size());
+  for (const auto& [id, page] : written_) {
+    SealPage(page.get());
+    ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  // Pages with consecutive numbers (a batch appends many) go out in one write.
+  std::vector<uint8_t> run;
+  for (size_t i = 0; i < ids.size();) {
+    size_t end = i + 1;
+    while (end < ids.size() && ids[end] == ids[end - 1] + 1) ++end;
+    if (end - i == 1) {
+      index_->file_.WritePage(ids[i], *written_[ids[i]]);
+    } else {
+      run.resize((end - i) * kPageSize);
+      for (size_t k = i; k < end; ++k) {
+        std::memcpy(&run[(k - i) * kPageSize], written_[ids[k]]->bytes.data(), kPageSize);
+      }
+      index_->file_.WriteAt(uint64_t(ids[i]) * kPageSize, run.data(), run.size());
+    }
+    i = end;
+  }
+}
+
 void IndexTransaction::Commit() {
+  WritePages();
   next_.counter = index_->header_.counter + 1;
   index_->WriteHeaderSlot(next_);
+  for (auto& [id, page] : written_) index_->cache_.Put(id, std::move(page));
+  written_.clear();
+  freed_.insert(freed_.end(), reusable_.begin(), reusable_.end());
   if (freed_.empty()) return;
   // The change is in place; a failure from here on only loses the replaced pages for reuse,
   // so it is not reported as a failure of the change.
@@ -229,38 +276,79 @@ std::vector<PathStep> Descend(const IndexHeader& header, const PageLayout& layou
   return path;
 }
 
+// When every page of `path` was written by this change already and the leaf has room, puts
+// `item` into the leaf where it belongs and counts it in each item leading down to it. A
+// separator stays as it is, as when the pages are copied.
+bool InsertInPlace(IndexTransaction* txn, const PageLayout& layout,
+                   const std::vector<PathStep>& path, const std::vector<uint8_t>& item) {
+  const int L = layout.key_length;
+  const PathStep& leaf = path.back();
+  const int n = ItemCount(*leaf.page);
+  if (n >= layout.Capacity(PageKind::kLeaf)) return false;
+  Page* pages[kMaxTreeHeight];
+  if (path.size() > size_t(kMaxTreeHeight)) return false;
+  for (size_t k = 0; k < path.size(); ++k) {
+    pages[k] = txn->Owned(path[k].id);
+    if (pages[k] == nullptr) return false;
+  }
+  Page* page = pages[path.size() - 1];
+  const size_t size = size_t(layout.leaf_item);
+  uint8_t* at = &page->bytes[kPageHeaderSize + size_t(leaf.index) * size];
+  std::memmove(at + size, at, size_t(n - leaf.index) * size);
+  std::memcpy(at, item.data(), size);
+  Put16(&page->bytes[2], uint16_t(n + 1));
+  for (int k = int(path.size()) - 2; k >= 0; --k) {
+    uint8_t* above = &pages[k]->bytes[kPageHeaderSize + size_t(path[k].index) * layout.inner_item];
+    Put32(above + L + 8, ItemEntries(above, L) + 1);
+  }
+  return true;
+}
+
 }  // namespace
 
 void IndexFile::InsertLocked(std::string_view key, uint32_t recno) {
-  const int L = layout_.key_length;
-  if (header_.entries >= UINT32_MAX) ThrowFault(kEgLimit, kIdxWrite, "Index full");
   IndexTransaction txn(this);
+  if (InsertInto(&txn, key, recno)) txn.Commit();
+}
+
+bool IndexFile::InsertInto(IndexTransaction* txn, std::string_view key, uint32_t recno) {
+  const int L = layout_.key_length;
+  IndexHeader& next = txn->next();
+  const int height = next.height;
+  const uint64_t entries = next.entries;
+  if (entries >= UINT32_MAX) ThrowFault(kEgLimit, kIdxWrite, "Index full");
   std::vector<uint8_t> new_item(size_t(L) + 4);
   std::memcpy(new_item.data(), key.data(), size_t(L));
   Put32(&new_item[L], recno);
-  if (header_.height == 0) {
-    std::vector<Piece> root = WritePieces(&txn, layout_, PageKind::kLeaf, 0, new_item);
-    txn.next().root = root[0].id;
-    txn.next().height = 1;
-    txn.next().entries = 1;
-    txn.Commit();
-    return;
+  if (height == 0) {
+    std::vector<Piece> root = WritePieces(txn, layout_, PageKind::kLeaf, 0, new_item);
+    next.root = root[0].id;
+    next.height = 1;
+    next.entries = 1;
+    return true;
   }
-  auto fetch = [this](uint32_t id, int level, uint64_t n) { return Fetch(id, level, n); };
+  auto fetch = [this, txn](uint32_t id, int level, uint64_t n) {
+    std::shared_ptr<const Page> page = txn->Written(id);
+    return page ? page : Fetch(id, level, n);
+  };
   auto check = [this](const Page& parent, int index, uint32_t id, const Page& child) {
     CheckChildBounds(parent, index, id, child);
   };
-  std::vector<PathStep> path = Descend(header_, layout_, key, recno, fetch, check);
+  std::vector<PathStep> path = Descend(next, layout_, key, recno, fetch, check);
   const PathStep& leaf = path.back();
   if (leaf.index < ItemCount(*leaf.page)) {
     const uint8_t* at = Item(*leaf.page, leaf.index, layout_.leaf_item);
-    if (CompareEntry(ItemKey(at, L), ItemRecno(at, L), key, recno) == 0) return;  // there
+    if (CompareEntry(ItemKey(at, L), ItemRecno(at, L), key, recno) == 0) return false;  // there
+  }
+  if (InsertInPlace(txn, layout_, path, new_item)) {
+    next.entries = entries + 1;
+    return true;
   }
   std::vector<uint8_t> items = ItemsOf(*leaf.page, layout_.leaf_item);
   items.insert(items.begin() + ptrdiff_t(leaf.index) * layout_.leaf_item, new_item.begin(),
                new_item.end());
-  std::vector<Piece> pieces = WritePieces(&txn, layout_, PageKind::kLeaf, 0, items);
-  txn.Free(leaf.id);
+  txn->Free(leaf.id);
+  std::vector<Piece> pieces = WritePieces(txn, layout_, PageKind::kLeaf, 0, items);
   for (int k = int(path.size()) - 2; k >= 0; --k) {
     const PathStep& step = path[k];
     const int size = layout_.inner_item;
@@ -272,19 +360,33 @@ void IndexFile::InsertLocked(std::string_view key, uint32_t recno) {
       std::vector<uint8_t> right = InnerItem(pieces[1], L);
       items.insert(items.begin() + ptrdiff_t(step.index + 1) * size, right.begin(), right.end());
     }
-    pieces = WritePieces(&txn, layout_, PageKind::kInner, header_.height - 1 - k, items);
-    txn.Free(step.id);
+    txn->Free(step.id);
+    pieces = WritePieces(txn, layout_, PageKind::kInner, height - 1 - k, items);
   }
   if (pieces.size() == 2) {
     std::vector<uint8_t> root = InnerItem(pieces[0], L);
     std::vector<uint8_t> right = InnerItem(pieces[1], L);
     root.insert(root.end(), right.begin(), right.end());
-    pieces = WritePieces(&txn, layout_, PageKind::kInner, header_.height, root);
-    txn.next().height = header_.height + 1;
+    pieces = WritePieces(txn, layout_, PageKind::kInner, height, root);
+    next.height = height + 1;
   }
-  txn.next().root = pieces[0].id;
-  txn.next().entries = header_.entries + 1;
-  txn.Commit();
+  next.root = pieces[0].id;
+  next.entries = entries + 1;
+  return true;
+}
+
+bool IndexFile::InsertMany(const FlatEntries& sorted, const TableStamp& stamp) {
+  return Guard("Insert", [&] {
+    ExclusiveLock lock(this);
+    if (sorted.key_length() != layout_.key_length) {
+      ThrowFault(kEgDataWidth, kIdxBadArgument, "Key length differs from the index");
+    }
+    if (sorted.empty() && header_.covered == stamp) return;
+    IndexTransaction txn(this);
+    for (size_t i = 0; i < sorted.size(); ++i) InsertInto(&txn, sorted.key(i), sorted.recno(i));
+    txn.next().covered = stamp;
+    txn.Commit();
+  });
 }
 
 void IndexFile::EraseLocked(std::string_view key, uint32_t recno) {

@@ -62,6 +62,49 @@ TEST(IndexUpdateTest, RandomChangesMatchTheModel) {
   }
 }
 
+// Batches of entries in one commit each: small and large batches (one that splits pages it
+// wrote itself, and the root more than once), duplicates of present entries, into an empty file
+// and a built one; the stamp comes with the entries.
+TEST(IndexUpdateTest, InsertManyAddsEachBatchInOneCommit) {
+  struct Case {
+    int key_length;
+    int initial;
+    std::vector<int> batches;
+  } cases[] = {{10, 0, {1, 5, 3000}}, {40, 2500, {700, 1, 0, 4000}}, {120, 300, {50, 900}}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.File("b.x01");
+    const std::string label = "L=" + std::to_string(c.key_length);
+    EntrySource source(c.key_length, uint32_t(c.key_length + c.initial), 1000);
+    std::vector<IndexEntry> entries;
+    for (int i = 0; i < c.initial; ++i) entries.push_back(source.Entry());
+    Model model(entries.begin(), entries.end());
+    ASSERT_TRUE(BuildIndex(path, c.key_length, "K", std::move(entries))) << label;
+    IndexFile index;
+    ASSERT_TRUE(index.Open(path)) << label;
+    uint32_t round = 0;
+    for (int size : c.batches) {
+      FlatEntries batch(c.key_length);
+      for (int i = 0; i < size; ++i) {
+        // Now and then an entry the file has already.
+        IndexEntry e = !model.empty() && i % 17 == 3 ? *model.begin() : source.Entry();
+        batch.Add(e.key, e.recno);
+        model.insert(e);
+      }
+      batch.Sort();
+      const TableStamp stamp{++round, round * 100u, int64_t(round) * 7};
+      ASSERT_TRUE(index.InsertMany(batch, stamp)) << label;
+      EXPECT_EQ(index.covered(), stamp) << label;
+      ASSERT_TRUE(index.Verify()) << label << " batch of " << size;
+      ExpectSameEntries(&index, model, label + " batch of " + std::to_string(size));
+    }
+    IndexFile reopened;
+    ASSERT_TRUE(reopened.Open(path)) << label;
+    ASSERT_TRUE(reopened.Verify()) << label;
+    ExpectSameEntries(&reopened, model, label + " reopened");
+  }
+}
+
 TEST(IndexUpdateTest, InsertingAPresentEntryOrErasingAMissingOneChangesNothing) {
   TempDir dir;
   const std::string path = dir.File("i.x02");

@@ -1,0 +1,76 @@
+#!/usr/bin/python3
+# An import into a table with its sort orders, killed at every write-like syscall: the table
+# keeps its old records, holds a whole prefix of the imported ones (the header count matching),
+# and once the program has opened it again every sort order agrees with the records. The run
+# is long enough for the append hold to be renewed on the way, so the index files are brought
+# up to date in batches more than once.
+# Usage: import_kills.py PATH-TO-ROSTELLE-TOOL
+import os
+
+import support
+from support import IntegrityTest
+
+RECORDS = 3
+IMPORTED = 270
+FIELDS = ('FIRST', 'LAST', 'COMPANY', 'TOWN')
+
+
+def imported(n):
+    # Keys spread over the whole order, not only at its end.
+    return {'FIRST': 'Imp%d' % n, 'LAST': 'Last%05d' % ((n * 7919) % 100000),
+            'COMPANY': 'Imported %d' % n, 'TOWN': 'Town %d' % (n % 5)}
+
+
+def values_of(row):
+    return {name: row[name] for name in FIELDS}
+
+
+class ImportKills(IntegrityTest):
+    def setUp(self):
+        super().setUp()
+        self.pristine = self.path('pristine')
+        os.mkdir(self.pristine)
+        rows = support.make_addressbook(os.path.join(self.pristine, 'book.dbf'), RECORDS,
+                                        memos=False)
+        self.old = [values_of(r) for r in rows]
+        self.new = [imported(n) for n in range(1, IMPORTED + 1)]
+        with open(os.path.join(self.pristine, 'people.csv'), 'w', newline='') as f:
+            for row in self.new:
+                f.write(','.join('"%s"' % row[name] for name in FIELDS) + '\r\n')
+
+    def problems(self, folder):
+        table = os.path.join(folder, 'book.dbf')
+        try:
+            views = {'by count': [values_of(r) for r in support.read_table(table)],
+                     'by dbfread': [values_of(r) for r in support.read_table(table,
+                                                                             by_marker=True)]}
+        except Exception as e:  # any failure to read is the finding
+            return ['dbfread cannot read the table: %r' % e]
+        problems = []
+        count, whole = support.table_shape(table)
+        if count > whole:
+            problems.append('header count %d but only %d records in the file' % (count, whole))
+        for view, rows in views.items():
+            want = self.old + self.new
+            bad = next((n for n, row in enumerate(rows, start=1)
+                        if n > len(want) or row != want[n - 1]), None)
+            if bad is not None:
+                problems.append('%s: record %d is not what was there or imported: %r' % (
+                    view, bad, rows[bad - 1]))
+            if len(rows) < RECORDS:
+                problems.append('%s: old records lost' % view)
+        if problems:
+            return problems
+        return support.orders_problems_after_reopen(table)
+
+    def test_import_into_ordered_table_is_whole_at_every_kill(self):
+        args = [support.TOOL, 'import', 'book.dbf', 'people.csv', '--csv']
+        for n, name in enumerate(FIELDS, start=1):
+            args += ['--match', '%s=FIELD%d' % (name, n)]
+        kills = support.kill_sweep(self, self.pristine, args,
+                                   lambda folder, s, k: self.problems(folder))
+        self.assertGreater(kills, 2 * IMPORTED)
+
+
+if __name__ == '__main__':
+    support.main()
