@@ -67,8 +67,9 @@ void Table::AppendRun::Appended() {
   if (!held_ || ++since_renewed_ < kRenewEvery) return;
   since_renewed_ = 0;
   End();
+  // Nobody else can be waiting on a table open exclusively.
   const auto now = std::chrono::steady_clock::now();
-  if (now - held_since_ >= kHoldBeforePause) {
+  if (table_.shared() && now - held_since_ >= kHoldBeforePause) {
     std::this_thread::sleep_for(kPause);
     held_since_ = std::chrono::steady_clock::now();
   }

@@ -325,8 +325,8 @@ class Table {
   // A run of appends (an import, a bulk copy) under one hold of the header lock: each append
   // then costs its writes only, and the observer (the index files) may follow in batches. Other
   // programs wait to append until the hold ends, so a long run renews it every kRenewEvery
-  // appends (Appended), and when it has been held for kHoldBeforePause lets go for kPause first:
-  // longer than a waiter's poll, so that a waiting program gets its turn. Nothing is held when
+  // appends (Appended), and when a shared table's hold has lasted kHoldBeforePause lets go for
+  // kPause first: longer than a waiter's poll, so that a waiting program gets its turn. Nothing is held when
   // the lock was not had in time: the appends then lock one by one.
   class AppendRun {
    public:

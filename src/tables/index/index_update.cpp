@@ -1,5 +1,6 @@
 // Insert and erase: the changed root-to-leaf path is written copy-on-write to free or new pages
-// and committed through the header, so the tree on disk is whole after every step.
+// and committed through the header, so the tree on disk is whole after every step. A batch of
+// inserts is one such step: its pages change in memory and go out once, before its header.
 #include "tables/index/index_file.h"
 
 #include <algorithm>
