@@ -605,14 +605,24 @@ bool TableIndexes::CatchUp(OpenIndex& index) {
   if (!HasItsKey(index)) return Rebuild(index);
   if (covered == now) return true;
   if (covered != TableStamp{} && now.records > covered.records) {
-    // Records appended by another program: the ones before were indexed already.
+    // Records appended by another program: the ones before were indexed already. Their
+    // entries go in by batches, the last one with the new stamp.
+    constexpr size_t kBatch = 4096;
+    FlatEntries batch(index.key.length);
     bool ok = true;
     bool read = ReadRecordRange(*table_, covered.records + 1, now.records,
                                 [&](uint32_t recno, std::string_view record) {
                                   index.key.build(record, &key_);
-                                  ok = ok && index.file->Insert(key_, recno);
+                                  batch.Add(key_, recno);
+                                  if (batch.size() < kBatch || !ok) return;
+                                  batch.Sort();
+                                  ok = index.file->InsertMany(batch, covered);
+                                  batch.Clear();
                                 });
-    if (read && ok) return index.file->SetCovered(now);
+    if (read && ok) {
+      batch.Sort();
+      return index.file->InsertMany(batch, now);
+    }
   }
   return Rebuild(index);
 }
@@ -825,7 +835,6 @@ void TableIndexes::RecordAppended(uint32_t recno, std::string_view record) {
       if (!index.pending) index.pending = std::make_unique<FlatEntries>(index.key.length);
       index.key.build(record, &key_);
       index.pending->Add(key_, recno);
-      run_pending_ = true;
     }
     if (!files_.empty() && files_.front().pending->size() >= kMostPending) FlushPending();
     return;
@@ -863,8 +872,8 @@ void TableIndexes::AppendRunEnded() {
 }
 
 void TableIndexes::FlushPending() {
-  if (!run_pending_) return;
-  run_pending_ = false;
+  // Every file keeps the same records' entries: the first says whether there are any.
+  if (files_.empty() || !files_.front().pending || files_.front().pending->empty()) return;
   const TableStamp stamp = StampOfTable(*table_);
   for (OpenIndex& index : files_) {
     if (!index.pending || index.pending->empty()) continue;
@@ -876,7 +885,6 @@ void TableIndexes::FlushPending() {
 
 void TableIndexes::DropRun() {
   run_held_ = false;
-  run_pending_ = false;
   write_scopes_.clear();
 }
 

@@ -176,7 +176,6 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   std::vector<std::unique_ptr<IndexFile::WriteScope>> write_scopes_;  // during one change
   int run_depth_ = 0;       // nested AppendRunBegun calls
   bool run_held_ = false;   // the files are locked for the run (write_scopes_) and batch
-  bool run_pending_ = false;  // some file has pending entries
   IndexProgress progress_;
   std::string key_, other_key_, fresh_;  // scratch
 };
