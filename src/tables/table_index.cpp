@@ -612,9 +612,10 @@ bool TableIndexes::CatchUp(OpenIndex& index) {
     bool ok = true;
     bool read = ReadRecordRange(*table_, covered.records + 1, now.records,
                                 [&](uint32_t recno, std::string_view record) {
+                                  if (!ok) return;
                                   index.key.build(record, &key_);
                                   batch.Add(key_, recno);
-                                  if (batch.size() < kBatch || !ok) return;
+                                  if (batch.size() < kBatch) return;
                                   batch.Sort();
                                   ok = index.file->InsertMany(batch, covered);
                                   batch.Clear();
@@ -647,7 +648,11 @@ void TableIndexes::GoToOrdinal(uint64_t k) {
 
 bool TableIndexes::TableUnchangedFor(OpenIndex& index) {
   struct stat st;
-  if (!HasItsKey(index) || !table_->file().Stat(&st)) return false;
+  return table_->file().Stat(&st) && TableUnchangedFor(index, st);
+}
+
+bool TableIndexes::TableUnchangedFor(OpenIndex& index, const struct stat& st) {
+  if (!HasItsKey(index)) return false;
   const TableStamp covered = index.file->covered();
   return covered.size == static_cast<uint64_t>(st.st_size) &&
          covered.mtime_ns ==
@@ -818,8 +823,10 @@ bool TableIndexes::BeginChange() {
   }
   // A file that fell out of step (another program changed the table) is brought in step
   // first: the stamp this change records must not cover a difference it never saw.
+  struct stat st;
+  const bool stated = table_->file().Stat(&st);
   for (OpenIndex& index : files_) {
-    if (!TableUnchangedFor(index)) CatchUp(index);
+    if (!stated || !TableUnchangedFor(index, st)) CatchUp(index);
   }
   return true;
 }
@@ -842,9 +849,7 @@ void TableIndexes::RecordAppended(uint32_t recno, std::string_view record) {
   const TableStamp stamp = StampOfTable(*table_);
   for (OpenIndex& index : files_) {
     index.key.build(record, &key_);
-    if (!index.file->Insert(key_, recno) || !index.file->SetCovered(stamp)) {
-      index.file->MarkOutOfStep();
-    }
+    if (!index.file->Insert(key_, recno, stamp)) index.file->MarkOutOfStep();
   }
 }
 
