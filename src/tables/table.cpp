@@ -51,9 +51,12 @@ Table::AppendRun::AppendRun(Table& table) : table_(table), observer_(table.obser
 Table::AppendRun::~AppendRun() { End(); }
 
 void Table::AppendRun::Begin() {
+  // The index files before the header, the order every change of a record takes them in, so
+  // that a run and another program's append never wait for each other. The observer batches
+  // only while nobody else can append: its batch then covers the table.
+  if (observer_ != nullptr) observer_->AppendRunBegun();
   held_ = table_.file_.BeginHeldAppends();
-  // The observer batches only while nobody else can append: its batch then covers the table.
-  if (held_ && observer_ != nullptr) observer_->AppendRunBegun();
+  if (!held_ && observer_ != nullptr) observer_->AppendRunEnded();
 }
 
 void Table::AppendRun::End() {

@@ -605,14 +605,25 @@ bool TableIndexes::CatchUp(OpenIndex& index) {
   if (!HasItsKey(index)) return Rebuild(index);
   if (covered == now) return true;
   if (covered != TableStamp{} && now.records > covered.records) {
-    // Records appended by another program: the ones before were indexed already.
+    // Records appended by another program: the ones before were indexed already. Their
+    // entries go in by batches, the last one with the new stamp.
+    constexpr size_t kBatch = 4096;
+    FlatEntries batch(index.key.length);
     bool ok = true;
     bool read = ReadRecordRange(*table_, covered.records + 1, now.records,
                                 [&](uint32_t recno, std::string_view record) {
+                                  if (!ok) return;
                                   index.key.build(record, &key_);
-                                  ok = ok && index.file->Insert(key_, recno);
+                                  batch.Add(key_, recno);
+                                  if (batch.size() < kBatch) return;
+                                  batch.Sort();
+                                  ok = index.file->InsertMany(batch, covered);
+                                  batch.Clear();
                                 });
-    if (read && ok) return index.file->SetCovered(now);
+    if (read && ok) {
+      batch.Sort();
+      return index.file->InsertMany(batch, now);
+    }
   }
   return Rebuild(index);
 }
@@ -637,7 +648,11 @@ void TableIndexes::GoToOrdinal(uint64_t k) {
 
 bool TableIndexes::TableUnchangedFor(OpenIndex& index) {
   struct stat st;
-  if (!HasItsKey(index) || !table_->file().Stat(&st)) return false;
+  return table_->file().Stat(&st) && TableUnchangedFor(index, st);
+}
+
+bool TableIndexes::TableUnchangedFor(OpenIndex& index, const struct stat& st) {
+  if (!HasItsKey(index)) return false;
   const TableStamp covered = index.file->covered();
   return covered.size == static_cast<uint64_t>(st.st_size) &&
          covered.mtime_ns ==
@@ -808,8 +823,10 @@ bool TableIndexes::BeginChange() {
   }
   // A file that fell out of step (another program changed the table) is brought in step
   // first: the stamp this change records must not cover a difference it never saw.
+  struct stat st;
+  const bool stated = table_->file().Stat(&st);
   for (OpenIndex& index : files_) {
-    if (!TableUnchangedFor(index)) CatchUp(index);
+    if (!stated || !TableUnchangedFor(index, st)) CatchUp(index);
   }
   return true;
 }
@@ -825,7 +842,6 @@ void TableIndexes::RecordAppended(uint32_t recno, std::string_view record) {
       if (!index.pending) index.pending = std::make_unique<FlatEntries>(index.key.length);
       index.key.build(record, &key_);
       index.pending->Add(key_, recno);
-      run_pending_ = true;
     }
     if (!files_.empty() && files_.front().pending->size() >= kMostPending) FlushPending();
     return;
@@ -833,9 +849,7 @@ void TableIndexes::RecordAppended(uint32_t recno, std::string_view record) {
   const TableStamp stamp = StampOfTable(*table_);
   for (OpenIndex& index : files_) {
     index.key.build(record, &key_);
-    if (!index.file->Insert(key_, recno) || !index.file->SetCovered(stamp)) {
-      index.file->MarkOutOfStep();
-    }
+    if (!index.file->Insert(key_, recno, stamp)) index.file->MarkOutOfStep();
   }
 }
 
@@ -863,8 +877,8 @@ void TableIndexes::AppendRunEnded() {
 }
 
 void TableIndexes::FlushPending() {
-  if (!run_pending_) return;
-  run_pending_ = false;
+  // Every file keeps the same records' entries: the first says whether there are any.
+  if (files_.empty() || !files_.front().pending || files_.front().pending->empty()) return;
   const TableStamp stamp = StampOfTable(*table_);
   for (OpenIndex& index : files_) {
     if (!index.pending || index.pending->empty()) continue;
@@ -876,7 +890,6 @@ void TableIndexes::FlushPending() {
 
 void TableIndexes::DropRun() {
   run_held_ = false;
-  run_pending_ = false;
   write_scopes_.clear();
 }
 

@@ -15,6 +15,8 @@
 #ifndef ROSTELLE_TABLES_TABLE_INDEX_H_
 #define ROSTELLE_TABLES_TABLE_INDEX_H_
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -144,6 +146,8 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   bool Rebuild(OpenIndex& index);
   // Whether the table file is still as `index` last saw it (one fstat).
   bool TableUnchangedFor(OpenIndex& index);
+  // The same against the table's `st` (one fstat serving several files).
+  bool TableUnchangedFor(OpenIndex& index, const struct stat& st);
   // Now and then reopens the active file when another program replaced it behind its path.
   void ReopenIfReplaced();
   // Takes the active index's shared lock for a positioning operation, first bringing the file
@@ -176,7 +180,6 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   std::vector<std::unique_ptr<IndexFile::WriteScope>> write_scopes_;  // during one change
   int run_depth_ = 0;       // nested AppendRunBegun calls
   bool run_held_ = false;   // the files are locked for the run (write_scopes_) and batch
-  bool run_pending_ = false;  // some file has pending entries
   IndexProgress progress_;
   std::string key_, other_key_, fresh_;  // scratch
 };

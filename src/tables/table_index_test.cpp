@@ -171,6 +171,34 @@ TEST_F(TableIndexTest, AnAppendRunFollowsInBatches) {
   EXPECT_TRUE(file.Verify());
 }
 
+// Many records appended by a program that does not keep the index are indexed when the file is
+// next used, in several batches, and the file then covers the table.
+TEST_F(TableIndexTest, ManyRecordsAppendedBehindTheIndexAreCaughtUp) {
+  Append(table_, {{"M", "", "", {}}});
+  UseOrder(table_, indexes_, 1, "o.x01");
+  const int kAppended = 9000;
+  {
+    Table other;
+    ASSERT_TRUE(other.Open(path_, OpenMode::kShared, Access::kReadWrite));
+    Table::AppendRun run(other);
+    for (int n = 1; n <= kAppended; ++n) {
+      Table::RecordEdit edit(other, Table::RecordEdit::Kind::kNewRecord);
+      ASSERT_TRUE(edit.PutText(2, "F" + std::to_string(100000 - n)));
+      ASSERT_TRUE(edit.Commit());
+      run.Appended();
+    }
+  }
+  std::vector<uint32_t> expected;
+  for (int n = kAppended; n >= 1; --n) expected.push_back(uint32_t(n + 1));
+  expected.push_back(1);
+  EXPECT_EQ(Walk(table_), expected);
+  IndexFile file;
+  ASSERT_TRUE(file.Open(dir_.File("o.x01"), IndexOpenMode::kReadOnly));
+  EXPECT_EQ(file.size(), static_cast<uint64_t>(kAppended + 1));
+  EXPECT_EQ(file.covered(), StampOfTable(table_));
+  EXPECT_TRUE(file.Verify());
+}
+
 TEST_F(TableIndexTest, AnotherProcessChangeIsSeen) {
   Append(table_, {{"B", "", "", {}}, {"D", "", "", {}}});
   UseOrder(table_, indexes_, 1, "o.x01");

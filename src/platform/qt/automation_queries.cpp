@@ -36,21 +36,14 @@ Outcome Windows(const Words&) {
   return out;
 }
 
-Outcome Caption(const Words& args) {
-  HWND window = nullptr;
+// The text of the window the first `words` arguments name: a window (1) or a control (2).
+template <int words>
+Outcome WindowText(const Words& args) {
+  HWND target = nullptr;
   Outcome out;
-  if (!Target(args, 1, &window, &out)) return out;
-  out.fields = Where(args, 1);
-  out.fields.push_back({"value", GetWindowTextString(window)});
-  return out;
-}
-
-Outcome Text(const Words& args) {
-  HWND control = nullptr;
-  Outcome out;
-  if (!Target(args, 2, &control, &out)) return out;
-  out.fields = Where(args, 2);
-  out.fields.push_back({"value", GetWindowTextString(control)});
+  if (!Target(args, words, &target, &out)) return out;
+  out.fields = Where(args, words);
+  out.fields.push_back({"value", GetWindowTextString(target)});
   return out;
 }
 
@@ -148,10 +141,10 @@ Outcome ClipboardQuery(const Words&) {
 }  // namespace
 
 void AddQueryVerbs(VerbTable* verbs) {
-  verbs->insert({{"window", WindowQuery}, {"windows", Windows}, {"caption", Caption},
-                 {"text", Text},          {"state", State},     {"items", Items},
-                 {"menu", MenuQuery},     {"focus", FocusQuery}, {"grab", Grab},
-                 {"clock", Clock},        {"clipboard", ClipboardQuery}});
+  verbs->insert({{"window", WindowQuery},   {"windows", Windows},    {"caption", WindowText<1>},
+                 {"text", WindowText<2>},     {"state", State},        {"items", Items},
+                 {"menu", MenuQuery},         {"focus", FocusQuery},   {"grab", Grab},
+                 {"clock", Clock},            {"clipboard", ClipboardQuery}});
 }
 
 }  // namespace win::automation

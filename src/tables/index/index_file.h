@@ -98,6 +98,8 @@ class IndexFile {
   uint64_t size();
   // Adds the entry; an entry already there is left as it is. `key` must be key_length() long.
   bool Insert(std::string_view key, uint32_t recno);
+  // The same, recording `stamp` as covered in the same commit.
+  bool Insert(std::string_view key, uint32_t recno, const TableStamp& stamp);
   // Adds the entries of `sorted` (after FlatEntries::Sort(), keys of key_length()) and records
   // `stamp` as covered, all in one commit: the file has every one of them or none.
   bool InsertMany(const FlatEntries& sorted, const TableStamp& stamp);

@@ -376,6 +376,17 @@ bool IndexFile::InsertInto(IndexTransaction* txn, std::string_view key, uint32_t
   return true;
 }
 
+bool IndexFile::Insert(std::string_view key, uint32_t recno, const TableStamp& stamp) {
+  return Guard("Insert", [&] {
+    ExclusiveLock lock(this);
+    CheckKeyLength(key);
+    IndexTransaction txn(this);
+    if (!InsertInto(&txn, key, recno) && header_.covered == stamp) return;
+    txn.next().covered = stamp;
+    txn.Commit();
+  });
+}
+
 bool IndexFile::InsertMany(const FlatEntries& sorted, const TableStamp& stamp) {
   return Guard("Insert", [&] {
     ExclusiveLock lock(this);
