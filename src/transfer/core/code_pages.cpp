@@ -3,7 +3,6 @@
 #include "transfer/core/code_pages.h"
 
 #include <array>
-#include <mutex>
 #include <span>
 
 #include "platform/codepage.h"
@@ -309,18 +308,15 @@ OemMap BuildMap(const PageTable& page) {
   return map;
 }
 
+// Every page's map, built once on first use (a conversion then takes no lock).
 const OemMap* MapOf(int code_page) {
-  static std::mutex mutex;
-  static std::array<OemMap, std::size(kPages)> maps;
-  static std::array<bool, std::size(kPages)> built{};
+  static const std::array<OemMap, std::size(kPages)> maps = [] {
+    std::array<OemMap, std::size(kPages)> built;
+    for (size_t i = 0; i < std::size(kPages); ++i) built[i] = BuildMap(kPages[i]);
+    return built;
+  }();
   for (size_t i = 0; i < std::size(kPages); ++i) {
-    if (kPages[i].code_page != code_page) continue;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!built[i]) {
-      maps[i] = BuildMap(kPages[i]);
-      built[i] = true;
-    }
-    return &maps[i];
+    if (kPages[i].code_page == code_page) return &maps[i];
   }
   return nullptr;
 }
