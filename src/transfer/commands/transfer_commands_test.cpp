@@ -17,6 +17,7 @@
 #include "tables/testing/temp_dir.h"
 #include "transfer/commands/transfer_templates.h"
 #include "transfer/core/cardfile_test_support.h"
+#include "transfer/core/import_test_support.h"
 
 namespace rostelle {
 namespace {
@@ -137,30 +138,14 @@ class TransferCommandTest : public wt::PlatformTest {
         [&] { DOIMPABX(ProgramDir, TableKind, form_, type, CurrentTablePath); });
   }
   std::string Log() const { return ReadAll(log_); }
-  std::vector<std::string> TemporaryTables() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("T$", 0) == 0) names.push_back(name);
-    }
-    return names;
-  }
+  std::vector<std::string> TemporaryTables() const { return import_test::TemporaryTablesIn(dir_); }
   std::string Text(const char* field) {
     std::string_view text = book().FieldText(book().FieldPosition(field));
     return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
   }
-  std::string MakeSource(const FieldList& fields, const std::vector<std::vector<std::string>>& rows,
+  std::string MakeSource(const FieldList& fields, const std::vector<import_test::Row>& rows,
                          const std::string& name) {
-    const std::string path = Path(name);
-    EXPECT_TRUE(Table::Create(path, fields));
-    Table t;
-    EXPECT_TRUE(t.Open(path, OpenMode::kExclusive, Access::kReadWrite));
-    for (const auto& row : rows) {
-      Table::RecordEdit edit(t, Table::RecordEdit::Kind::kNewRecord);
-      for (size_t i = 0; i < row.size(); ++i) edit.PutText(static_cast<int>(i) + 1, row[i]);
-      EXPECT_TRUE(edit.Commit());
-    }
-    return path;
+    return import_test::MakeTableOfRows(Path(name), fields, rows);
   }
 
   HWND form_ = nullptr;
