@@ -10,7 +10,7 @@
 #include "tables/table_bulk.h"
 #include "tables/table_layer.h"
 #include "tables/table_text.h"
-#include "transfer/commands/file_types.h"
+#include "transfer/commands/command_support.h"
 #include "transfer/commands/transfer_commands.h"
 
 namespace rostelle {
@@ -47,10 +47,7 @@ void DOEXPABX(const std::string& type_text) {
   Table& table = Tables().slot(1);
   if (type == nullptr || !table.is_open()) return;
   std::string failure;
-  ScopedErrorHandler note([&](const ErrorRecord& error) {
-    if (failure.empty()) failure = DescribeError(error);
-    return ErrorAction::kDefault;
-  });
+  ScopedErrorHandler note(NoteFirstFailure(&failure));
   const uint32_t recno = table.at_end() ? 0 : table.RecordNumber();
   XMESSAGE(RecordView, res::String(res::kIdsExportTo));
   std::string path;

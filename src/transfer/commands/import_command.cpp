@@ -2,8 +2,6 @@
 // append, the dBASE source, the text imports, the Cardfile and the DOS list through their
 // temporary tables. Table-layer errors are noted (never thrown through the dialogs' loops) and
 // reported once; every temporary table is removed on every way out.
-#include <cstdlib>
-
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "platform/ascii.h"
@@ -14,7 +12,7 @@
 #include "tables/layouts.h"
 #include "tables/table_layer.h"
 #include "tables/temp_file.h"
-#include "transfer/commands/file_types.h"
+#include "transfer/commands/command_support.h"
 #include "transfer/commands/transfer_commands.h"
 #include "transfer/core/import_sources.h"
 #include "transfer/formats/text_measure.h"
@@ -59,16 +57,6 @@ bool EnoughSpace(HWND owner, const std::string& path, long long needed) {
   return false;
 }
 
-DateFormat CurrentDateFormat() { return DateFormatFromCode(std::atoi(DateFormatCode.c_str())); }
-
-ImportSettings SettingsOf(int table_kind) {
-  ImportSettings settings;
-  settings.kind = table_kind == kGeneric ? kGeneric : kAddressBook;
-  settings.date_format = CurrentDateFormat();
-  settings.today = Today();
-  return settings;
-}
-
 std::string UpperTrimmed(std::string text) {
   const size_t begin = text.find_first_not_of(' ');
   const size_t end = text.find_last_not_of(' ');
@@ -106,7 +94,7 @@ void ImportSameKindFile(HWND form, int table_kind, const std::string& file) {
   if (!EnoughSpace(form, Tables().slot(1).path(), count * kSpacePerRecord)) return;
   XMESSAGE(form, res::String(res::kIdsImporting));
   ImportOutcome outcome;
-  ImportSameKind(file, Tables().slot(1), SettingsOf(table_kind), &outcome);
+  ImportSameKind(file, Tables().slot(1), ImportSettingsFor(table_kind), &outcome);
   if (!outcome.problem.empty()) TellProblem(form, outcome.problem, res::kIdsErrorImport);
 }
 
@@ -247,10 +235,7 @@ void DOIMPABX(const std::string& program_dir, int table_kind, HWND form,
   // The import traps its own errors: the first is noted, the operation in progress gives up,
   // and the message comes once the step is left.
   std::string failure;
-  ScopedErrorHandler note([&](const ErrorRecord& error) {
-    if (failure.empty()) failure = DescribeError(error);
-    return ErrorAction::kDefault;
-  });
+  ScopedErrorHandler note(NoteFirstFailure(&failure));
   std::string file;
   {
     win::WaitCursor wait;

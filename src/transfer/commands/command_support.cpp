@@ -1,6 +1,9 @@
-// The file types of the import and export commands and their file dialogs.
-#include "transfer/commands/file_types.h"
+// What the import and export commands share: file types and dialogs, settings, failure notes.
+#include "transfer/commands/command_support.h"
 
+#include <cstdlib>
+
+#include "app/shell_state.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "tables/layouts.h"
@@ -28,6 +31,23 @@ win::OPENFILENAME FileDialogFor(const FileType& type, int table_kind, int title,
   ofn.title = res::String(title);
   ofn.initial_dir = DirectoryOf(table_path);
   return ofn;
+}
+
+DateFormat CurrentDateFormat() { return DateFormatFromCode(std::atoi(DateFormatCode.c_str())); }
+
+ImportSettings ImportSettingsFor(int table_kind) {
+  ImportSettings settings;
+  settings.kind = table_kind == kGeneric ? kGeneric : kAddressBook;
+  settings.date_format = CurrentDateFormat();
+  settings.today = Today();
+  return settings;
+}
+
+ErrorHandler NoteFirstFailure(std::string* failure) {
+  return [failure](const ErrorRecord& error) {
+    if (failure->empty()) *failure = DescribeError(error);
+    return ErrorAction::kDefault;
+  };
 }
 
 }  // namespace rostelle
