@@ -282,8 +282,7 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
     case ImportType::kFixedLength: {
       FieldList fields;
       for (int width : fixed_widths) {
-        fields.push_back({"FIELD" + std::to_string(fields.size() + 1), FieldType::kCharacter,
-                          width, 0});
+        fields.push_back(TemporaryField(static_cast<int>(fields.size()) + 1, width));
       }
       std::string why;
       if (fields.empty() || !ValidateFields(fields, &why)) {
