@@ -10,6 +10,7 @@
 #include "tables/layouts.h"
 #include "tables/table.h"
 #include "transfer/core/cardfile_test_support.h"
+#include "transfer/core/import_test_support.h"
 
 namespace rostelle::e2e {
 namespace {
@@ -45,34 +46,11 @@ class Transfer : public ProgramTest {
     MakeTable(table_, kind, records);
   }
   std::string Path(const std::string& name) const { return (home_ / name).string(); }
-  std::string MakeSource(const FieldList& fields, const std::vector<std::vector<std::string>>& rows,
+  std::string MakeSource(const FieldList& fields, const std::vector<import_test::Row>& rows,
                          const std::string& name) {
-    const std::string path = Path(name);
-    EXPECT_TRUE(Table::Create(path, fields));
-    Table t;
-    EXPECT_TRUE(t.Open(path, OpenMode::kExclusive, Access::kReadWrite));
-    for (const auto& row : rows) {
-      Table::RecordEdit edit(t, Table::RecordEdit::Kind::kNewRecord);
-      for (size_t i = 0; i < row.size(); ++i) {
-        const int position = static_cast<int>(i) + 1;
-        switch (fields[i].type) {
-          case FieldType::kNumeric: edit.PutNumber(position, std::stod(row[i])); break;
-          case FieldType::kLogical: edit.PutLogical(position, row[i] == "T"); break;
-          default: edit.PutText(position, row[i]); break;
-        }
-      }
-      EXPECT_TRUE(edit.Commit());
-    }
-    return path;
+    return import_test::MakeTableOfRows(Path(name), fields, rows);
   }
-  std::vector<std::string> Temporary() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(home_)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("T$", 0) == 0) names.push_back(name);
-    }
-    return names;
-  }
+  std::vector<std::string> Temporary() const { return import_test::TemporaryTablesIn(home_); }
   std::string table_;
 };
 

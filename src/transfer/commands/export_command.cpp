@@ -10,7 +10,7 @@
 #include "tables/table_bulk.h"
 #include "tables/table_layer.h"
 #include "tables/table_text.h"
-#include "tables/temp_file.h"
+#include "transfer/commands/command_support.h"
 #include "transfer/commands/transfer_commands.h"
 
 namespace rostelle {
@@ -21,12 +21,7 @@ using win::HWND;
 constexpr long long kExportSpace = 2000;
 constexpr long long kSpacePerRecord = 1500;
 
-struct TargetType {
-  const char* type;
-  int filter;  // 0: the kind's own filter
-  const char* pattern;
-};
-constexpr TargetType kTargetTypes[] = {
+constexpr FileType kTargetTypes[] = {
     {"ABXGEN", 0, "*.dbf"},
     {"DBF", res::kIdsDbaseExportFilter, "*.dbf"},
     {"CSV", res::kIdsCommaDelimitedFilter, "*.csv"},
@@ -48,32 +43,18 @@ void ReturnTo(Table& table, uint32_t recno) {
 }  // namespace
 
 void DOEXPABX(const std::string& type_text) {
-  const TargetType* type = nullptr;
-  for (const TargetType& t : kTargetTypes) {
-    if (type_text == t.type) type = &t;
-  }
+  const FileType* type = FindFileType(kTargetTypes, type_text);
   Table& table = Tables().slot(1);
   if (type == nullptr || !table.is_open()) return;
   std::string failure;
-  ScopedErrorHandler note([&](const ErrorRecord& error) {
-    if (failure.empty()) failure = DescribeError(error);
-    return ErrorAction::kDefault;
-  });
+  ScopedErrorHandler note(NoteFirstFailure(&failure));
   const uint32_t recno = table.at_end() ? 0 : table.RecordNumber();
   XMESSAGE(RecordView, res::String(res::kIdsExportTo));
   std::string path;
   for (;;) {
-    win::OPENFILENAME ofn;
-    ofn.hwndOwner = RecordView;
-    ofn.filter_name = res::String(type->filter != 0 ? type->filter
-                                  : TableKind == kGeneric ? res::kIdsGenericFilter
-                                                          : res::kIdsAddressBooksFilter);
-    ofn.filter_pattern = type->pattern;
-    ofn.file = type->pattern;
-    ofn.default_ext = std::string(type->pattern).substr(2);
-    ofn.title = res::String(res::kIdsExportTo);
+    win::OPENFILENAME ofn =
+        FileDialogFor(*type, TableKind, res::kIdsExportTo, RecordView, CurrentTablePath);
     ofn.flags = win::OFN_OVERWRITEPROMPT | win::OFN_HIDEREADONLY | win::OFN_NOCHANGEDIR;
-    ofn.initial_dir = DirectoryOf(CurrentTablePath);
     if (!win::GetSaveFileName(&ofn)) {
       ReturnTo(table, recno);
       return;

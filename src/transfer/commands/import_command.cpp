@@ -2,8 +2,6 @@
 // append, the dBASE source, the text imports, the Cardfile and the DOS list through their
 // temporary tables. Table-layer errors are noted (never thrown through the dialogs' loops) and
 // reported once; every temporary table is removed on every way out.
-#include <cstdlib>
-
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "platform/ascii.h"
@@ -14,6 +12,7 @@
 #include "tables/layouts.h"
 #include "tables/table_layer.h"
 #include "tables/temp_file.h"
+#include "transfer/commands/command_support.h"
 #include "transfer/commands/transfer_commands.h"
 #include "transfer/core/import_sources.h"
 #include "transfer/formats/text_measure.h"
@@ -31,12 +30,7 @@ constexpr long long kSpacePerDosRecord = 700;
 constexpr long long kDosListSpace = 1500;
 constexpr long long kTextSpace = 1500;
 
-struct SourceType {
-  const char* type;
-  int filter;  // 0: the kind's own filter
-  const char* pattern;
-};
-constexpr SourceType kSourceTypes[] = {
+constexpr FileType kSourceTypes[] = {
     {"ABXGEN", 0, "*.dbf"},
     {"DBF", res::kIdsDbaseImportFilter, "*.dbf"},
     {"QKL", res::kIdsProductName, "*.dta"},
@@ -61,16 +55,6 @@ bool EnoughSpace(HWND owner, const std::string& path, long long needed) {
   Tell(owner, res::String(res::kIdsNoSpaceToImport) + " " + path.substr(0, 1),
        res::kIdsErrorImportFrom, win::MB_ICONEXCLAMATION);
   return false;
-}
-
-DateFormat CurrentDateFormat() { return DateFormatFromCode(std::atoi(DateFormatCode.c_str())); }
-
-ImportSettings SettingsOf(int table_kind) {
-  ImportSettings settings;
-  settings.kind = table_kind == kGeneric ? kGeneric : kAddressBook;
-  settings.date_format = CurrentDateFormat();
-  settings.today = Today();
-  return settings;
 }
 
 std::string UpperTrimmed(std::string text) {
@@ -110,7 +94,7 @@ void ImportSameKindFile(HWND form, int table_kind, const std::string& file) {
   if (!EnoughSpace(form, Tables().slot(1).path(), count * kSpacePerRecord)) return;
   XMESSAGE(form, res::String(res::kIdsImporting));
   ImportOutcome outcome;
-  ImportSameKind(file, Tables().slot(1), SettingsOf(table_kind), &outcome);
+  ImportSameKind(file, Tables().slot(1), ImportSettingsFor(table_kind), &outcome);
   if (!outcome.problem.empty()) TellProblem(form, outcome.problem, res::kIdsErrorImport);
 }
 
@@ -167,20 +151,11 @@ void ImportDosList(HWND form, int table_kind, const std::string& file) {
 }
 
 // Asks for the source until one passes the checks; empty when the dialog was cancelled.
-std::string AskForSource(HWND form, int table_kind, const SourceType& type,
+std::string AskForSource(HWND form, int table_kind, const FileType& type,
                          const std::string& table_file) {
   for (;;) {
-    win::OPENFILENAME ofn;
-    ofn.hwndOwner = form;
-    ofn.filter_name = res::String(type.filter != 0 ? type.filter
-                                  : table_kind == kGeneric ? res::kIdsGenericFilter
-                                                           : res::kIdsAddressBooksFilter);
-    ofn.filter_pattern = type.pattern;
-    ofn.file = type.pattern;
-    ofn.default_ext = std::string(type.pattern).substr(2);
-    ofn.title = res::String(res::kIdsImportFrom);
+    win::OPENFILENAME ofn = FileDialogFor(type, table_kind, res::kIdsImportFrom, form, table_file);
     ofn.flags = win::OFN_HIDEREADONLY | win::OFN_NOCHANGEDIR;
-    ofn.initial_dir = DirectoryOf(table_file);
     if (!win::GetOpenFileName(&ofn)) return std::string();
     const std::string& name = ofn.file;
     if (SameFile(name, table_file)) {
@@ -255,18 +230,12 @@ void XIMPCSV(int table_kind, const std::string&, HWND form, const std::string& f
 
 void DOIMPABX(const std::string& program_dir, int table_kind, HWND form,
               const std::string& type_text, const std::string& table_file) {
-  const SourceType* type = nullptr;
-  for (const SourceType& t : kSourceTypes) {
-    if (type_text == t.type) type = &t;
-  }
+  const FileType* type = FindFileType(kSourceTypes, type_text);
   if (type == nullptr) return;
   // The import traps its own errors: the first is noted, the operation in progress gives up,
   // and the message comes once the step is left.
   std::string failure;
-  ScopedErrorHandler note([&](const ErrorRecord& error) {
-    if (failure.empty()) failure = DescribeError(error);
-    return ErrorAction::kDefault;
-  });
+  ScopedErrorHandler note(NoteFirstFailure(&failure));
   std::string file;
   {
     win::WaitCursor wait;

@@ -2,7 +2,6 @@
 // record, and the import run from OK. One modal dialog at a time; its state lives here while
 // it is open, and the source table is open only while something is read from it.
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/shell.h"
 #include "app/shell_state.h"
@@ -10,6 +9,7 @@
 #include "resources/strings.h"
 #include "tables/error.h"
 #include "tables/table_layer.h"
+#include "transfer/commands/command_support.h"
 #include "transfer/commands/transfer_commands.h"
 #include "transfer/commands/transfer_templates.h"
 #include "transfer/core/code_pages.h"
@@ -35,8 +35,6 @@ struct MatchState {
 };
 MatchState* state = nullptr;
 
-DateFormat CurrentDateFormat() { return DateFormatFromCode(std::atoi(DateFormatCode.c_str())); }
-
 // Opens the source quietly and reads its fields and the values of record `recno`.
 bool ReadSample(MatchState* s, uint32_t recno) {
   ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
@@ -48,9 +46,9 @@ bool ReadSample(MatchState* s, uint32_t recno) {
   s->samples.assign(s->source_fields.size(), std::string());
   if (s->source_count == 0) return true;
   source.GoTo(recno);
+  const DateFormat date_format = CurrentDateFormat();
   for (int i = 1; i <= source.FieldCount(); ++i) {
-    s->samples[static_cast<size_t>(i - 1)] =
-        SampleValue(source, i, CurrentDateFormat(), s->code_page);
+    s->samples[static_cast<size_t>(i - 1)] = SampleValue(source, i, date_format, s->code_page);
   }
   return true;
 }
@@ -209,10 +207,7 @@ void XIMPDBF(const ImportJoins& joins, HWND dialog) {
   std::string failure;
   {
     win::WaitCursor wait;
-    ImportSettings settings;
-    settings.kind = state->table_kind == kGeneric ? kGeneric : kAddressBook;
-    settings.date_format = CurrentDateFormat();
-    settings.today = Today();
+    ImportSettings settings = ImportSettingsFor(state->table_kind);
     settings.source_checked = state->temporary != nullptr;
     settings.temporary_source = state->temporary;
     const std::string word = res::String(res::kIdsImportingCount);
@@ -223,10 +218,7 @@ void XIMPDBF(const ImportJoins& joins, HWND dialog) {
     };
     // A failure of the table layer is noted and reported here: nothing is thrown through the
     // dialog, and the records appended before it stay.
-    ScopedErrorHandler note([&](const ErrorRecord& error) {
-      if (failure.empty()) failure = DescribeError(error);
-      return ErrorAction::kDefault;
-    });
+    ScopedErrorHandler note(NoteFirstFailure(&failure));
     ImportMatched(state->source_file, joins, Tables().slot(1), settings, &outcome);
   }
   const std::string& problem = outcome.problem.empty() ? failure : outcome.problem;

@@ -56,8 +56,7 @@ void Select(HWND dialog) {
     return;
   }
   win::SendDlgItemMessage(dialog, xfer::kSampleEdit, win::WM_CLEAR, 0, 0);
-  sdf->fields.push_back({"FIELD" + std::to_string(sdf->fields.size() + 1),
-                         FieldType::kCharacter, width, 0});
+  sdf->fields.push_back(TemporaryField(static_cast<int>(sdf->fields.size()) + 1, width));
   for (std::string& line : sdf->lines) line.erase(0, std::min(line.size(), size_t(width)));
   const int selected = SelectedLine(dialog);
   FillLines(dialog, selected);

@@ -17,6 +17,7 @@
 #include "tables/testing/temp_dir.h"
 #include "transfer/commands/transfer_templates.h"
 #include "transfer/core/cardfile_test_support.h"
+#include "transfer/core/import_test_support.h"
 
 namespace rostelle {
 namespace {
@@ -58,6 +59,16 @@ void Click(HWND dialog, int id) {
 
 void Choose(HWND dialog, int list, int index) {
   win::SendDlgItemMessage(dialog, list, win::LB_SETCURSEL, static_cast<win::WPARAM>(index), 0);
+}
+
+// Joins each (Source Field, Target Field) pair of list positions and clicks OK.
+void JoinAndImport(HWND dialog, std::initializer_list<std::pair<int, int>> joins) {
+  for (auto [source, target] : joins) {
+    Choose(dialog, xfer::kSourceList, source);
+    Choose(dialog, xfer::kTargetList, target);
+    Click(dialog, xfer::kJoinField);
+  }
+  Click(dialog, win::IDOK);
 }
 
 std::vector<std::string> Lines(HWND dialog, int list) {
@@ -137,30 +148,14 @@ class TransferCommandTest : public wt::PlatformTest {
         [&] { DOIMPABX(ProgramDir, TableKind, form_, type, CurrentTablePath); });
   }
   std::string Log() const { return ReadAll(log_); }
-  std::vector<std::string> TemporaryTables() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("T$", 0) == 0) names.push_back(name);
-    }
-    return names;
-  }
+  std::vector<std::string> TemporaryTables() const { return import_test::TemporaryTablesIn(dir_); }
   std::string Text(const char* field) {
     std::string_view text = book().FieldText(book().FieldPosition(field));
     return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
   }
-  std::string MakeSource(const FieldList& fields, const std::vector<std::vector<std::string>>& rows,
+  std::string MakeSource(const FieldList& fields, const std::vector<import_test::Row>& rows,
                          const std::string& name) {
-    const std::string path = Path(name);
-    EXPECT_TRUE(Table::Create(path, fields));
-    Table t;
-    EXPECT_TRUE(t.Open(path, OpenMode::kExclusive, Access::kReadWrite));
-    for (const auto& row : rows) {
-      Table::RecordEdit edit(t, Table::RecordEdit::Kind::kNewRecord);
-      for (size_t i = 0; i < row.size(); ++i) edit.PutText(static_cast<int>(i) + 1, row[i]);
-      EXPECT_TRUE(edit.Commit());
-    }
-    return path;
+    return import_test::MakeTableOfRows(Path(name), fields, rows);
   }
 
   HWND form_ = nullptr;
@@ -250,10 +245,7 @@ TEST_F(TransferCommandTest, DelimitedTextLeavesNoTemporaryTable) {
   Import("CSV", {csv}, {{"Import Match Fields", [&](HWND dialog) {
                            names = Lines(dialog, xfer::kSourceList);
                            EXPECT_EQ(TemporaryTables().size(), 1u) << "the table is there meanwhile";
-                           Choose(dialog, xfer::kSourceList, 1);
-                           Choose(dialog, xfer::kTargetList, 3);
-                           Click(dialog, xfer::kJoinField);
-                           Click(dialog, win::IDOK);
+                           JoinAndImport(dialog, {{1, 3}});
                          }}});
   EXPECT_EQ(names, (std::vector<std::string>{"FIELD1", "FIELD2"}));
   EXPECT_EQ(book().RecordCount(), 2u);
@@ -285,15 +277,7 @@ TEST_F(TransferCommandTest, FixedLengthFieldsAreMarkedOnTheSampleLines) {
              Click(dialog, xfer::kSelectField);
              Click(dialog, win::IDOK);
            }},
-          {"Import Match Fields", [&](HWND dialog) {
-             Choose(dialog, xfer::kSourceList, 0);
-             Choose(dialog, xfer::kTargetList, 3);
-             Click(dialog, xfer::kJoinField);
-             Choose(dialog, xfer::kSourceList, 1);
-             Choose(dialog, xfer::kTargetList, 1);
-             Click(dialog, xfer::kJoinField);
-             Click(dialog, win::IDOK);
-           }}});
+          {"Import Match Fields", [&](HWND dialog) { JoinAndImport(dialog, {{0, 3}, {1, 1}}); }}});
   EXPECT_EQ(after_first, (std::vector<std::string>{"John  Leeds ", "Ann   York  "}));
   ASSERT_EQ(book().RecordCount(), 2u);
   EXPECT_EQ(Text("LAST"), "Lee");
@@ -305,15 +289,9 @@ TEST_F(TransferCommandTest, CardfileCardsBecomeRecords) {
   const std::string crd = Path("cards.crd");
   std::ofstream(crd, std::ios::binary) << cardfile_test::MakeCardfile(
       {{"Smith", std::string(29, 'a') + " " + std::string(20, 'b'), 0, false}}, false);
-  Import("WCRD", {crd}, {{"Import Match Fields", [&](HWND dialog) {
-                            Choose(dialog, xfer::kSourceList, 1);   // KEY
-                            Choose(dialog, xfer::kTargetList, 3);   // LAST
-                            Click(dialog, xfer::kJoinField);
-                            Choose(dialog, xfer::kSourceList, 3);   // LINE02
-                            Choose(dialog, xfer::kTargetList, 7);   // COMPANY
-                            Click(dialog, xfer::kJoinField);
-                            Click(dialog, win::IDOK);
-                          }}});
+  // KEY -> LAST, LINE02 -> COMPANY.
+  Import("WCRD", {crd}, {{"Import Match Fields",
+                          [&](HWND dialog) { JoinAndImport(dialog, {{1, 3}, {3, 7}}); }}});
   ASSERT_EQ(book().RecordCount(), 1u);
   EXPECT_EQ(Text("LAST"), "Smith");
   EXPECT_EQ(Text("COMPANY"), std::string(20, 'b'));
@@ -325,15 +303,9 @@ TEST_F(TransferCommandTest, CardfileTextReachesTheTableInTheTablesCodePage) {
   const std::string crd = Path("accents.crd");
   std::ofstream(crd, std::ios::binary) << cardfile_test::MakeCardfile(
       {{"M\xFCller", "Caf\xE9", 0, false}}, false);
-  Import("WCRD", {crd}, {{"Import Match Fields", [&](HWND dialog) {
-                            Choose(dialog, xfer::kSourceList, 1);   // KEY
-                            Choose(dialog, xfer::kTargetList, 3);   // LAST
-                            Click(dialog, xfer::kJoinField);
-                            Choose(dialog, xfer::kSourceList, 2);   // LINE01
-                            Choose(dialog, xfer::kTargetList, 7);   // COMPANY
-                            Click(dialog, xfer::kJoinField);
-                            Click(dialog, win::IDOK);
-                          }}});
+  // KEY -> LAST, LINE01 -> COMPANY.
+  Import("WCRD", {crd}, {{"Import Match Fields",
+                          [&](HWND dialog) { JoinAndImport(dialog, {{1, 3}, {2, 7}}); }}});
   ASSERT_EQ(book().RecordCount(), 1u);
   EXPECT_EQ(Text("LAST"), "M\x81ller");
   EXPECT_EQ(Text("COMPANY"), "Caf\x82");

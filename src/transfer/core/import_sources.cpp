@@ -33,13 +33,21 @@ bool NotingFailures(std::string* problem, Step&& step) {
   return step();
 }
 
-bool ReadWhole(const std::string& path, uint64_t limit, std::string* bytes, std::string* problem) {
+// Opens `path` for reading when it is a regular file, *st its status; otherwise an invalid
+// descriptor and *problem.
+UniqueFd OpenRegularFile(const std::string& path, struct stat* st, std::string* problem) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat st;
-  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!fd.valid() || ::fstat(fd.get(), st) != 0 || !S_ISREG(st->st_mode)) {
     *problem = "cannot read " + path;
-    return false;
+    return UniqueFd();
   }
+  return fd;
+}
+
+bool ReadWhole(const std::string& path, uint64_t limit, std::string* bytes, std::string* problem) {
+  struct stat st;
+  const UniqueFd fd = OpenRegularFile(path, &st, problem);
+  if (!fd.valid()) return false;
   if (static_cast<uint64_t>(st.st_size) > limit) {
     *problem = path + " is too large";
     return false;
@@ -137,12 +145,9 @@ bool DosListTrailerCount(std::string_view tail, int64_t* count) {
 }
 
 bool ReadDosListTrailer(const std::string& path, int64_t* count, std::string* problem) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st;
-  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    *problem = "cannot read " + path;
-    return false;
-  }
+  const UniqueFd fd = OpenRegularFile(path, &st, problem);
+  if (!fd.valid()) return false;
   const off_t size = st.st_size;
   const off_t start = size > static_cast<off_t>(kDosListTrailerBytes)
                           ? size - static_cast<off_t>(kDosListTrailerBytes)
@@ -282,8 +287,7 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
     case ImportType::kFixedLength: {
       FieldList fields;
       for (int width : fixed_widths) {
-        fields.push_back({"FIELD" + std::to_string(fields.size() + 1), FieldType::kCharacter,
-                          width, 0});
+        fields.push_back(TemporaryField(static_cast<int>(fields.size()) + 1, width));
       }
       std::string why;
       if (fields.empty() || !ValidateFields(fields, &why)) {

@@ -1,5 +1,6 @@
 // The fixture of the import tests: a fresh directory with an open Address Book target table,
-// and source tables built from field values.
+// and source tables built from field values; for the command tests too, source tables built
+// from rows and the temporary tables an import left.
 #ifndef ROSTELLE_TRANSFER_CORE_IMPORT_TEST_SUPPORT_H_
 #define ROSTELLE_TRANSFER_CORE_IMPORT_TEST_SUPPORT_H_
 
@@ -20,6 +21,39 @@
 namespace rostelle::import_test {
 
 using Values = std::map<std::string, std::string>;  // field name -> stored text (memo: text)
+using Row = std::vector<std::string>;                // values in field order
+
+// Creates the table `path` with one record a row: a number for a numeric field, "T" for a true
+// logical one, the text for the rest. Returns the path.
+inline std::string MakeTableOfRows(const std::string& path, const FieldList& fields,
+                                   const std::vector<Row>& rows) {
+  EXPECT_TRUE(Table::Create(path, fields));
+  Table t;
+  EXPECT_TRUE(t.Open(path, OpenMode::kExclusive, Access::kReadWrite));
+  for (const Row& row : rows) {
+    Table::RecordEdit edit(t, Table::RecordEdit::Kind::kNewRecord);
+    for (size_t i = 0; i < row.size(); ++i) {
+      const int position = static_cast<int>(i) + 1;
+      switch (fields[i].type) {
+        case FieldType::kNumeric: edit.PutNumber(position, std::stod(row[i])); break;
+        case FieldType::kLogical: edit.PutLogical(position, row[i] == "T"); break;
+        default: edit.PutText(position, row[i]); break;
+      }
+    }
+    EXPECT_TRUE(edit.Commit());
+  }
+  return path;
+}
+
+// The names of the temporary tables ("T$...") in `dir`.
+inline std::vector<std::string> TemporaryTablesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("T$", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
 
 class ImportTest : public ::testing::Test {
  protected:

@@ -42,10 +42,12 @@ DelimitedGuess GuessDelimitedLayout(std::string_view head) {
 
 FieldList TemporaryFields(int count, int width) {
   FieldList fields;
-  for (int i = 1; i <= count; ++i) {
-    fields.push_back(FieldDescriptor{"FIELD" + std::to_string(i), FieldType::kCharacter, width, 0});
-  }
+  for (int i = 1; i <= count; ++i) fields.push_back(TemporaryField(i, width));
   return fields;
+}
+
+FieldDescriptor TemporaryField(int number, int width) {
+  return {"FIELD" + std::to_string(number), FieldType::kCharacter, width, 0};
 }
 
 void LineCounter::Feed(std::string_view bytes) {

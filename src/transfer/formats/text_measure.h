@@ -44,6 +44,8 @@ struct DelimitedGuess {
 };
 DelimitedGuess GuessDelimitedLayout(std::string_view head);
 FieldList TemporaryFields(int count, int width);
+// Field `number` (from 1) of a text file's temporary table: character, named FIELD<number>.
+FieldDescriptor TemporaryField(int number, int width);
 
 // The line count of a file: 0 for an empty file, else 1 + the number of line ends (CR LF or LF
 // alone). Feed the file's bytes in any number of pieces.
