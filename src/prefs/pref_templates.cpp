@@ -2,37 +2,32 @@
 // inside their group boxes (14 in the taller Generic group), the four radio buttons 12 apart.
 #include "prefs/pref_templates.h"
 
-#include <utility>
 #include <vector>
+
+#include "platform/dialog_items.h"
 
 namespace rostelle {
 namespace {
 
+using dlg::Label;
 using win::DialogItem;
 using win::DWORD;
 
-constexpr DWORD kDialogStyle =
-    win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME;
 // No ES_AUTOHSCROLL: a name is only as long as its box shows.
 constexpr DWORD kNameStyle = win::ES_LEFT | win::WS_BORDER | win::WS_TABSTOP;
 
-DialogItem Group(int id, const char* text, int x, int y, int cx, int cy) {
-  return DialogItem{"BUTTON", id, text, x, y, cx, cy, win::BS_GROUPBOX};
-}
-DialogItem Label(const char* text, int x, int y, int cx) {
-  return DialogItem{"STATIC", -1, text, x, y, cx, 8, win::SS_LEFT};
-}
 DialogItem NameBox(int id, int x, int y) {
   return DialogItem{"EDIT", id, "", x, y, pref::kNameBoxWidth, 12, kNameStyle};
 }
+// Both push buttons are 48 units wide.
 DialogItem Push(int id, const char* text, int x, int y, DWORD type) {
-  return DialogItem{"BUTTON", id, text, x, y, 48, 14, type | win::WS_TABSTOP | win::WS_GROUP};
+  return dlg::PushButton(id, text, x, y, 48, type);
 }
 
 // Three labelled name boxes in a group box whose top left corner is (x, y).
 void AddNameGroup(std::vector<DialogItem>* items, const char* caption,
                   const char* const (&labels)[3], int first_id, int x, int y) {
-  items->push_back(Group(pref::kNamesGroup, caption, x, y, 130, 58));
+  items->push_back(dlg::GroupBox(caption, x, y, 130, 58, pref::kNamesGroup));
   for (int i = 0; i < 3; ++i) {
     int row = y + 12 + 15 * i;
     items->push_back(Label(labels[i], x + 6, row + 2, 30));
@@ -42,7 +37,7 @@ void AddNameGroup(std::vector<DialogItem>* items, const char* caption,
 
 // The "&Date Format" group with its four radio buttons, top left corner at (x, y).
 void AddDateGroup(std::vector<DialogItem>* items, int x, int y) {
-  items->push_back(Group(pref::kDateGroup, "&Date Format", x, y, 100, 64));
+  items->push_back(dlg::GroupBox("&Date Format", x, y, 100, 64, pref::kDateGroup));
   struct Radio {
     int id;
     const char* text;
@@ -75,7 +70,7 @@ std::vector<DialogItem> GenericItems() {
                                              "Line &4", "Line &5", "Line &6"};
   std::vector<DialogItem> v;
   AddDateGroup(&v, 6, 4);
-  v.push_back(Group(pref::kNamesGroup, "Line Names", 112, 4, 130, 100));
+  v.push_back(dlg::GroupBox("Line Names", 112, 4, 130, 100, pref::kNamesGroup));
   for (int i = 0; i < 6; ++i) {
     int row = 16 + 14 * i;
     v.push_back(Label(kLineLabels[i], 118, row + 2, 30));
@@ -86,14 +81,12 @@ std::vector<DialogItem> GenericItems() {
   return v;
 }
 
-// Both dialogs: 248 units wide, caption "Preferences".
-win::DialogTemplate PrefTemplate(int cy, std::vector<DialogItem> items) {
-  return {"Preferences", 20, 20, 248, cy, "Helv", 8, kDialogStyle, std::move(items)};
-}
-
 }  // namespace
 
-const win::DialogTemplate DialogPref = PrefTemplate(130, AddressBookItems());
-const win::DialogTemplate DialogPrefGen = PrefTemplate(110, GenericItems());
+// Both dialogs are 248 units wide.
+const win::DialogTemplate DialogPref =
+    dlg::ModalTemplate("Preferences", 248, 130, AddressBookItems());
+const win::DialogTemplate DialogPrefGen =
+    dlg::ModalTemplate("Preferences", 248, 110, GenericItems());
 
 }  // namespace rostelle

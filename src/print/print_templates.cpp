@@ -2,41 +2,35 @@
 // the right of each dialog, line rows 14 units apart in the Layout and Return Address dialogs.
 #include "print/print_templates.h"
 
-#include <string>
 #include <vector>
+
+#include "platform/dialog_items.h"
 
 namespace rostelle {
 namespace {
 
+using dlg::Label;
+using dlg::TextBox;
 using win::DialogItem;
 using win::DWORD;
 
-constexpr DWORD kDialogStyle =
-    win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME;
-constexpr DWORD kEditStyle = win::ES_LEFT | win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP;
-
-DialogItem Label(int id, const char* text, int x, int y, int cx, DWORD align = win::SS_LEFT) {
-  return DialogItem{"STATIC", id, text, x, y, cx, 8, align};
-}
+// Every push button here is 56 units wide.
 DialogItem Push(int id, const char* text, int x, int y, DWORD type = win::BS_PUSHBUTTON) {
-  return DialogItem{"BUTTON", id, text, x, y, 56, 14, type | win::WS_TABSTOP | win::WS_GROUP};
-}
-DialogItem Edit(int id, int x, int y, int cx) {
-  return DialogItem{"EDIT", id, "", x, y, cx, 12, kEditStyle};
+  return dlg::PushButton(id, text, x, y, 56, type);
 }
 
 std::vector<DialogItem> PrintItems() {
   using namespace prt;
   std::vector<DialogItem> items = {
-      Label(-1, "Print &Style:", 6, 6, 150),
+      Label("Print &Style:", 6, 6, 150),
       DialogItem{"LISTBOX", kStyleList, "", 6, 16, 160, 76,
                  win::LBS_NOTIFY | win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP},
-      DialogItem{"BUTTON", -1, "", 6, 92, 160, 20, win::BS_GROUPBOX},
-      Label(kAcrossText, "", 10, 101, 36, win::SS_LEFT),
-      Label(kDownText, "", 46, 101, 36, win::SS_CENTER),
-      Label(kPerPageText, "", 82, 101, 44, win::SS_CENTER),
-      Label(kLinesText, "", 126, 101, 36, win::SS_RIGHT),
-      DialogItem{"BUTTON", -1, "Records", 6, 116, 76, 38, win::BS_GROUPBOX},
+      dlg::GroupBox("", 6, 92, 160, 20),
+      Label("", 10, 101, 36, kAcrossText, win::SS_LEFT),
+      Label("", 46, 101, 36, kDownText, win::SS_CENTER),
+      Label("", 82, 101, 44, kPerPageText, win::SS_CENTER),
+      Label("", 126, 101, 36, kLinesText, win::SS_RIGHT),
+      dlg::GroupBox("Records", 6, 116, 76, 38),
       DialogItem{"BUTTON", kAllRecordsRadio, "&All Records", 12, 126, 66, 10,
                  win::BS_RADIOBUTTON | win::WS_TABSTOP | win::WS_GROUP},
       DialogItem{"BUTTON", kCurrentRecordRadio, "Current &Record", 12, 139, 66, 10,
@@ -45,10 +39,10 @@ std::vector<DialogItem> PrintItems() {
                  win::BS_CHECKBOX | win::WS_TABSTOP | win::WS_GROUP},
       DialogItem{"BUTTON", kOmitBlankBox, "O&mit Blank Lines", 90, 133, 76, 10,
                  win::BS_CHECKBOX | win::WS_TABSTOP | win::WS_GROUP},
-      Label(-1, "&Copies:", 6, 162, 30),
-      Edit(kCopiesBox, 38, 160, 30),
-      Label(-1, "Starting &Label:", 76, 162, 56),
-      Edit(kStartLabelBox, 134, 160, 32),
+      Label("&Copies:", 6, 162, 30),
+      TextBox(kCopiesBox, 38, 160, 30),
+      Label("Starting &Label:", 76, 162, 56),
+      TextBox(kStartLabelBox, 134, 160, 32),
       Push(kPrintButton, "&Print", 174, 6, win::BS_DEFPUSHBUTTON),
       Push(kPreviewButton, "Pre&view", 174, 24),
       Push(kSetupButton, "Print &Setup", 174, 42),
@@ -67,12 +61,12 @@ const char* const kLineLabels[12] = {
 
 std::vector<DialogItem> LayoutItems() {
   using namespace prt;
-  std::vector<DialogItem> items = {Label(-1, "&Text:", 42, 6, 100),
-                                   Label(-1, "&Report Fields:", 156, 6, 100)};
+  std::vector<DialogItem> items = {Label("&Text:", 42, 6, 100),
+                                   Label("&Report Fields:", 156, 6, 100)};
   for (int i = 0; i < 12; ++i) {
     int y = 18 + 14 * i;
-    items.push_back(Label(kLineLabel1 + i, kLineLabels[i], 6, y + 2, 34));
-    items.push_back(Edit(kLineText1 + i, 42, y, 108));
+    items.push_back(Label(kLineLabels[i], 6, y + 2, 34, kLineLabel1 + i));
+    items.push_back(TextBox(kLineText1 + i, 42, y, 108));
     items.push_back(DialogItem{"COMBOBOX", kLineField1 + i, "", 156, y, 116, 120,
                                win::CBS_DROPDOWNLIST | win::WS_VSCROLL | win::WS_TABSTOP});
   }
@@ -83,11 +77,11 @@ std::vector<DialogItem> LayoutItems() {
 
 std::vector<DialogItem> ReturnItems() {
   using namespace prt;
-  std::vector<DialogItem> items = {Label(-1, "&Text:", 42, 6, 100)};
+  std::vector<DialogItem> items = {Label("&Text:", 42, 6, 100)};
   for (int i = 0; i < 9; ++i) {
     int y = 18 + 14 * i;
-    items.push_back(Label(-1, kLineLabels[i], 6, y + 2, 34));
-    items.push_back(Edit(kLineText1 + i, 42, y, 160));
+    items.push_back(Label(kLineLabels[i], 6, y + 2, 34));
+    items.push_back(TextBox(kLineText1 + i, 42, y, 160));
   }
   items.push_back(Push(kOkButton, "OK", 210, 18, win::BS_DEFPUSHBUTTON));
   items.push_back(Push(win::IDCANCEL, "Cancel", 210, 36));
@@ -96,11 +90,9 @@ std::vector<DialogItem> ReturnItems() {
 
 }  // namespace
 
-const win::DialogTemplate DialogPrint{"Print Records", 20, 20,           236,         180,
-                                      "Helv",          8,  kDialogStyle, PrintItems()};
-const win::DialogTemplate Custom3_Print{"Layout", 20, 20,           342,          190,
-                                        "Helv",   8,  kDialogStyle, LayoutItems()};
-const win::DialogTemplate Print_Ret3{
-    "Return Address Print Definition", 20, 20, 272, 148, "Helv", 8, kDialogStyle, ReturnItems()};
+const win::DialogTemplate DialogPrint = dlg::ModalTemplate("Print Records", 236, 180, PrintItems());
+const win::DialogTemplate Custom3_Print = dlg::ModalTemplate("Layout", 342, 190, LayoutItems());
+const win::DialogTemplate Print_Ret3 =
+    dlg::ModalTemplate("Return Address Print Definition", 272, 148, ReturnItems());
 
 }  // namespace rostelle

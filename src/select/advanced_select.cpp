@@ -13,12 +13,9 @@
 #include "select/select_records.h"
 #include "select/select_state.h"
 #include "select/select_templates.h"
-#include "tables/table_layer.h"
 
 namespace rostelle {
 namespace {
-
-constexpr win::DWORD kSelectHelpContext = 4202;
 
 enum class ButtonState {
   kEmpty, kAfterTerm, kAfterConnective, kGroupOpened, kGroupAfterTerm, kGroupAfterConnective
@@ -78,18 +75,10 @@ void FillOperators(win::HWND dialog, FieldType type) {
 
 win::BOOL OpenAdvanced(win::HWND dialog, int kind) {
   sel::AdvancedMemory& memory = sel::AdvancedMemoryOf(kind);
-  if (memory.fields.empty()) {
-    memory.fields = sel::TableFields(Tables().slot(1), false);
-    if (!memory.fields.empty()) memory.operator_type = memory.fields.front().type;
+  if (sel::ShowInputs(dialog, memory, false, memory.value) && !memory.fields.empty()) {
+    memory.operator_type = memory.fields.front().type;
   }
-  std::vector<std::string> names;
-  for (const sel::FieldEntry& f : memory.fields) names.push_back(f.name);
-  sel::FillCombo(dialog, sel::kFieldList, names);
-  win::SendDlgItemMessage(dialog, sel::kFieldList, win::CB_SETCURSEL, memory.field, 0);
-  win::SetDlgItemText(dialog, sel::kValueText, memory.value.c_str());
   FillOperators(dialog, memory.operator_type);
-  sel::SetCheck(dialog, sel::kMatchCase, memory.match_case);
-  sel::SetCheck(dialog, sel::kDeletedOnly, memory.deleted_only);
   const int tab_stop = 10;
   win::SendDlgItemMessage(dialog, sel::kLines, win::LB_SETTABSTOPS, 1,
                           reinterpret_cast<win::LPARAM>(&tab_stop));
@@ -112,9 +101,7 @@ void PressAdd(win::HWND dialog, int kind) {
   if (op.empty()) return;
   const std::string value = sel::ItemText(dialog, sel::kValueText);
   select::Term term = select::AdvancedTerm(
-      field.name, field.type, op, value,
-      memory.match_case ? select::MatchCase::kExact : select::MatchCase::kIgnore,
-      memory.deleted_only ? select::DeletedOnly::kYes : select::DeletedOnly::kNo,
+      field.name, field.type, op, value, sel::MatchCaseOf(memory), sel::DeletedOnlyOf(memory),
       sel::DateFormatInForce());
   switch (term.status) {
     case select::TermStatus::kNothing:
@@ -155,15 +142,6 @@ win::BOOL AdvancedCommand(win::HWND dialog, int id, win::UINT code, int kind) {
       FilterExpression = select::JoinLines(lines);
       win::EndDialog(dialog, kSelectApply);
       return 1;
-    case win::IDCANCEL:
-      win::EndDialog(dialog, kSelectCancel);
-      return 1;
-    case sel::kSimple:
-      win::EndDialog(dialog, kSelectSwitch);
-      return 1;
-    case sel::kHelp:
-      sel::ShowHelp(dialog, kSelectHelpContext);
-      return 1;
     case sel::kAddTerm:
       PressAdd(dialog, kind);
       return 1;
@@ -189,14 +167,6 @@ win::BOOL AdvancedCommand(win::HWND dialog, int id, win::UINT code, int kind) {
       win::SendDlgItemMessage(dialog, sel::kLines, win::LB_RESETCONTENT, 0, 0);
       EnableButtons(dialog, ButtonState::kEmpty);
       return 1;
-    case sel::kMatchCase:
-      memory.match_case = !memory.match_case;
-      sel::SetCheck(dialog, id, memory.match_case);
-      return 1;
-    case sel::kDeletedOnly:
-      memory.deleted_only = !memory.deleted_only;
-      sel::SetCheck(dialog, id, memory.deleted_only);
-      return 1;
     case sel::kFieldList: {
       if (code != win::CBN_SELCHANGE) return 1;
       const int index = sel::ComboSelection(dialog, sel::kFieldList);
@@ -207,7 +177,7 @@ win::BOOL AdvancedCommand(win::HWND dialog, int id, win::UINT code, int kind) {
       return 1;
     }
     default:
-      return 0;
+      return sel::SharedCommand(dialog, id, sel::kSimple, memory) ? 1 : 0;
   }
 }
 

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "app/shell_state.h"
+#include "resources/string_ids.h"
+#include "resources/strings.h"
 #include "select/condition_text.h"
 #include "select/dialog_support.h"
 #include "select/expr/filter.h"
 #include "select/find_scan.h"
 #include "select/select_state.h"
 #include "select/select_templates.h"
-#include "app/shell_state.h"
-#include "resources/string_ids.h"
-#include "resources/strings.h"
 #include "tables/error.h"
 #include "tables/table_layer.h"
 
@@ -24,7 +24,7 @@ constexpr int kSearch = 1;
 constexpr int kNothing = 2;
 constexpr win::DWORD kFindHelpContext = 4107;
 
-// The field list of the open dialog, "< All Fields >" first (type 0).
+// The field list of the open dialog, "< All Fields >" first (its type is not used).
 std::vector<sel::FieldEntry> find_fields;
 std::string find_help_dir;  // the program directory XLOCATE was given
 

@@ -5,7 +5,6 @@
 #include <QTest>
 
 #include <deque>
-#include <fstream>
 #include <functional>
 
 #include "app/shell.h"
@@ -241,22 +240,7 @@ class SelectDialogsTest : public wt::PlatformTest {
     t.GoTop();
     return out;
   }
-  std::vector<std::string> Boxes() {
-    std::vector<std::string> lines;
-    std::ifstream in(log_);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("MessageBox", 0) != 0) continue;
-      // "caption: text"
-      auto field = [&](const char* key) {
-        size_t at = line.find(std::string("| ") + key + "=");
-        if (at == std::string::npos) return std::string();
-        at += std::string(key).size() + 3;
-        return line.substr(at, line.find(" |", at) - at);
-      };
-      lines.push_back(field("caption") + ": " + field("text"));
-    }
-    return lines;
-  }
+  std::vector<std::string> Boxes() const { return wt::LoggedBoxes(log_); }
 
   HWND driver_ = nullptr;
   std::string log_;

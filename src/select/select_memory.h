@@ -6,27 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "select/dialog_support.h"
+#include "select/select_inputs.h"
 
 namespace rostelle::sel {
 
-struct SimpleMemory {
-  std::vector<FieldEntry> fields;  // made at the first use for the kind
-  int field = 0;                   // list position of the last field chosen
-  std::string text;                // the last "Containing" text
-  bool match_case = false;
-  bool deleted_only = false;
-  int sublist = 0;  // 0 none, 1 to 3
+struct SimpleMemory : SelectInputs {
+  std::string text;  // the last "Containing" text
+  int sublist = 0;   // 0 none, 1 to 3
 };
 
-struct AdvancedMemory {
-  std::vector<FieldEntry> fields;  // made at the first use for the kind
-  int field = 0;                   // list position of the field of the last term added
-  std::string value;               // the value of the last term added
+struct AdvancedMemory : SelectInputs {
+  std::string value;  // the value of the last term added
   FieldType operator_type = FieldType::kCharacter;  // whose operators the list offers
-  bool match_case = false;
-  bool deleted_only = false;
-  std::vector<std::string> lines;  // of the last expression executed
+  std::vector<std::string> lines;                   // of the last expression executed
 };
 
 // Kind 0 Address Book, anything else Generic.

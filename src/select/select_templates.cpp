@@ -2,26 +2,20 @@
 // units apart, the buttons in a column on the right.
 #include "select/select_templates.h"
 
-#include <utility>
 #include <vector>
+
+#include "platform/dialog_items.h"
 
 namespace rostelle {
 namespace {
 
+using dlg::Label;
+using dlg::TextBox;
 using win::DialogItem;
 using win::DWORD;
 
-constexpr DWORD kDialogStyle =
-    win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME;
 constexpr int kStatic = 65535;
 
-DialogItem Label(int id, const char* text, int x, int y, int cx) {
-  return DialogItem{"STATIC", id, text, x, y, cx, 8, win::SS_LEFT};
-}
-DialogItem TextBox(int id, int x, int y, int cx) {
-  return DialogItem{"EDIT", id, "", x, y, cx, 12,
-                    win::ES_LEFT | win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP};
-}
 DialogItem DropList(int id, int x, int y, int cx) {
   return DialogItem{"COMBOBOX", id, "", x, y, cx, 80,
                     win::CBS_DROPDOWNLIST | win::WS_VSCROLL | win::WS_TABSTOP};
@@ -29,6 +23,7 @@ DialogItem DropList(int id, int x, int y, int cx) {
 DialogItem Check(int id, const char* text, int x, int y, int cx) {
   return DialogItem{"BUTTON", id, text, x, y, cx, 10, win::BS_AUTOCHECKBOX | win::WS_TABSTOP};
 }
+// Unlike dlg::PushButton, these buttons start no group of their own.
 DialogItem Push(int id, const char* text, int x, int y, int cx = 50,
                 DWORD type = win::BS_PUSHBUTTON) {
   return DialogItem{"BUTTON", id, text, x, y, cx, 14, type | win::WS_TABSTOP};
@@ -36,9 +31,9 @@ DialogItem Push(int id, const char* text, int x, int y, int cx = 50,
 
 std::vector<DialogItem> FindItems() {
   return {
-      Label(111, "Fi&nd What:", 6, 8, 44),
+      Label("Fi&nd What:", 6, 8, 44, 111),
       TextBox(sel::kFindText, 52, 6, 130),
-      Label(kStatic, "In:", 6, 26, 44),
+      Label("In:", 6, 26, 44, kStatic),
       DropList(sel::kFindFields, 52, 24, 130),
       DialogItem{"BUTTON", sel::kFindAnywhere, "Find &anywhere", 52, 42, 90, 10,
                  win::BS_AUTORADIOBUTTON | win::WS_TABSTOP | win::WS_GROUP},
@@ -53,16 +48,15 @@ std::vector<DialogItem> FindItems() {
 
 std::vector<DialogItem> SimpleItems(bool sublists) {
   std::vector<DialogItem> v{
-      Label(111, "&Containing:", 6, 8, 44),
+      Label("&Containing:", 6, 8, 44, 111),
       TextBox(sel::kValueText, 52, 6, 130),
-      Label(111, "In &Field:", 6, 26, 44),
+      Label("In &Field:", 6, 26, 44, 111),
       DropList(sel::kFieldList, 52, 24, 130),
       Check(sel::kMatchCase, "&Match Case", 52, 42, 90),
       Check(sel::kDeletedOnly, "&Deleted Records Only", 52, 54, 100),
   };
   if (sublists) {
-    v.push_back(DialogItem{"BUTTON", sel::kSublistGroup, "Sublists", 6, 68, 176, 48,
-                           win::BS_GROUPBOX});
+    v.push_back(dlg::GroupBox("Sublists", 6, 68, 176, 48, sel::kSublistGroup));
     for (int i = 0; i < 3; ++i) {
       v.push_back(Check(sel::kSublist1 + i, "", 12, 80 + 12 * i, 160));
     }
@@ -76,16 +70,16 @@ std::vector<DialogItem> SimpleItems(bool sublists) {
 
 std::vector<DialogItem> AdvancedItems() {
   return {
-      Label(111, "Where &Field:", 6, 8, 50),
+      Label("Where &Field:", 6, 8, 50, 111),
       DropList(sel::kFieldList, 60, 6, 110),
-      Label(kStatic, "&Condition:", 6, 24, 50),
+      Label("&Condition:", 6, 24, 50, kStatic),
       DropList(sel::kOperators, 60, 22, 110),
-      Label(kStatic, "&Value:", 6, 40, 50),
+      Label("&Value:", 6, 40, 50, kStatic),
       TextBox(sel::kValueText, 60, 38, 110),
       Check(sel::kMatchCase, "&Match Case", 60, 54, 90),
       Check(sel::kDeletedOnly, "&Deleted Records Only", 60, 66, 100),
       Push(sel::kAddTerm, "Add &To Filter Expression", 60, 80, 110),
-      Label(kStatic, "Filter E&xpression:", 6, 100, 80),
+      Label("Filter E&xpression:", 6, 100, 80, kStatic),
       DialogItem{"LISTBOX", sel::kLines, "", 6, 110, 164, 70,
                  win::LBS_USETABSTOPS | win::LBS_NOTIFY | win::WS_VSCROLL | win::WS_BORDER |
                      win::WS_TABSTOP},
@@ -103,13 +97,12 @@ std::vector<DialogItem> AdvancedItems() {
 
 }  // namespace
 
-const win::DialogTemplate DialogFind{"Find", 20, 20, 246, 86, "Helv", 8, kDialogStyle,
-                                     FindItems()};
-const win::DialogTemplate SimpleZUDMask{"Select Records", 20, 20, 246, 122, "Helv", 8,
-                                        kDialogStyle, SimpleItems(true)};
-const win::DialogTemplate SimpleGENMask{"Select Records", 20, 20, 246, 80, "Helv", 8,
-                                        kDialogStyle, SimpleItems(false)};
-const win::DialogTemplate AdvancedMask{"Select Records", 20, 20, 250, 194, "Helv", 8,
-                                       kDialogStyle, AdvancedItems()};
+const win::DialogTemplate DialogFind = dlg::ModalTemplate("Find", 246, 86, FindItems());
+const win::DialogTemplate SimpleZUDMask =
+    dlg::ModalTemplate("Select Records", 246, 122, SimpleItems(true));
+const win::DialogTemplate SimpleGENMask =
+    dlg::ModalTemplate("Select Records", 246, 80, SimpleItems(false));
+const win::DialogTemplate AdvancedMask =
+    dlg::ModalTemplate("Select Records", 250, 194, AdvancedItems());
 
 }  // namespace rostelle

@@ -8,12 +8,9 @@
 #include "select/select_records.h"
 #include "select/select_state.h"
 #include "select/select_templates.h"
-#include "tables/table_layer.h"
 
 namespace rostelle {
 namespace {
-
-constexpr win::DWORD kSelectHelpContext = 4202;
 
 void ShowSublists(win::HWND dialog, const sel::SimpleMemory& memory) {
   for (int i = 0; i < 3; ++i) sel::SetCheck(dialog, sel::kSublist1 + i, memory.sublist == i + 1);
@@ -21,15 +18,7 @@ void ShowSublists(win::HWND dialog, const sel::SimpleMemory& memory) {
 
 win::BOOL OpenSimple(win::HWND dialog, int kind) {
   sel::SimpleMemory& memory = sel::SimpleMemoryOf(kind);
-  if (memory.fields.empty()) memory.fields = sel::TableFields(Tables().slot(1), true);
-  std::vector<std::string> names;
-  for (const sel::FieldEntry& f : memory.fields) names.push_back(f.name);
-  sel::FillCombo(dialog, sel::kFieldList, names);
-  if (memory.field < 0 || memory.field >= static_cast<int>(names.size())) memory.field = 0;
-  win::SendDlgItemMessage(dialog, sel::kFieldList, win::CB_SETCURSEL, memory.field, 0);
-  win::SetDlgItemText(dialog, sel::kValueText, memory.text.c_str());
-  sel::SetCheck(dialog, sel::kMatchCase, memory.match_case);
-  sel::SetCheck(dialog, sel::kDeletedOnly, memory.deleted_only);
+  sel::ShowInputs(dialog, memory, true, memory.text);
   if (kind == 0) {
     for (int i = 0; i < 3; ++i) {
       win::SetDlgItemText(dialog, sel::kSublist1 + i, ListNames[i].c_str());
@@ -61,9 +50,7 @@ void PressOk(win::HWND dialog, int kind) {
     win::SetDlgItemText(dialog, sel::kValueText, text.c_str());
   }
   const std::string expression = select::SimpleExpression(
-      field.name, field.type, text,
-      memory.match_case ? select::MatchCase::kExact : select::MatchCase::kIgnore,
-      memory.deleted_only ? select::DeletedOnly::kYes : select::DeletedOnly::kNo,
+      field.name, field.type, text, sel::MatchCaseOf(memory), sel::DeletedOnlyOf(memory),
       kind == 0 ? memory.sublist : 0);
   if (expression.empty()) {
     win::EndDialog(dialog, kSelectCancel);
@@ -75,36 +62,18 @@ void PressOk(win::HWND dialog, int kind) {
 
 win::BOOL SimpleCommand(win::HWND dialog, int id, int kind) {
   sel::SimpleMemory& memory = sel::SimpleMemoryOf(kind);
-  switch (id) {
-    case win::IDOK:
-      PressOk(dialog, kind);
-      return 1;
-    case win::IDCANCEL:
-      win::EndDialog(dialog, kSelectCancel);
-      return 1;
-    case sel::kAdvanced:
-      win::EndDialog(dialog, kSelectSwitch);
-      return 1;
-    case sel::kHelp:
-      sel::ShowHelp(dialog, kSelectHelpContext);
-      return 1;
-    case sel::kMatchCase:
-      memory.match_case = !memory.match_case;
-      sel::SetCheck(dialog, id, memory.match_case);
-      return 1;
-    case sel::kDeletedOnly:
-      memory.deleted_only = !memory.deleted_only;
-      sel::SetCheck(dialog, id, memory.deleted_only);
-      return 1;
-    default:
-      if (kind == 0 && id >= sel::kSublist1 && id < sel::kSublist1 + 3) {
-        const int sublist = id - sel::kSublist1 + 1;
-        memory.sublist = memory.sublist == sublist ? 0 : sublist;
-        ShowSublists(dialog, memory);
-        return 1;
-      }
-      return 0;
+  if (id == win::IDOK) {
+    PressOk(dialog, kind);
+    return 1;
   }
+  if (sel::SharedCommand(dialog, id, sel::kAdvanced, memory)) return 1;
+  if (kind == 0 && id >= sel::kSublist1 && id < sel::kSublist1 + 3) {
+    const int sublist = id - sel::kSublist1 + 1;
+    memory.sublist = memory.sublist == sublist ? 0 : sublist;
+    ShowSublists(dialog, memory);
+    return 1;
+  }
+  return 0;
 }
 
 win::BOOL SimpleProc(win::HWND dialog, win::UINT message, win::WPARAM wParam, int kind) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 
 #include "platform/qt/message_queue.h"
@@ -87,6 +88,24 @@ void Pump() {
       DispatchMessage(&msg);
     }
   }
+}
+
+std::vector<std::string> LoggedBoxes(const std::string& log_path) {
+  std::vector<std::string> boxes;
+  std::ifstream in(log_path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("MessageBox", 0) != 0) continue;
+    // "MessageBox | caption=... | text=... | ..."
+    auto field = [&](const std::string& key) {
+      size_t at = line.find(" | " + key + "=");
+      if (at == std::string::npos) return std::string();
+      at += key.size() + 4;
+      const size_t end = line.find(" | ", at);
+      return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    };
+    boxes.push_back(field("caption") + ": " + field("text"));
+  }
+  return boxes;
 }
 
 void PlatformTest::SetUp() {

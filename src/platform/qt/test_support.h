@@ -35,6 +35,10 @@ std::vector<std::pair<int, UINT>> Commands(Focus focus = Focus::kLeaveOut);
 QWidget* WidgetOf(HWND window);  // the frame or control widget
 void Pump();                     // lets Qt and the queue deliver everything pending
 
+// The message boxes the scripted mode logged to `log_path` (ScriptStart), oldest first, each as
+// "caption: text".
+std::vector<std::string> LoggedBoxes(const std::string& log_path);
+
 // Clears the log and gives each test its own directory (also the Windows directory).
 class PlatformTest : public ::testing::Test {
  protected:

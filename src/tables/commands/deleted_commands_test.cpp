@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 
 #include "app/shell.h"
@@ -91,21 +90,7 @@ class DeletedCommandsTest : public win::testing::PlatformTest {
     }
     return out;
   }
-  // "caption: text" of each box asked.
-  std::vector<std::string> Boxes() {
-    std::vector<std::string> lines;
-    std::ifstream in(log_);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("MessageBox", 0) != 0) continue;
-      auto field = [&](const std::string& key) {
-        size_t at = line.find("| " + key + "=");
-        at += key.size() + 3;
-        return line.substr(at, line.find(" |", at) - at);
-      };
-      lines.push_back(field("caption") + ": " + field("text"));
-    }
-    return lines;
-  }
+  std::vector<std::string> Boxes() const { return win::testing::LoggedBoxes(log_); }
 
   std::string path_, log_;
 };
