@@ -93,8 +93,13 @@ class KeyBuild {
     // The processors shared out between the keys' sorts (the small keys finish first).
     const size_t processors = std::max(1u, std::thread::hardware_concurrency());
     sort_threads_ = int((processors + keys_.size() - 1) / std::max<size_t>(keys_.size(), 1));
-    size_t row_bytes = 0;  // of one record's entries, all keys
-    for (const IndexKey* key : keys_) row_bytes += size_t(key->length) + 4;
+    // What one record costs while every key sorts at once: its entry, the sorted copy of it,
+    // and the sort's own items (FlatEntries::Sort).
+    constexpr size_t kSortBytesPerEntry = 32;
+    size_t row_bytes = 0;
+    for (const IndexKey* key : keys_) {
+      row_bytes += 2 * (size_t(key->length) + 4) + kSortBytesPerEntry;
+    }
     budget_ = IndexBuildMemoryBudget();
     if (row_bytes > 0 && uint64_t(count) * row_bytes > budget_) {
       run_rows_ = std::max(kMinRunRows, budget_ / row_bytes);

@@ -56,9 +56,9 @@ TableStamp StampOfTable(Table& table);
 enum class IndexStep { kCreatingIndex, kCreatingIndexes, kOpeningIndex };
 using IndexProgress = std::function<void(IndexStep step, const std::string& path)>;
 
-// The memory the entries of an index build may take before they are sorted a run at a time
-// to scratch files beside the table and merged from there (the files come out the same):
-// $ROSTELLE_INDEX_MEMORY in bytes when set, else half the physical memory.
+// The memory the entries of an index build and their sorting may take before they are sorted
+// a run at a time to scratch files beside the table and merged from there (the files come out
+// the same): $ROSTELLE_INDEX_MEMORY in bytes when set, else half the physical memory.
 size_t IndexBuildMemoryBudget();
 // Overrides the budget in this process (0: back to the above).
 void SetIndexBuildMemoryBudgetForTesting(size_t bytes);
