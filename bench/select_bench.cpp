@@ -4,14 +4,13 @@
 // fields that matches nothing. The table lives in a temporary directory removed at exit.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "select/condition_text.h"
 #include "select/expr/filter.h"
 #include "select/expr/table_filter.h"
@@ -26,16 +25,7 @@ constexpr uint32_t kRecords = 1000000;
 
 class BenchTable {
  public:
-  BenchTable() {
-    char pattern[] = "/tmp/rostelle-select-bench-XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) dir_ = pattern;
-    path_ = dir_ + "/contacts.dbf";
-    Build();
-  }
-  ~BenchTable() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
+  BenchTable() { Build(); }
   const std::string& path() const { return path_; }
 
  private:
@@ -69,7 +59,8 @@ class BenchTable {
     table.Commit();
   }
 
-  std::string dir_, path_;
+  BenchDir dir_{"select-bench"};
+  std::string path_ = dir_.File("contacts.dbf");
 };
 
 BenchTable& Bench() {

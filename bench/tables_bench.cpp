@@ -4,16 +4,15 @@
 // temporary directory that is removed at exit.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
 
@@ -24,19 +23,11 @@ constexpr uint32_t kRecords = 1000000;
 
 class BenchTable {
  public:
-  BenchTable() {
-    char pattern[] = "/tmp/rostelle-bench-XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) dir_ = pattern;
-    path_ = dir_ + "/contacts.dbf";
-  }
-  ~BenchTable() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
   const std::string& path() const { return path_; }
 
  private:
-  std::string dir_, path_;
+  BenchDir dir_{"bench"};
+  std::string path_ = dir_.File("contacts.dbf");
 };
 
 BenchTable& Bench() {
