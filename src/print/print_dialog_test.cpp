@@ -205,7 +205,7 @@ TEST_F(PrintDialogTest, CopiesAndStartingLabelOfBadValues) {
       Run([&](HWND dialog) {
         Type(dialog, box, c.typed);
         Click(dialog, prt::kPreviewButton);
-        rows = LabelRows(EngineFile("P$").string());
+        rows = TableRows(EngineFile("P$").string());
         Click(dialog, win::IDCANCEL);
       });
       Run([&](HWND dialog) {
@@ -237,7 +237,7 @@ TEST_F(PrintDialogTest, PreviewWritesBothFilesInLabelOrderAndStoresTheChoices) {
     Click(dialog, prt::kPreviewButton);
     EXPECT_NE(DialogNamed("Print Records"), nullptr) << "Preview leaves the dialog open";
     data_path = EngineFile("P$").string();
-    rows = LabelRows(data_path);
+    rows = TableRows(data_path);
     definition = FileText(EngineFile("R$"));
     Click(dialog, win::IDCANCEL);
   });
@@ -263,7 +263,7 @@ TEST_F(PrintDialogTest, CurrentRecordPrintsOnlyItAndIsRemembered) {
     EXPECT_FALSE(Checked(dialog, prt::kAllRecordsRadio));
     Click(dialog, prt::kOmitBlankBox);
     Click(dialog, prt::kPrintButton);
-    rows = LabelRows(EngineFile("P$").string());
+    rows = TableRows(EngineFile("P$").string());
   });
   EXPECT_EQ(DialogNamed("Print Records"), nullptr) << "Print ends the dialog";
   EXPECT_EQ(rows, (Rows{{"Bob Baker", "", "Acme Ltd", "", ""}}));

@@ -1,7 +1,8 @@
 // Test fixture for the print dialogs: the real modal dialogs over a real table in slot "1" and a
 // label style table of the test's own, with steps carried out inside the dialogs' own loops
 // (messages posted to a hidden driver window) and helpers that click, type and read controls as
-// the user would. Each test has its own directory, settings file and program directory.
+// the user would (tables are read back with print_core_test_support.h's helpers). Each test has
+// its own directory, settings file and program directory.
 #ifndef ROSTELLE_PRINT_PRINT_TEST_SUPPORT_H_
 #define ROSTELLE_PRINT_PRINT_TEST_SUPPORT_H_
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/qt/test_support.h"
+#include "print/print_core_test_support.h"
 #include "platform/win.h"
 
 namespace rostelle::testing {
@@ -46,8 +48,6 @@ class PrintTest : public win::testing::PlatformTest {
   void Store(const std::string& section, const std::string& key, const std::string& value);
   // The engine files (P$*.pro, R$*.ret) in the table's directory.
   std::vector<std::string> EngineFiles() const;
-  // The rows of the label data table at `path`, each field without trailing blanks.
-  static std::vector<std::vector<std::string>> LabelRows(const std::string& path);
   // The message boxes shown since SetUp: "caption: text".
   std::vector<std::string> Boxes() const;
 
