@@ -3,8 +3,6 @@
 // dialogs call (status bar, help, memory compaction) are stand-ins here that only record.
 #include "print/print_test_support.h"
 
-#include <QAbstractButton>
-#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -78,23 +76,6 @@ void Later(std::function<void()> step) {
   win::LPARAM id = next_step++;
   steps[id] = std::move(step);
   win::PostMessage(driver, kStep, 0, id);
-}
-
-void Click(HWND dialog, int id) {
-  auto* button = qobject_cast<QAbstractButton*>(wt::WidgetOf(win::GetDlgItem(dialog, id)));
-  ASSERT_NE(button, nullptr) << "button " << id;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void Type(HWND dialog, int id, const char* text) {
-  win::SetDlgItemText(dialog, id, "");
-  HWND box = win::GetDlgItem(dialog, id);
-  win::SetFocus(box);
-  QTest::keyClicks(wt::WidgetOf(box), QString::fromUtf8(text));
-}
-
-std::string Text(HWND dialog, int id) {
-  return win::GetWindowTextString(win::GetDlgItem(dialog, id));
 }
 
 bool Checked(HWND dialog, int id) {

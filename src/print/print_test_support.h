@@ -16,9 +16,10 @@
 
 namespace rostelle::testing {
 
-void Click(win::HWND dialog, int id);                   // a mouse click on a button
-void Type(win::HWND dialog, int id, const char* text);  // empties the box, then types keys
-std::string Text(win::HWND dialog, int id);
+// Click a button, Type into a box, read a control's Text (platform/qt/test_support.h).
+using win::testing::Click;
+using win::testing::Text;
+using win::testing::Type;
 bool Checked(win::HWND dialog, int id);
 bool Enabled(win::HWND dialog, int id);
 // The open dialog with that caption, or null.
