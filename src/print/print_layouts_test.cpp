@@ -55,38 +55,32 @@ class LayoutDialogTest : public PrintTest {
   // Opens the Print Records dialog on `style` (1-based), then the Layout dialog from it, runs
   // `steps` there and closes the Print Records dialog.
   void RunLayout(int style, std::function<void(HWND)> steps) {
+    RunFromPrint(style, prt::kLayoutButton, "Layout", steps);
+  }
+  // The same for the Return Address dialog, on the envelope style.
+  void RunReturn(std::function<void(HWND)> steps) {
+    RunFromPrint(kEnvelopeStyle, prt::kReturnButton, "Return Address Print Definition", steps);
+  }
+
+ private:
+  // Opens the Print Records dialog on `style`, presses `button` and runs `steps` in the dialog
+  // captioned `caption` that opens; steps that leave it open fail the test and end it.
+  void RunFromPrint(int style, int button, const char* caption,
+                    const std::function<void(HWND)>& steps) {
     Store("ZUD", "LastRet", std::to_string(style));
     Run([&](HWND print) {
       Later([&] {
-        HWND layout = DialogNamed("Layout");
-        EXPECT_NE(layout, nullptr) << "the Layout dialog is open";
-        if (layout) steps(layout);
-        Later([] {  // runs in the dialog's loop only if the steps left it open
-          if (HWND open = DialogNamed("Layout")) {
-            ADD_FAILURE() << "the steps left the dialog open";
-            win::EndDialog(open, -2);
-          }
-        });
-      });
-      Click(print, prt::kLayoutButton);
-      Click(print, win::IDCANCEL);
-    });
-  }
-  void RunReturn(std::function<void(HWND)> steps) {
-    Store("ZUD", "LastRet", std::to_string(kEnvelopeStyle));
-    Run([&](HWND print) {
-      Later([&] {
-        HWND dialog = DialogNamed("Return Address Print Definition");
-        EXPECT_NE(dialog, nullptr) << "the Return Address dialog is open";
+        HWND dialog = DialogNamed(caption);
+        EXPECT_NE(dialog, nullptr) << "the " << caption << " dialog is open";
         if (dialog) steps(dialog);
-        Later([] {  // runs in the dialog's loop only if the steps left it open
-          if (HWND open = DialogNamed("Return Address Print Definition")) {
+        Later([caption] {  // runs in the dialog's loop only if the steps left it open
+          if (HWND open = DialogNamed(caption)) {
             ADD_FAILURE() << "the steps left the dialog open";
             win::EndDialog(open, -2);
           }
         });
       });
-      Click(print, prt::kReturnButton);
+      Click(print, button);
       Click(print, win::IDCANCEL);
     });
   }
