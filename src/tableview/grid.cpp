@@ -167,7 +167,9 @@ std::vector<Span> CellLine(const Layout& layout, CellOf cell) {
 }  // namespace
 
 std::vector<Span> Layout::HeadingLine() const {
-  return CellLine(*this, [](int, const Column& col) { return Cell{col.field, CellColour::kPlain}; });
+  return CellLine(*this, [](int, const Column& col) {
+    return Cell{col.field, CellColour::kPlain};
+  });
 }
 
 std::vector<Span> Layout::SeparatorLine() const {

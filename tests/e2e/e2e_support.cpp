@@ -233,7 +233,9 @@ int RecordShown(const std::string& status_text) {
 
 std::vector<int> RecordsShown(const RunResult& r) {
   std::vector<int> out;
-  for (const std::string& line : Lines(r.log, "status")) out.push_back(RecordShown(Field(line, "text")));
+  for (const std::string& line : Lines(r.log, "status")) {
+    out.push_back(RecordShown(Field(line, "text")));
+  }
   return out;
 }
 
