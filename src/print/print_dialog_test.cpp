@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/shell_state.h"
 #include "platform/profile.h"
@@ -17,6 +16,7 @@
 #include "tables/layouts.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
+#include "tables/testing/temp_dir.h"
 
 namespace rostelle::testing {
 namespace {
@@ -47,13 +47,6 @@ void SelectStyle(HWND dialog, int entry) {
 int Selected(HWND dialog) {
   return static_cast<int>(
       win::SendDlgItemMessage(dialog, prt::kStyleList, win::LB_GETCURSEL, 0, 0));
-}
-
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class PrintDialogTest : public PrintTest {
@@ -238,7 +231,7 @@ TEST_F(PrintDialogTest, PreviewWritesBothFilesInLabelOrderAndStoresTheChoices) {
     EXPECT_NE(DialogNamed("Print Records"), nullptr) << "Preview leaves the dialog open";
     data_path = EngineFile("P$").string();
     rows = TableRows(data_path);
-    definition = FileText(EngineFile("R$"));
+    definition = ReadFile(EngineFile("R$").string());
     Click(dialog, win::IDCANCEL);
   });
   EXPECT_EQ(rows, (Rows{{"ANN ARCHER", "1 HIGH ST", "LEEDS", "", "", ""},

@@ -3,14 +3,13 @@
 #include "print/print_layouts.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/shell_state.h"
 #include "print/print_templates.h"
 #include "print/print_test_support.h"
 #include "tables/layouts.h"
 #include "tables/table_layer.h"
+#include "tables/testing/temp_dir.h"
 
 namespace rostelle::testing {
 namespace {
@@ -41,13 +40,6 @@ void ChooseField(HWND dialog, int line, const std::string& name) {
     }
   }
   ADD_FAILURE() << name << " is not offered";
-}
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class LayoutDialogTest : public PrintTest {
@@ -168,7 +160,7 @@ TEST_F(LayoutDialogTest, ShowsTheStoredLayoutAndStoresEveryLineOnOk) {
 TEST_F(LayoutDialogTest, CancelAndCloseLeaveTheSettingsFileAsItWas) {
   MakeTable(kAddressBook, {});
   Run([](HWND print) { Click(print, win::IDCANCEL); });
-  std::string before = FileText(ini_);
+  std::string before = ReadFile(ini_);
   RunLayout(kLabelsStyle, [](HWND layout) {
     Type(layout, prt::kLineText1, "Changed");
     ChooseField(layout, 2, "LAST");
@@ -179,7 +171,7 @@ TEST_F(LayoutDialogTest, CancelAndCloseLeaveTheSettingsFileAsItWas) {
     win::SendMessage(layout, win::WM_SYSCOMMAND, win::SC_CLOSE, 0);
   });
   // The Print Records dialog itself stores nothing when cancelled, beyond LastRet set above.
-  std::string after = FileText(ini_);
+  std::string after = ReadFile(ini_);
   EXPECT_EQ(after.find("Changed"), std::string::npos);
   EXPECT_EQ(Setting("ZUD", "Custom Print Def D2"), "TITLE");
 }
