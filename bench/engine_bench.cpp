@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "bench_dir.h"
+#include "bench_support.h"
 #include "tables/dbf_file.h"
 
 namespace rostelle {

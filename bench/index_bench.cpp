@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_dir.h"
+#include "bench_support.h"
 #include "tables/index/index_cursor.h"
 #include "tables/index/index_file.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "bench_dir.h"
+#include "bench_support.h"
 #include "print/label_data.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
@@ -29,10 +29,7 @@ const std::string& SourceTable(int count) {
   const RecordFormat& format = t.format();
   std::string record = BlankRecord(format);
   auto put = [&](int position, const std::string& text) {
-    const FieldSlot& f = format.field(position);
-    std::string padded = text.substr(0, f.desc.width);
-    padded.resize(f.desc.width, ' ');
-    record.replace(f.offset, f.desc.width, padded);
+    PutField(format, position, text, &record);
   };
   for (int n = 0; n < count; ++n) {
     std::string id = std::to_string(n);

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench_dir.h"
+#include "bench_support.h"
 #include "tables/dbf_header.h"
 #include "tables/index/flat_entries.h"
 #include "tables/index/index_cursor.h"
@@ -111,9 +111,7 @@ class OrdersBench {
     std::string bytes = EncodeDbfHeader(fields, kRecords);
     std::string record;
     auto put = [&](int position, const std::string& text) {
-      const FieldSlot& slot = format.field(position);
-      record.replace(slot.offset, std::min<size_t>(text.size(), slot.desc.width), text, 0,
-                     std::min<size_t>(text.size(), slot.desc.width));
+      PutField(format, position, text, &record);
     };
     bytes.reserve(bytes.size() + static_cast<size_t>(kRecords) * format.record_length() + 1);
     for (uint32_t i = 0; i < kRecords; ++i) {

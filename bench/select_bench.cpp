@@ -6,11 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "bench_dir.h"
+#include "bench_support.h"
 #include "select/condition_text.h"
 #include "select/expr/filter.h"
 #include "select/expr/table_filter.h"
@@ -35,12 +34,10 @@ class BenchTable {
     Table table;
     table.Open(path_, OpenMode::kShared, Access::kReadWrite);
     const RecordFormat& format = table.format();
-    std::string blank(format.record_length(), ' ');
-    for (int p = 22; p <= 24; ++p) blank[format.field(p).offset] = 'F';
+    const std::string blank = BlankRecord(format);
     std::string record;
     auto put = [&](int position, const std::string& text) {
-      const FieldSlot& f = format.field(position);
-      record.replace(f.offset, std::min<size_t>(text.size(), f.desc.width), text);
+      PutField(format, position, text, &record);
     };
     for (uint32_t i = 0; i < kRecords; ++i) {
       record = blank;

@@ -6,13 +6,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "bench_dir.h"
+#include "bench_support.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
 
@@ -57,12 +56,10 @@ void BM_AppendRecordBytes(benchmark::State& state) {
     Table table;
     table.Open(Bench().path(), OpenMode::kShared, Access::kReadWrite);
     const RecordFormat& format = table.format();
-    std::string blank(format.record_length(), ' ');
-    for (int p = 22; p <= 24; ++p) blank[format.field(p).offset] = 'F';
+    const std::string blank = BlankRecord(format);
     std::string record;
     auto put = [&](int position, const std::string& text) {
-      const FieldSlot& f = format.field(position);
-      record.replace(f.offset, std::min<size_t>(text.size(), f.desc.width), text);
+      PutField(format, position, text, &record);
     };
     for (uint32_t i = 0; i < kRecords; ++i) {
       record = blank;
