@@ -13,26 +13,11 @@
 #include <fstream>
 #include <string>
 
+#include "bench_support.h"
 #include "tables/dbf_file.h"
 
 namespace rostelle {
 namespace {
-
-class BenchDir {
- public:
-  BenchDir() {
-    char pattern[] = "/tmp/rostelle-engine-bench-XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) dir_ = pattern;
-  }
-  ~BenchDir() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string File(const std::string& name) const { return dir_ + "/" + name; }
-
- private:
-  std::string dir_;
-};
 
 std::string EnginePath() {
   if (const char* env = std::getenv("ROSTELLE_ENGINE"); env && *env) return env;
@@ -62,7 +47,7 @@ bool WriteLabelTable(const std::string& path, int labels) {
 }
 
 void BM_LabelTable(benchmark::State& state) {
-  BenchDir dir;
+  BenchDir dir("engine-bench");
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     if (!WriteLabelTable(dir.File("P$000000.pro"), static_cast<int>(state.range(0)))) {
@@ -76,7 +61,7 @@ void BM_LabelTable(benchmark::State& state) {
 }
 
 void BM_EnginePdf(benchmark::State& state) {
-  BenchDir dir;
+  BenchDir dir("engine-bench");
   std::string data = dir.File("P$000000.pro");
   if (!WriteLabelTable(data, static_cast<int>(state.range(0)))) {
     state.SkipWithError("cannot write the label table");

@@ -1,7 +1,6 @@
 // Index file speed on a million synthetic contacts: building (against plain std::sort of the
 // same keys), walking in key order, ordinal lookups at random positions, random changes.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "tables/index/index_cursor.h"
 #include "tables/index/index_file.h"
 
@@ -108,24 +108,8 @@ std::vector<IndexEntry> EntriesOf(int order) {
   return entries;
 }
 
-class BenchDir {
- public:
-  BenchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rostelle_bench_XXXXXX");
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~BenchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 BenchDir& Dir() {
-  static BenchDir dir;
+  static BenchDir dir("index-bench");
   return dir;
 }
 

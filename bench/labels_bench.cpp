@@ -2,12 +2,10 @@
 // default layout, 6 lines and omission on: the baseline the report engine's PDF time is compared
 // against. The source tables are built once in a temporary directory removed at exit.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <filesystem>
 #include <map>
 #include <string>
 
+#include "bench_support.h"
 #include "print/label_data.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
@@ -15,24 +13,8 @@
 namespace rostelle {
 namespace {
 
-class BenchDir {
- public:
-  BenchDir() {
-    char pattern[] = "/tmp/rostelle-labels-bench-XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) dir_ = pattern;
-  }
-  ~BenchDir() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string File(const std::string& name) const { return dir_ + "/" + name; }
-
- private:
-  std::string dir_;
-};
-
 BenchDir& Dir() {
-  static BenchDir dir;
+  static BenchDir dir("labels-bench");
   return dir;
 }
 
@@ -47,10 +29,7 @@ const std::string& SourceTable(int count) {
   const RecordFormat& format = t.format();
   std::string record = BlankRecord(format);
   auto put = [&](int position, const std::string& text) {
-    const FieldSlot& f = format.field(position);
-    std::string padded = text.substr(0, f.desc.width);
-    padded.resize(f.desc.width, ' ');
-    record.replace(f.offset, f.desc.width, padded);
+    PutField(format, position, text, &record);
   };
   for (int n = 0; n < count; ++n) {
     std::string id = std::to_string(n);

@@ -6,7 +6,6 @@
 // once per run in a temporary directory that is removed at exit.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "tables/dbf_header.h"
 #include "tables/index/flat_entries.h"
 #include "tables/index/index_cursor.h"
@@ -97,18 +97,9 @@ const char* Pick(const char* const (&list)[N], std::mt19937& rng) {
 
 class OrdersBench {
  public:
-  OrdersBench() {
-    char pattern[] = "/tmp/rostelle-orders-bench-XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) dir_ = pattern;
-    path_ = dir_ + "/contacts.dbf";
-    Write();
-  }
-  ~OrdersBench() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
+  OrdersBench() { Write(); }
   const std::string& path() const { return path_; }
-  const std::string& dir() const { return dir_; }
+  const std::string& dir() const { return dir_.path(); }
 
  private:
   // Writes the table file in one pass (the memo file comes from Table::Create).
@@ -120,9 +111,7 @@ class OrdersBench {
     std::string bytes = EncodeDbfHeader(fields, kRecords);
     std::string record;
     auto put = [&](int position, const std::string& text) {
-      const FieldSlot& slot = format.field(position);
-      record.replace(slot.offset, std::min<size_t>(text.size(), slot.desc.width), text, 0,
-                     std::min<size_t>(text.size(), slot.desc.width));
+      PutField(format, position, text, &record);
     };
     bytes.reserve(bytes.size() + static_cast<size_t>(kRecords) * format.record_length() + 1);
     for (uint32_t i = 0; i < kRecords; ++i) {
@@ -151,7 +140,8 @@ class OrdersBench {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
 
-  std::string dir_, path_;
+  BenchDir dir_{"orders-bench"};
+  std::string path_ = dir_.File("contacts.dbf");
 };
 
 OrdersBench& Bench() {

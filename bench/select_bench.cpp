@@ -4,14 +4,12 @@
 // fields that matches nothing. The table lives in a temporary directory removed at exit.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "select/condition_text.h"
 #include "select/expr/filter.h"
 #include "select/expr/table_filter.h"
@@ -26,16 +24,7 @@ constexpr uint32_t kRecords = 1000000;
 
 class BenchTable {
  public:
-  BenchTable() {
-    char pattern[] = "/tmp/rostelle-select-bench-XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) dir_ = pattern;
-    path_ = dir_ + "/contacts.dbf";
-    Build();
-  }
-  ~BenchTable() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
+  BenchTable() { Build(); }
   const std::string& path() const { return path_; }
 
  private:
@@ -45,12 +34,10 @@ class BenchTable {
     Table table;
     table.Open(path_, OpenMode::kShared, Access::kReadWrite);
     const RecordFormat& format = table.format();
-    std::string blank(format.record_length(), ' ');
-    for (int p = 22; p <= 24; ++p) blank[format.field(p).offset] = 'F';
+    const std::string blank = BlankRecord(format);
     std::string record;
     auto put = [&](int position, const std::string& text) {
-      const FieldSlot& f = format.field(position);
-      record.replace(f.offset, std::min<size_t>(text.size(), f.desc.width), text);
+      PutField(format, position, text, &record);
     };
     for (uint32_t i = 0; i < kRecords; ++i) {
       record = blank;
@@ -69,7 +56,8 @@ class BenchTable {
     table.Commit();
   }
 
-  std::string dir_, path_;
+  BenchDir dir_{"select-bench"};
+  std::string path_ = dir_.File("contacts.dbf");
 };
 
 BenchTable& Bench() {

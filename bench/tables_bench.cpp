@@ -4,16 +4,14 @@
 // temporary directory that is removed at exit.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
 
@@ -24,19 +22,11 @@ constexpr uint32_t kRecords = 1000000;
 
 class BenchTable {
  public:
-  BenchTable() {
-    char pattern[] = "/tmp/rostelle-bench-XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) dir_ = pattern;
-    path_ = dir_ + "/contacts.dbf";
-  }
-  ~BenchTable() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
   const std::string& path() const { return path_; }
 
  private:
-  std::string dir_, path_;
+  BenchDir dir_{"bench"};
+  std::string path_ = dir_.File("contacts.dbf");
 };
 
 BenchTable& Bench() {
@@ -66,12 +56,10 @@ void BM_AppendRecordBytes(benchmark::State& state) {
     Table table;
     table.Open(Bench().path(), OpenMode::kShared, Access::kReadWrite);
     const RecordFormat& format = table.format();
-    std::string blank(format.record_length(), ' ');
-    for (int p = 22; p <= 24; ++p) blank[format.field(p).offset] = 'F';
+    const std::string blank = BlankRecord(format);
     std::string record;
     auto put = [&](int position, const std::string& text) {
-      const FieldSlot& f = format.field(position);
-      record.replace(f.offset, std::min<size_t>(text.size(), f.desc.width), text);
+      PutField(format, position, text, &record);
     };
     for (uint32_t i = 0; i < kRecords; ++i) {
       record = blank;

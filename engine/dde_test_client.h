@@ -1,15 +1,20 @@
 // A client window's side of a conversation with the engine, for the engine's tests: what the
 // client saw (the answering server, the notifications, acknowledgements, the end), the window
-// procedure that notes it, and the two messages a client sends (the advise request, a command).
+// procedure that notes it, the two messages a client sends (the advise request, a command), and
+// the process set-up both kinds of test share (a private socket directory, the client window).
 #ifndef ROSTELLE_ENGINE_DDE_TEST_CLIENT_H_
 #define ROSTELLE_ENGINE_DDE_TEST_CLIENT_H_
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/engine_test_support.h"
 #include "platform/win.h"
 
 namespace rostelle::engine::testing {
@@ -73,6 +78,46 @@ inline win::HGLOBAL ExecuteCommand(win::HWND server, win::HWND client,
   GlobalUnlock(block);
   PostMessage(server, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(client), MAKELONG(0, block));
   return block;
+}
+
+// Points this process, and any engine it starts (which inherits them), at a socket directory of
+// its own, made on the first call and kept for the whole run (its sockets live as long as the
+// process does), at the offscreen platform, and at `windir` as the Windows directory. Engines of
+// other tests running beside this one cannot answer its start of conversation.
+inline void UsePrivateSession(const std::string& windir) {
+  static TempDir* run = new TempDir;
+  chmod(run->path().c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", run->path().c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("ROSTELLE_WINDIR", windir.c_str(), 1);
+}
+
+// A new client window whose procedure is ClientProc, with the log emptied; null if it could not
+// be made.
+inline win::HWND MakeClientWindow() {
+  using namespace win;
+  g_log = ClientLog{};
+  WNDCLASS wc;
+  wc.lpfnWndProc = &ClientProc;
+  wc.lpszClassName = "EngineTestClient";
+  RegisterClass(&wc);  // once a process; later calls find the class there
+  return CreateWindow("EngineTestClient", "client", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
+                      nullptr, nullptr, nullptr);
+}
+
+// Dispatches what is pending, then until `done` holds (for at most ten seconds).
+template <typename Done>
+bool PumpUntil(Done done) {
+  using namespace win;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message != WM_QUIT) DispatchMessage(&msg);
+    }
+    if (done()) return true;
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
 }
 
 }  // namespace rostelle::engine::testing

@@ -3,7 +3,6 @@
 // holds the labels in sheet order, and a preview whose engine dies, which ends the client's wait.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <algorithm>
@@ -22,26 +21,14 @@ using testing::MakeLabelTable;
 using testing::TempDir;
 using testing::WriteFile;
 
-using testing::ClientProc;
+using testing::PumpUntil;
 using testing::g_log;
 
 class EngineProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The engine inherits these: the same private socket directory (one for the whole process,
-    // whose sockets live as long as it does) and the test's Windows directory.
-    static TempDir* run = new TempDir;
-    chmod(run->path().c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", run->path().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("ROSTELLE_WINDIR", dir_.path().c_str(), 1);
-    g_log = testing::ClientLog{};
-    WNDCLASS wc;
-    wc.lpfnWndProc = &ClientProc;
-    wc.lpszClassName = "EngineProcessClient";
-    RegisterClass(&wc);
-    client_ = CreateWindow("EngineProcessClient", "client", WS_OVERLAPPED, 0, 0, 100, 100,
-                           nullptr, nullptr, nullptr, nullptr);
+    testing::UsePrivateSession(dir_.path());
+    client_ = testing::MakeClientWindow();
     ASSERT_NE(client_, nullptr);
     data_ = dir_.File("P$101010.pro");
     ASSERT_TRUE(MakeLabelTable(data_, 3, {{"Ann", "1 High St", "Leeds"},
@@ -57,18 +44,6 @@ class EngineProcessTest : public ::testing::Test {
       PumpUntil([&] { return !IsWindow(engine); });
     }
     DestroyWindow(client_);
-  }
-
-  // Dispatches until `done` holds, for at most ten seconds.
-  template <typename Done>
-  bool PumpUntil(Done done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      MSG msg;
-      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-      if (done()) return true;
-    }
-    return false;
   }
 
   // The start of conversation: any engine answering "SYSTEM"; else the engine started, then

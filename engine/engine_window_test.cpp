@@ -4,11 +4,9 @@
 #include "engine/engine_window.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QApplication>
 #include <QPushButton>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -25,28 +23,16 @@ using testing::TempDir;
 using testing::WriteFile;
 
 using testing::ClientLog;
-using testing::ClientProc;
+using testing::PumpUntil;
 using testing::g_log;
 
 class EngineWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A socket directory of this process's own: the other tests' engines, running beside this
-    // one, must not answer its start of conversation.
-    static TempDir* run = new TempDir;
-    chmod(run->path().c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", run->path().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("ROSTELLE_WINDIR", dir_.path().c_str(), 1);
-    g_log = ClientLog{};
+    testing::UsePrivateSession(dir_.path());
     engine_ = EngineWindow::Create(SW_SHOWNORMAL);
     ASSERT_NE(engine_, nullptr);
-    WNDCLASS wc;
-    wc.lpfnWndProc = &ClientProc;
-    wc.lpszClassName = "EngineTestClient";
-    RegisterClass(&wc);
-    client_ = CreateWindow("EngineTestClient", "client", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
-                           nullptr, nullptr, nullptr);
+    client_ = testing::MakeClientWindow();
     ASSERT_NE(client_, nullptr);
     data_ = dir_.File("P$101010.pro");
     ASSERT_TRUE(MakeLabelTable(data_, 3, {{"Ann", "1 High St", "Leeds"}, {"Bob", "2 Low St", "York"}}));
@@ -57,19 +43,6 @@ class EngineWindowTest : public ::testing::Test {
     Pump(3);
   }
 
-  // Dispatches what is pending, then until `done` holds (for at most ten seconds).
-  template <typename Done>
-  bool PumpUntil(Done done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    do {
-      MSG msg;
-      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message != WM_QUIT) DispatchMessage(&msg);
-      }
-      if (done()) return true;
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
-  }
   void Pump(int rounds) {
     int n = 0;
     PumpUntil([&] { return ++n >= rounds; });

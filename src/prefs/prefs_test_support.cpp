@@ -2,9 +2,6 @@
 // the modal dialog's loop dispatches once the dialog is up; no timers are involved.
 #include "prefs/prefs_test_support.h"
 
-#include <QAbstractButton>
-#include <QTest>
-
 #include "app/shell_state.h"
 #include "platform/profile.h"
 #include "prefs/pref_templates.h"
@@ -43,23 +40,6 @@ win::LRESULT DriverProc(HWND window, win::UINT message, win::WPARAM wParam, win:
 }  // namespace
 
 HWND OpenDialog() { return win::FindWindow(nullptr, "Preferences"); }
-
-void Click(HWND dialog, int id) {
-  auto* button = qobject_cast<QAbstractButton*>(wt::WidgetOf(win::GetDlgItem(dialog, id)));
-  ASSERT_NE(button, nullptr) << "button " << id;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void Type(HWND dialog, int id, const char* text) {
-  win::SetDlgItemText(dialog, id, "");
-  HWND box = win::GetDlgItem(dialog, id);
-  win::SetFocus(box);
-  QTest::keyClicks(wt::WidgetOf(box), QString::fromUtf8(text));
-}
-
-std::string Text(HWND dialog, int id) {
-  return win::GetWindowTextString(win::GetDlgItem(dialog, id));
-}
 
 int CheckedRadio(HWND dialog) {
   int checked = 0;

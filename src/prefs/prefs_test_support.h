@@ -15,9 +15,10 @@ namespace rostelle::testing {
 inline constexpr int kAddressBook = 0;
 inline constexpr int kGeneric = 1;
 
-void Click(win::HWND dialog, int id);                   // a mouse click on a button
-void Type(win::HWND dialog, int id, const char* text);  // empties the box, then types keys
-std::string Text(win::HWND dialog, int id);
+// Click a button, Type into a box, read a control's Text (platform/qt/test_support.h).
+using win::testing::Click;
+using win::testing::Text;
+using win::testing::Type;
 // The open Preferences dialog, or null.
 win::HWND OpenDialog();
 // The date radio button that carries the mark, 0 for none, -1 for more than one.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "print/print_core_test_support.h"
 #include "tables/file_io.h"
 #include "tables/layouts.h"
 #include "tables/testing/temp_dir.h"
@@ -74,17 +75,7 @@ class LabelDataTest : public ::testing::Test {
     Table labels;
     EXPECT_TRUE(labels.Open(labels_path_, OpenMode::kShared, Access::kReadOnly));
     EXPECT_EQ(labels.Structure(), LabelDataFields(options.lines));
-    Rows rows;
-    for (uint32_t recno = 1; recno <= labels.RecordCount(); ++recno) {
-      labels.GoTo(recno);
-      std::vector<std::string> row;
-      for (int i = 1; i <= labels.FieldCount(); ++i) {
-        std::string_view text = labels.FieldText(i);
-        row.emplace_back(text.substr(0, text.find_last_not_of(' ') + 1));
-      }
-      rows.push_back(row);
-    }
-    return rows;
+    return testing::TableRows(labels_path_);
   }
 
   testing::TempDir dir_;

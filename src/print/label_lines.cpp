@@ -72,10 +72,11 @@ LabelLineComposer::LabelLineComposer(int kind, const PrintLayout& layout,
       }
       continue;
     }
-    if (!address_book_) continue;
+    // Combined fields use positions of the Address Book layout: only meaningful when the table
+    // has them all.
+    if (!address_book_ || format.field_count() < kAddressBookFieldCount) continue;
     for (size_t c = 0; c < combined.size(); ++c) {
-      // Positions of the Address Book layout: only meaningful when the table has them all.
-      if (EqualsIgnoringCase(name, combined[c].name) && format.field_count() >= kAddressBookFieldCount) {
+      if (EqualsIgnoringCase(name, combined[c].name)) {
         line.source = Source::kCombined;
         line.position = static_cast<int>(c);
       }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "print/print_core_test_support.h"
 #include "tables/table.h"
 #include "tables/testing/temp_dir.h"
 
@@ -12,37 +13,12 @@ namespace {
 class LabelStylesTest : public ::testing::Test {
  protected:
   void MakeStyles(const FieldList& fields) {
-    ASSERT_TRUE(Table::Create(path_, fields));
-    Table t;
-    ASSERT_TRUE(t.Open(path_, OpenMode::kExclusive, Access::kReadWrite));
-    struct Row {
-      const char* name;
-      const char* def;
-      bool bitmap, ret;
-      int across, down, lines;
-    };
-    const Row rows[] = {
-        {"Address 30-up", "ROSTELLE-REPORT 1\nname = \"a\"", false, false, 3, 10, 5},
-        {"Envelope #10", "ROSTELLE-REPORT 1\nkind = labels", true, true, 1, 1, 6}};
-    for (const Row& r : rows) {
-      Table::RecordEdit e(t, Table::RecordEdit::Kind::kNewRecord);
-      ASSERT_TRUE(e.PutText(t.FieldPosition("LBLNAME"), r.name));
-      ASSERT_TRUE(e.PutMemo(t.FieldPosition("DEF"), r.def));
-      ASSERT_TRUE(e.PutLogical(t.FieldPosition("USEBITMAP"), r.bitmap));
-      ASSERT_TRUE(e.PutLogical(t.FieldPosition("RETURNADD"), r.ret));
-      ASSERT_TRUE(e.PutNumber(t.FieldPosition("ACROSS"), r.across));
-      ASSERT_TRUE(e.PutNumber(t.FieldPosition("DOWN"), r.down));
-      ASSERT_TRUE(e.PutNumber(t.FieldPosition("LINES"), r.lines));
-      ASSERT_TRUE(e.Commit());
-    }
+    testing::MakeLabelStyles(
+        path_, fields,
+        {{"Address 30-up", "ROSTELLE-REPORT 1\nname = \"a\"", false, false, 3, 10, 5},
+         {"Envelope #10", "ROSTELLE-REPORT 1\nkind = labels", true, true, 1, 1, 6}});
   }
-  static FieldList StyleFields() {
-    return {{"LBLNAME", FieldType::kCharacter, 40, 0}, {"DEF", FieldType::kMemo, 10, 0},
-            {"USEBITMAP", FieldType::kLogical, 1, 0},  {"RETURNADD", FieldType::kLogical, 1, 0},
-            {"PAGETYPE", FieldType::kNumeric, 2, 0},   {"ORIENT", FieldType::kNumeric, 1, 0},
-            {"ACROSS", FieldType::kNumeric, 2, 0},     {"DOWN", FieldType::kNumeric, 2, 0},
-            {"LINES", FieldType::kNumeric, 2, 0}};
-  }
+  static FieldList StyleFields() { return testing::LabelStyleFields(); }
 
   testing::TempDir dir_;
   std::string path_ = dir_.File("lbl_us.def");

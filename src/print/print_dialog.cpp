@@ -63,7 +63,6 @@ void ShowStyle(win::HWND dialog) {
   text(prt::kDownText, style ? style->down : 0, res::kIdsDown);
   text(prt::kPerPageText, style ? style->across * style->down : 0, res::kIdsToAPage);
   text(prt::kLinesText, style ? style->lines : 0, res::kIdsLines);
-  session->lines = style ? style->lines : 0;
   win::EnableWindow(win::GetDlgItem(dialog, prt::kBitmapButton), style && style->use_bitmap);
   win::EnableWindow(win::GetDlgItem(dialog, prt::kReturnButton), style && style->return_address);
 }
@@ -129,9 +128,11 @@ win::BOOL PrintCommand(win::HWND dialog, int id, win::LPARAM lParam) {
     case prt::kHelpButton:
       XHELP("Print", dialog, session->program_dir);
       return 1;
-    case prt::kLayoutButton:
-      DOCUSTOMP(dialog, session->lines);
+    case prt::kLayoutButton: {
+      const LabelStyle* style = SelectedStyle(dialog);
+      DOCUSTOMP(dialog, style ? style->lines : 0);
       return 1;
+    }
     case prt::kBitmapButton:
       DOBITMAP(dialog, session->table_dir, session->program_dir);
       return 1;

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/shell_state.h"
 #include "platform/profile.h"
@@ -17,6 +16,7 @@
 #include "tables/layouts.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
+#include "tables/testing/temp_dir.h"
 
 namespace rostelle::testing {
 namespace {
@@ -47,13 +47,6 @@ void SelectStyle(HWND dialog, int entry) {
 int Selected(HWND dialog) {
   return static_cast<int>(
       win::SendDlgItemMessage(dialog, prt::kStyleList, win::LB_GETCURSEL, 0, 0));
-}
-
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class PrintDialogTest : public PrintTest {
@@ -205,7 +198,7 @@ TEST_F(PrintDialogTest, CopiesAndStartingLabelOfBadValues) {
       Run([&](HWND dialog) {
         Type(dialog, box, c.typed);
         Click(dialog, prt::kPreviewButton);
-        rows = LabelRows(EngineFile("P$").string());
+        rows = TableRows(EngineFile("P$").string());
         Click(dialog, win::IDCANCEL);
       });
       Run([&](HWND dialog) {
@@ -237,8 +230,8 @@ TEST_F(PrintDialogTest, PreviewWritesBothFilesInLabelOrderAndStoresTheChoices) {
     Click(dialog, prt::kPreviewButton);
     EXPECT_NE(DialogNamed("Print Records"), nullptr) << "Preview leaves the dialog open";
     data_path = EngineFile("P$").string();
-    rows = LabelRows(data_path);
-    definition = FileText(EngineFile("R$"));
+    rows = TableRows(data_path);
+    definition = ReadFile(EngineFile("R$").string());
     Click(dialog, win::IDCANCEL);
   });
   EXPECT_EQ(rows, (Rows{{"ANN ARCHER", "1 HIGH ST", "LEEDS", "", "", ""},
@@ -263,7 +256,7 @@ TEST_F(PrintDialogTest, CurrentRecordPrintsOnlyItAndIsRemembered) {
     EXPECT_FALSE(Checked(dialog, prt::kAllRecordsRadio));
     Click(dialog, prt::kOmitBlankBox);
     Click(dialog, prt::kPrintButton);
-    rows = LabelRows(EngineFile("P$").string());
+    rows = TableRows(EngineFile("P$").string());
   });
   EXPECT_EQ(DialogNamed("Print Records"), nullptr) << "Print ends the dialog";
   EXPECT_EQ(rows, (Rows{{"Bob Baker", "", "Acme Ltd", "", ""}}));

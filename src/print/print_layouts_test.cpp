@@ -3,14 +3,13 @@
 #include "print/print_layouts.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/shell_state.h"
 #include "print/print_templates.h"
 #include "print/print_test_support.h"
 #include "tables/layouts.h"
 #include "tables/table_layer.h"
+#include "tables/testing/temp_dir.h"
 
 namespace rostelle::testing {
 namespace {
@@ -43,50 +42,37 @@ void ChooseField(HWND dialog, int line, const std::string& name) {
   ADD_FAILURE() << name << " is not offered";
 }
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class LayoutDialogTest : public PrintTest {
  protected:
   // Opens the Print Records dialog on `style` (1-based), then the Layout dialog from it, runs
   // `steps` there and closes the Print Records dialog.
   void RunLayout(int style, std::function<void(HWND)> steps) {
+    RunFromPrint(style, prt::kLayoutButton, "Layout", steps);
+  }
+  // The same for the Return Address dialog, on the envelope style.
+  void RunReturn(std::function<void(HWND)> steps) {
+    RunFromPrint(kEnvelopeStyle, prt::kReturnButton, "Return Address Print Definition", steps);
+  }
+
+ private:
+  // Opens the Print Records dialog on `style`, presses `button` and runs `steps` in the dialog
+  // captioned `caption` that opens; steps that leave it open fail the test and end it.
+  void RunFromPrint(int style, int button, const char* caption,
+                    const std::function<void(HWND)>& steps) {
     Store("ZUD", "LastRet", std::to_string(style));
     Run([&](HWND print) {
       Later([&] {
-        HWND layout = DialogNamed("Layout");
-        EXPECT_NE(layout, nullptr) << "the Layout dialog is open";
-        if (layout) steps(layout);
-        Later([] {  // runs in the dialog's loop only if the steps left it open
-          if (HWND open = DialogNamed("Layout")) {
-            ADD_FAILURE() << "the steps left the dialog open";
-            win::EndDialog(open, -2);
-          }
-        });
-      });
-      Click(print, prt::kLayoutButton);
-      Click(print, win::IDCANCEL);
-    });
-  }
-  void RunReturn(std::function<void(HWND)> steps) {
-    Store("ZUD", "LastRet", std::to_string(kEnvelopeStyle));
-    Run([&](HWND print) {
-      Later([&] {
-        HWND dialog = DialogNamed("Return Address Print Definition");
-        EXPECT_NE(dialog, nullptr) << "the Return Address dialog is open";
+        HWND dialog = DialogNamed(caption);
+        EXPECT_NE(dialog, nullptr) << "the " << caption << " dialog is open";
         if (dialog) steps(dialog);
-        Later([] {  // runs in the dialog's loop only if the steps left it open
-          if (HWND open = DialogNamed("Return Address Print Definition")) {
+        Later([caption] {  // runs in the dialog's loop only if the steps left it open
+          if (HWND open = DialogNamed(caption)) {
             ADD_FAILURE() << "the steps left the dialog open";
             win::EndDialog(open, -2);
           }
         });
       });
-      Click(print, prt::kReturnButton);
+      Click(print, button);
       Click(print, win::IDCANCEL);
     });
   }
@@ -174,7 +160,7 @@ TEST_F(LayoutDialogTest, ShowsTheStoredLayoutAndStoresEveryLineOnOk) {
 TEST_F(LayoutDialogTest, CancelAndCloseLeaveTheSettingsFileAsItWas) {
   MakeTable(kAddressBook, {});
   Run([](HWND print) { Click(print, win::IDCANCEL); });
-  std::string before = FileText(ini_);
+  std::string before = ReadFile(ini_);
   RunLayout(kLabelsStyle, [](HWND layout) {
     Type(layout, prt::kLineText1, "Changed");
     ChooseField(layout, 2, "LAST");
@@ -185,7 +171,7 @@ TEST_F(LayoutDialogTest, CancelAndCloseLeaveTheSettingsFileAsItWas) {
     win::SendMessage(layout, win::WM_SYSCOMMAND, win::SC_CLOSE, 0);
   });
   // The Print Records dialog itself stores nothing when cancelled, beyond LastRet set above.
-  std::string after = FileText(ini_);
+  std::string after = ReadFile(ini_);
   EXPECT_EQ(after.find("Changed"), std::string::npos);
   EXPECT_EQ(Setting("ZUD", "Custom Print Def D2"), "TITLE");
 }

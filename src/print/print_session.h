@@ -17,7 +17,6 @@ struct PrintSession {
   std::string table_dir;
   int kind = 0;
   bool all_records = true;
-  int lines = 0;        // the selected style's line count
   TempFile data;        // P$hhmmss.pro, the label data table
   TempFile definition;  // R$hhmmss.ret, the report definition file
 };

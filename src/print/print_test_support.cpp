@@ -3,8 +3,6 @@
 // dialogs call (status bar, help, memory compaction) are stand-ins here that only record.
 #include "print/print_test_support.h"
 
-#include <QAbstractButton>
-#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -59,41 +57,15 @@ win::LRESULT DriverProc(HWND window, win::UINT message, win::WPARAM wParam, win:
 }
 
 void MakeStyles(const std::string& path) {
-  FieldList fields = {
-      {"LBLNAME", FieldType::kCharacter, 40, 0}, {"DEF", FieldType::kMemo, 10, 0},
-      {"USEBITMAP", FieldType::kLogical, 1, 0},  {"RETURNADD", FieldType::kLogical, 1, 0},
-      {"PAGETYPE", FieldType::kNumeric, 2, 0},   {"ORIENT", FieldType::kNumeric, 1, 0},
-      {"ACROSS", FieldType::kNumeric, 2, 0},     {"DOWN", FieldType::kNumeric, 2, 0},
-      {"LINES", FieldType::kNumeric, 2, 0}};
-  ASSERT_TRUE(Table::Create(path, fields));
-  Table t;
-  ASSERT_TRUE(t.Open(path, OpenMode::kExclusive, Access::kReadWrite));
-  struct Row {
-    const char* name;
-    const char* def;
-    bool bitmap, ret;
-    int across, down, lines;
-  };
-  const Row rows[] = {
-      {"Address 30-up", "ROSTELLE-REPORT 1\ndata = \"c:\\\\zud\\\\ABXLBL.PRO\"\n", false, false, 3,
-       10, 5},
-      {"Envelope #10",
-       "ROSTELLE-REPORT 1\ndata = \"c:\\\\zud\\\\ABXLBL.PRO\"\nbitmap = \"C:\\\\ZUD\\\\ZUD.BMP\"\n"
-       "return.1 = \"VELR Return Address 1\"\nreturn.9 = \"VELR Return Address 9\"\n",
-       true, true, 1, 1, 6},
-      {"Too Many Lines", "ROSTELLE-REPORT 1\n", false, false, 1, 1, 13},
-  };
-  for (const Row& r : rows) {
-    Table::RecordEdit e(t, Table::RecordEdit::Kind::kNewRecord);
-    ASSERT_TRUE(e.PutText(t.FieldPosition("LBLNAME"), r.name));
-    ASSERT_TRUE(e.PutMemo(t.FieldPosition("DEF"), r.def));
-    ASSERT_TRUE(e.PutLogical(t.FieldPosition("USEBITMAP"), r.bitmap));
-    ASSERT_TRUE(e.PutLogical(t.FieldPosition("RETURNADD"), r.ret));
-    ASSERT_TRUE(e.PutNumber(t.FieldPosition("ACROSS"), r.across));
-    ASSERT_TRUE(e.PutNumber(t.FieldPosition("DOWN"), r.down));
-    ASSERT_TRUE(e.PutNumber(t.FieldPosition("LINES"), r.lines));
-    ASSERT_TRUE(e.Commit());
-  }
+  MakeLabelStyles(
+      path, LabelStyleFields(),
+      {{"Address 30-up", "ROSTELLE-REPORT 1\ndata = \"c:\\\\zud\\\\ABXLBL.PRO\"\n", false, false,
+        3, 10, 5},
+       {"Envelope #10",
+        "ROSTELLE-REPORT 1\ndata = \"c:\\\\zud\\\\ABXLBL.PRO\"\nbitmap = \"C:\\\\ZUD\\\\ZUD.BMP\"\n"
+        "return.1 = \"VELR Return Address 1\"\nreturn.9 = \"VELR Return Address 9\"\n",
+        true, true, 1, 1, 6},
+       {"Too Many Lines", "ROSTELLE-REPORT 1\n", false, false, 1, 1, 13}});
 }
 
 }  // namespace
@@ -104,23 +76,6 @@ void Later(std::function<void()> step) {
   win::LPARAM id = next_step++;
   steps[id] = std::move(step);
   win::PostMessage(driver, kStep, 0, id);
-}
-
-void Click(HWND dialog, int id) {
-  auto* button = qobject_cast<QAbstractButton*>(wt::WidgetOf(win::GetDlgItem(dialog, id)));
-  ASSERT_NE(button, nullptr) << "button " << id;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void Type(HWND dialog, int id, const char* text) {
-  win::SetDlgItemText(dialog, id, "");
-  HWND box = win::GetDlgItem(dialog, id);
-  win::SetFocus(box);
-  QTest::keyClicks(wt::WidgetOf(box), QString::fromUtf8(text));
-}
-
-std::string Text(HWND dialog, int id) {
-  return win::GetWindowTextString(win::GetDlgItem(dialog, id));
 }
 
 bool Checked(HWND dialog, int id) {
@@ -215,22 +170,6 @@ std::vector<std::string> PrintTest::EngineFiles() const {
   }
   std::sort(files.begin(), files.end());
   return files;
-}
-
-std::vector<std::vector<std::string>> PrintTest::LabelRows(const std::string& path) {
-  Table labels;
-  std::vector<std::vector<std::string>> rows;
-  if (!labels.Open(path, OpenMode::kShared, Access::kReadOnly)) return rows;
-  for (uint32_t recno = 1; recno <= labels.RecordCount(); ++recno) {
-    labels.GoTo(recno);
-    std::vector<std::string> row;
-    for (int i = 1; i <= labels.FieldCount(); ++i) {
-      std::string_view text = labels.FieldText(i);
-      row.emplace_back(text.substr(0, text.find_last_not_of(' ') + 1));
-    }
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 std::vector<std::string> PrintTest::Boxes() const {

@@ -1,7 +1,8 @@
 // Test fixture for the print dialogs: the real modal dialogs over a real table in slot "1" and a
 // label style table of the test's own, with steps carried out inside the dialogs' own loops
 // (messages posted to a hidden driver window) and helpers that click, type and read controls as
-// the user would. Each test has its own directory, settings file and program directory.
+// the user would (tables are read back with print_core_test_support.h's helpers). Each test has
+// its own directory, settings file and program directory.
 #ifndef ROSTELLE_PRINT_PRINT_TEST_SUPPORT_H_
 #define ROSTELLE_PRINT_PRINT_TEST_SUPPORT_H_
 
@@ -10,13 +11,15 @@
 #include <vector>
 
 #include "platform/qt/test_support.h"
+#include "print/print_core_test_support.h"
 #include "platform/win.h"
 
 namespace rostelle::testing {
 
-void Click(win::HWND dialog, int id);                   // a mouse click on a button
-void Type(win::HWND dialog, int id, const char* text);  // empties the box, then types keys
-std::string Text(win::HWND dialog, int id);
+// Click a button, Type into a box, read a control's Text (platform/qt/test_support.h).
+using win::testing::Click;
+using win::testing::Text;
+using win::testing::Type;
 bool Checked(win::HWND dialog, int id);
 bool Enabled(win::HWND dialog, int id);
 // The open dialog with that caption, or null.
@@ -46,8 +49,6 @@ class PrintTest : public win::testing::PlatformTest {
   void Store(const std::string& section, const std::string& key, const std::string& value);
   // The engine files (P$*.pro, R$*.ret) in the table's directory.
   std::vector<std::string> EngineFiles() const;
-  // The rows of the label data table at `path`, each field without trailing blanks.
-  static std::vector<std::vector<std::string>> LabelRows(const std::string& path);
   // The message boxes shown since SetUp: "caption: text".
   std::vector<std::string> Boxes() const;
 

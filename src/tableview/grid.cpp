@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/ascii.h"
 #include "tables/table.h"
@@ -138,20 +139,37 @@ int Layout::ColumnAt(int x) const {
   return last;
 }
 
-std::vector<Span> Layout::HeadingLine() const {
+namespace {
+
+using Cell = std::pair<std::string_view, CellColour>;
+
+// A screen line of the visible columns from the left margin: each column's cell fitted to its
+// width, after a separator from the column before. `cell(c, column)` gives column c's cell.
+template <typename CellOf>
+std::vector<Span> CellLine(const Layout& layout, CellOf cell) {
   std::vector<Span> out;
-  if (columns_list_.empty()) return out;
-  int x = LeftMargin();
-  for (int c = first_; c <= last_visible(); ++c) {
-    const Column& col = columns_list_[c - 1];
-    if (c > first_) {
+  if (layout.fields().empty()) return out;
+  int x = layout.LeftMargin();
+  int first = layout.first_visible();
+  for (int c = first; c <= layout.last_visible(); ++c) {
+    const Column& col = layout.fields()[c - 1];
+    if (c > first) {
       out.push_back({x, std::string(" ") + kVertical + " ", CellColour::kPlain});
       x += kSeparatorWidth;
     }
-    out.push_back({x, Fit(col.field, col.width()), CellColour::kPlain});
+    auto [text, colour] = cell(c, col);
+    out.push_back({x, Fit(text, col.width()), colour});
     x += col.width();
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<Span> Layout::HeadingLine() const {
+  return CellLine(*this, [](int, const Column& col) {
+    return Cell{col.field, CellColour::kPlain};
+  });
 }
 
 std::vector<Span> Layout::SeparatorLine() const {
@@ -168,25 +186,15 @@ std::vector<Span> Layout::SeparatorLine() const {
 }
 
 std::vector<Span> Layout::DataLine(const Row& row, bool current_row) const {
-  std::vector<Span> out;
-  if (columns_list_.empty()) return out;
-  int x = LeftMargin();
-  for (int c = first_; c <= last_visible(); ++c) {
-    const Column& col = columns_list_[c - 1];
-    if (c > first_) {
-      out.push_back({x, std::string(" ") + kVertical + " ", CellColour::kPlain});
-      x += kSeparatorWidth;
-    }
+  return CellLine(*this, [&](int c, const Column& col) {
     size_t i = static_cast<size_t>(c - 1);
     std::string_view text = i < row.cells.size() ? std::string_view(row.cells[i]) : "";
     bool negative = col.numeric() && i < row.negative.size() && row.negative[i];
     bool current = current_row && c == current_;
     CellColour colour = current ? (negative ? CellColour::kCurrentNegative : CellColour::kCurrent)
                                 : (negative ? CellColour::kNegative : CellColour::kPlain);
-    out.push_back({x, Fit(text, col.width()), colour});
-    x += col.width();
-  }
-  return out;
+    return Cell{text, colour};
+  });
 }
 
 namespace {

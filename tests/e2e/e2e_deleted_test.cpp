@@ -37,20 +37,6 @@ const std::vector<std::string> kSelectAcme = {
     "type active 5802 acme", "click active 1", kSelectGone};
 const std::vector<std::string> kHideDeleted = {"choose view 4204"};
 
-std::vector<std::string> Boxes(const RunResult& r) {
-  std::vector<std::string> out;
-  for (const std::string& box : Lines(r.log, "MessageBox")) {
-    out.push_back(Field(box, "caption") + ": " + Field(box, "text"));
-  }
-  return out;
-}
-
-std::vector<int> Shown(const RunResult& r) {
-  std::vector<int> out;
-  for (const std::string& line : Lines(r.log, "status")) out.push_back(RecordShown(Field(line, "text")));
-  return out;
-}
-
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -138,10 +124,10 @@ TEST_F(Deleted, CountShowsTheVisibleRecordsAndKeepsTheCurrentOne) {
     RunResult r = Run(Concat(row.before, {"click view 8114", "status", "choose view 4501",
                                           "status"}));
     EXPECT_EQ(r.status, 0) << row.what;
-    EXPECT_EQ(Boxes(r), std::vector<std::string>{row.box}) << row.what;
+    EXPECT_EQ(MessageBoxes(r), std::vector<std::string>{row.box}) << row.what;
     ASSERT_EQ(Lines(r.log, "MessageBox").size(), 1u) << row.what;
     EXPECT_EQ(Field(Lines(r.log, "MessageBox")[0], "icon"), "information") << row.what;
-    std::vector<int> shown = Shown(r);
+    std::vector<int> shown = RecordsShown(r);
     ASSERT_EQ(shown.size(), 2u) << row.what;
     EXPECT_EQ(shown[1], shown[0]) << row.what << ": the current record stays current";
     EXPECT_EQ(Marked(), (std::vector<int>{2, 4})) << row.what << ": nothing changes";
@@ -197,12 +183,12 @@ TEST_F(Deleted, DeleteAndRestoreSelectedChangeTheVisibleRecordsAndReportHeldOnes
     }
     EXPECT_EQ(r.status, 0) << row.what;
     EXPECT_EQ(Marked(), row.marked_after) << row.what;
-    EXPECT_EQ(Boxes(r), row.boxes) << row.what;
+    EXPECT_EQ(MessageBoxes(r), row.boxes) << row.what;
     for (const std::string& box : Lines(r.log, "MessageBox")) {
       EXPECT_EQ(Field(box, "buttons"), "okcancel") << row.what;
       EXPECT_EQ(Field(box, "icon"), "question") << row.what;
     }
-    EXPECT_EQ(Shown(r), std::vector<int>{row.shown}) << row.what;
+    EXPECT_EQ(RecordsShown(r), std::vector<int>{row.shown}) << row.what;
   }
 }
 
@@ -227,7 +213,7 @@ TEST_F(Deleted, RemoveDeletedKeepsTheUnmarkedRecordsInOrderAndRebuildsEveryOrder
                                         "menu view 4203", "menu view 4204"}),
                       {"IDOK"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(Boxes(r), std::vector<std::string>{kAskRemove});
+    EXPECT_EQ(MessageBoxes(r), std::vector<std::string>{kAskRemove});
 
     ASSERT_EQ(RecordCount(table_), 3);
     const char* kept[] = {"Adams", "Clark", "Evans"};
@@ -266,7 +252,7 @@ TEST_F(Deleted, RemoveDeletedKeepsTheUnmarkedRecordsInOrderAndRebuildsEveryOrder
       EXPECT_EQ(listed, (std::vector<int>{1, 2, 3})) << order;
     }
 
-    EXPECT_EQ(Shown(r), std::vector<int>{1});
+    EXPECT_EQ(RecordsShown(r), std::vector<int>{1});
     EXPECT_NE(Field(Lines(r.log, "status")[0], "text").find("of         3"), std::string::npos)
         << Field(Lines(r.log, "status")[0], "text");
     ASSERT_EQ(Lines(r.log, "selection").size(), 1u);
@@ -307,12 +293,12 @@ TEST_F(Deleted, RemoveDeletedCancelledOrRefusedRemovesNothingAndTheTableStaysUsa
     EXPECT_EQ(r.status, 0) << row.what;
     std::vector<std::string> boxes = row.boxes;
     boxes.push_back("Count: 5 Records Counted");
-    EXPECT_EQ(Boxes(r), boxes) << row.what;
+    EXPECT_EQ(MessageBoxes(r), boxes) << row.what;
     ASSERT_EQ(RecordCount(table_), 5) << row.what;
     EXPECT_EQ(Marked(), (std::vector<int>{2, 4})) << row.what;
     EXPECT_EQ(ReadRecord(table_, 1)["LAST"], "Changed") << row.what << ": the edit was saved";
     EXPECT_EQ(ReadRecord(table_, 5)["LAST"], "Evans") << row.what;
-    EXPECT_EQ(Shown(r), (std::vector<int>{row.shown, 5})) << row.what;
+    EXPECT_EQ(RecordsShown(r), (std::vector<int>{row.shown, 5})) << row.what;
     ASSERT_EQ(Lines(r.log, "selection").size(), 1u) << row.what;
     EXPECT_EQ(Field(Lines(r.log, "selection")[0], "active"), "0")
         << row.what << ": the selection is removed";

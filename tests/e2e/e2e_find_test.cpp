@@ -34,21 +34,6 @@ std::vector<std::string> FindLines(const FindInput& in) {
   return lines;
 }
 
-// Every message box the program showed, as "caption: text".
-std::vector<std::string> Boxes(const RunResult& r) {
-  std::vector<std::string> out;
-  for (const std::string& box : Lines(r.log, "MessageBox")) {
-    out.push_back(Field(box, "caption") + ": " + Field(box, "text"));
-  }
-  return out;
-}
-
-std::vector<int> Shown(const RunResult& r) {
-  std::vector<int> out;
-  for (const std::string& line : Lines(r.log, "status")) out.push_back(RecordShown(Field(line, "text")));
-  return out;
-}
-
 constexpr const char* kNoMore = "No more records found";
 
 // Five Address Book records; record 1 is current at start-up.
@@ -125,8 +110,8 @@ TEST_F(Find, OneFindMakesTheFirstMatchingRecordCurrentOrSaysNothingMatched) {
                      "text view 8204"});
     RunResult r = Run(commands);
     EXPECT_EQ(r.status, 0) << row.what;
-    EXPECT_EQ(Shown(r), std::vector<int>{row.shown}) << row.what;
-    std::vector<std::string> boxes = Boxes(r);
+    EXPECT_EQ(RecordsShown(r), std::vector<int>{row.shown}) << row.what;
+    std::vector<std::string> boxes = MessageBoxes(r);
     EXPECT_EQ(boxes, std::string(row.box).empty() ? std::vector<std::string>{}
                                                   : std::vector<std::string>{row.box})
         << row.what;
@@ -159,7 +144,7 @@ TEST_F(Find, AnInvalidBritishDateKeepsTheDialogOpenWithItsMessage) {
   ASSERT_EQ(Lines(r.log, "window").size(), 1u);
   EXPECT_EQ(Field(Lines(r.log, "window")[0], "found"), "1") << "the dialog stays open";
   EXPECT_EQ(Field(Lines(r.log, "text")[0], "value"), "31/02/93") << "with the text as typed";
-  EXPECT_EQ(Shown(r), std::vector<int>{1}) << "nothing was searched";
+  EXPECT_EQ(RecordsShown(r), std::vector<int>{1}) << "nothing was searched";
   EXPECT_EQ(Field(Lines(r.log, "menu")[0], "grayed"), "1");
 }
 
@@ -254,8 +239,8 @@ TEST_F(Find, FindNextContinuesAndNeverShowsHiddenRecords) {
     commands.push_back("selection");
     RunResult r = Run(commands);
     EXPECT_EQ(r.status, 0) << s.what;
-    EXPECT_EQ(Shown(r), s.shown) << s.what;
-    EXPECT_EQ(Boxes(r), s.boxes) << s.what;
+    EXPECT_EQ(RecordsShown(r), s.shown) << s.what;
+    EXPECT_EQ(MessageBoxes(r), s.boxes) << s.what;
     ASSERT_EQ(Lines(r.log, "selection").size(), 1u) << s.what;
     EXPECT_EQ(Field(Lines(r.log, "selection")[0], "find"), s.find_active) << s.what;
   }

@@ -68,14 +68,6 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 const std::vector<std::string> kOpenAdvanced = {kOpenSelect, kSimpleShown, "click active 8011",
                                                 kAdvancedShown};
 
-std::vector<std::string> Boxes(const RunResult& r) {
-  std::vector<std::string> out;
-  for (const std::string& box : Lines(r.log, "MessageBox")) {
-    out.push_back(Field(box, "caption") + ": " + Field(box, "text"));
-  }
-  return out;
-}
-
 std::string Selection(const RunResult& r, std::size_t n, const std::string& key) {
   std::vector<std::string> lines = Lines(r.log, "selection");
   return n < lines.size() ? Field(lines[n], key) : "<no selection " + std::to_string(n) + ">";
@@ -134,7 +126,7 @@ class Select : public ProgramTest {
       EXPECT_EQ(r.status, 0) << c.what;
       EXPECT_EQ(Selection(r, 0, "expression"), c.expression) << c.what;
       EXPECT_EQ(VisitedRecords(r.log), c.selected) << c.what;
-      EXPECT_EQ(Boxes(r), c.boxes) << c.what;
+      EXPECT_EQ(MessageBoxes(r), c.boxes) << c.what;
       // A selection is active when an expression was built and some record satisfies it.
       const bool all = std::string(c.expression).empty() ||
                        std::find(c.boxes.begin(), c.boxes.end(), kNoMatch) != c.boxes.end();
@@ -285,7 +277,7 @@ TEST_F(Select, AdvancedButtonsFollowTheLinesAfterEachCommand) {
                                       "\tLIST2=.T.", "\t.OR.", "\tLIST3=.T.", ")"}))
       << "the lines of a group begin with a tab";
   EXPECT_EQ(Selection(r, 0, "active"), "0") << "Cancel applies nothing";
-  EXPECT_EQ(Boxes(r), std::vector<std::string>{"Error: Select Records: You must enter .T. or .F."});
+  EXPECT_EQ(MessageBoxes(r), std::vector<std::string>{"Error: Select Records: You must enter .T. or .F."});
 }
 
 TEST_F(Select, AdvancedOperatorsDependOnTheFieldType) {
@@ -385,7 +377,7 @@ TEST_F(Select, ShowAllRecordsIsTickedExactlyWhileNoSelectionIsActive) {
   EXPECT_EQ(RecordShown(Field(status[1], "text")), 3) << "Show All keeps the current record";
   EXPECT_EQ(Selection(r, 0, "active"), "0");
   EXPECT_EQ(Selection(r, 1, "active"), "0");
-  EXPECT_EQ(Boxes(r), std::vector<std::string>{"Show only records: No records found"});
+  EXPECT_EQ(MessageBoxes(r), std::vector<std::string>{"Show only records: No records found"});
 }
 
 TEST_F(Select, AGenericTableHasItsOwnFieldsAndNoMatchMessage) {
@@ -403,7 +395,7 @@ TEST_F(Select, AGenericTableHasItsOwnFieldsAndNoMatchMessage) {
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(Items(items[0]), (std::vector<std::string>{"LINE1", "LINE2", "LINE3", "LINE4", "LINE5",
                                                        "LINE6", "MEMO", "DATE"}));
-  EXPECT_EQ(Boxes(r), std::vector<std::string>{
+  EXPECT_EQ(MessageBoxes(r), std::vector<std::string>{
                           "There are no records that match: There are no records that match"});
   EXPECT_EQ(Selection(r, 0, "active"), "0");
   EXPECT_EQ(Selection(r, 1, "expression"), R"(upper("bet")$upper(LINE1))");

@@ -148,6 +148,14 @@ std::string Field(const std::string& line, const std::string& key) {
   return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+std::vector<std::string> MessageBoxes(const RunResult& r) {
+  std::vector<std::string> out;
+  for (const std::string& box : Lines(r.log, "MessageBox")) {
+    out.push_back(Field(box, "caption") + ": " + Field(box, "text"));
+  }
+  return out;
+}
+
 void MakeTable(const std::string& path, int kind, const std::vector<Record>& records) {
   ASSERT_TRUE(Table::Create(path, LayoutOfKind(kind))) << path;
   Table table;
@@ -221,6 +229,14 @@ int RecordShown(const std::string& status_text) {
   constexpr std::string_view kLead = "Record ";
   if (status_text.rfind(kLead, 0) != 0) return 0;
   return std::atoi(status_text.c_str() + kLead.size());
+}
+
+std::vector<int> RecordsShown(const RunResult& r) {
+  std::vector<int> out;
+  for (const std::string& line : Lines(r.log, "status")) {
+    out.push_back(RecordShown(Field(line, "text")));
+  }
+  return out;
 }
 
 std::vector<std::string> WalkCommands(int steps) {

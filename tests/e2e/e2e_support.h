@@ -44,6 +44,8 @@ class ProgramTest : public ::testing::Test {
 std::vector<std::string> Lines(const std::vector<std::string>& log, const std::string& kind);
 // The value of "key=" in a log line ("" when absent).
 std::string Field(const std::string& line, const std::string& key);
+// Every message box a run showed, as "caption: text", in order.
+std::vector<std::string> MessageBoxes(const RunResult& r);
 
 // Address Book records for fixtures: field name -> text (LAST, FIRST, COMPANY, MEMO, ...);
 // dates as YYYYMMDD, logicals "T" or "F".
@@ -62,6 +64,8 @@ void MarkDeleted(const std::string& path, const std::vector<int>& numbers);
 
 // The record number a status bar text "Record <n> of <m>..." shows, 0 for another text.
 int RecordShown(const std::string& status_text);
+// The record number of each status bar text a run logged, in order (0 for another text).
+std::vector<int> RecordsShown(const RunResult& r);
 // Commands that walk the record view from its first visible record with Next Record, `steps`
 // times, logging the status bar before and after each step; VisitedRecords reads back the
 // record numbers shown, in order, each once (Next Record stays on the last one).

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QTest>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -107,6 +109,21 @@ std::vector<std::string> LoggedBoxes(const std::string& log_path) {
   }
   return boxes;
 }
+
+void Click(HWND dialog, int id) {
+  auto* button = qobject_cast<QAbstractButton*>(WidgetOf(GetDlgItem(dialog, id)));
+  ASSERT_NE(button, nullptr) << "button " << id;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void Type(HWND dialog, int id, const char* text) {
+  SetDlgItemText(dialog, id, "");
+  HWND box = GetDlgItem(dialog, id);
+  SetFocus(box);
+  QTest::keyClicks(WidgetOf(box), QString::fromUtf8(text));
+}
+
+std::string Text(HWND dialog, int id) { return GetWindowTextString(GetDlgItem(dialog, id)); }
 
 void PlatformTest::SetUp() {
   Log().clear();

@@ -1,5 +1,6 @@
-// Helpers shared by the platform tests: the offscreen Qt platform, a message recorder, access to
-// a window's widget, event pumping and a temporary directory per test.
+// Helpers shared by the platform tests and the dialogs' tests: the offscreen Qt platform, a
+// message recorder, access to a window's widget, event pumping, clicks and typing into dialog
+// controls, and a temporary directory per test.
 #ifndef ROSTELLE_PLATFORM_QT_TEST_SUPPORT_H_
 #define ROSTELLE_PLATFORM_QT_TEST_SUPPORT_H_
 
@@ -38,6 +39,12 @@ void Pump();                     // lets Qt and the queue deliver everything pen
 // The message boxes the scripted mode logged to `log_path` (ScriptStart), oldest first, each as
 // "caption: text".
 std::vector<std::string> LoggedBoxes(const std::string& log_path);
+
+// A dialog's controls used as the user would: a mouse click on a button, emptying a box and then
+// typing keys into it, and reading a control's text.
+void Click(HWND dialog, int id);
+void Type(HWND dialog, int id, const char* text);
+std::string Text(HWND dialog, int id);
 
 // Clears the log and gives each test its own directory (also the Windows directory).
 class PlatformTest : public ::testing::Test {
