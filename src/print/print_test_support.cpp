@@ -172,23 +172,7 @@ std::vector<std::string> PrintTest::EngineFiles() const {
   return files;
 }
 
-std::vector<std::string> PrintTest::Boxes() const {
-  std::vector<std::string> boxes;
-  std::ifstream in(box_log_);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("MessageBox", 0) != 0) continue;
-    auto field = [&](const std::string& key) {
-      size_t at = line.find(" | " + key + "=");
-      if (at == std::string::npos) return std::string();
-      at += key.size() + 4;
-      size_t end = line.find(" | ", at);
-      return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    };
-    boxes.push_back(field("caption") + ": " + field("text"));
-  }
-  return boxes;
-}
+std::vector<std::string> PrintTest::Boxes() const { return win::testing::LoggedBoxes(box_log_); }
 
 }  // namespace testing
 }  // namespace rostelle

@@ -24,6 +24,7 @@ namespace {
 
 using win::HWND;
 namespace wt = win::testing;
+using wt::Click;
 
 constexpr win::UINT kDrive = win::WM_USER + 81;
 
@@ -51,12 +52,6 @@ win::LRESULT DriverProc(HWND window, win::UINT message, win::WPARAM wParam, win:
   return 0;
 }
 
-void Click(HWND dialog, int id) {
-  auto* button = qobject_cast<QAbstractButton*>(wt::WidgetOf(win::GetDlgItem(dialog, id)));
-  ASSERT_NE(button, nullptr) << "button " << id;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
 void Choose(HWND dialog, int list, int index) {
   win::SendDlgItemMessage(dialog, list, win::LB_SETCURSEL, static_cast<win::WPARAM>(index), 0);
 }
@@ -82,11 +77,6 @@ std::vector<std::string> Lines(HWND dialog, int list) {
     lines.push_back(text);
   }
   return lines;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class TransferCommandTest : public wt::PlatformTest {
@@ -147,7 +137,7 @@ class TransferCommandTest : public wt::PlatformTest {
     Run(answers, std::move(steps),
         [&] { DOIMPABX(ProgramDir, TableKind, form_, type, CurrentTablePath); });
   }
-  std::string Log() const { return ReadAll(log_); }
+  std::string Log() const { return testing::ReadFile(log_); }
   std::vector<std::string> TemporaryTables() const { return import_test::TemporaryTablesIn(dir_); }
   std::string Text(const char* field) {
     std::string_view text = book().FieldText(book().FieldPosition(field));
@@ -329,7 +319,7 @@ TEST_F(TransferCommandTest, ExportWritesTheShownRecordsAndRefusesTheOpenTable) {
   Run({upper, "IDOK", Path("out.csv")}, {}, [] { DOEXPABX("CSV"); });
   EXPECT_NE(Log().find("You can't export to the file you are currently working on!"),
             std::string::npos);
-  const std::string csv = ReadAll(Path("out.csv"));
+  const std::string csv = testing::ReadFile(Path("out.csv"));
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
   EXPECT_LT(csv.find("Name10"), csv.find("Name20"));
   EXPECT_EQ(book().RecordNumber(), 5u) << "back on the record that was current";
