@@ -668,6 +668,20 @@ TEST(TableCreateTest, LeavesAMemoFileAnotherTableShares) {
   }
 }
 
+TEST(TableCreateTest, EmptiesInPlaceOnlyARegularMemoFile) {
+  testing::TempDir dir;
+  const std::string path = dir.File("t.dbf");
+  const std::string memo = MemoNameFor(path);
+  ASSERT_EQ(::mkfifo(memo.c_str(), 0600), 0);
+  ErrorRecord error;
+  EXPECT_FALSE(DbfFile::Create(path, kFields, &error));
+  EXPECT_EQ(error.gen_code, kEgCreate);
+  struct stat st;
+  ASSERT_EQ(::lstat(memo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << "its mode was not changed";
+}
+
 // A kill at every write of a change: the child makes it and kills itself at its k-th write,
 // for k = 1, 2, ... until it finishes; after each the table must hold whole records.
 class KillPointTest : public ::testing::Test {
