@@ -241,25 +241,18 @@ void CheckBuildInput(int key_length, std::string_view key_text,
   }
 }
 
-// The same for flat entries, which must be sorted (strictly ascending).
-void CheckBuildInput(int key_length, std::string_view key_text, const FlatEntries& sorted) {
+// The same for rows read in order from anywhere (their order is the reader's promise). When
+// they are the rows of `flat`, those must be sorted (strictly ascending).
+void CheckBuildInput(int key_length, std::string_view key_text, const SortedRows& sorted,
+                     const FlatEntries* flat) {
   CheckKeyAndText(key_length, key_text);
   if (sorted.key_length() != key_length) {
     ThrowFault(kEgDataWidth, kIdxBadArgument, "Key length differs from the index");
   }
   if (sorted.size() >= UINT32_MAX) ThrowFault(kEgLimit, kIdxCreate, "Too many entries");
-  if (!sorted.sorted() && !sorted.StrictlyAscending()) {
+  if (flat != nullptr && !flat->sorted() && !flat->StrictlyAscending()) {
     ThrowFault(kEgArg, kIdxBadArgument, "Entries not in ascending order");
   }
-}
-
-// The same for rows read in order from anywhere (their order is the reader's promise).
-void CheckBuildInput(int key_length, std::string_view key_text, const SortedRows& sorted) {
-  CheckKeyAndText(key_length, key_text);
-  if (sorted.key_length() != key_length) {
-    ThrowFault(kEgDataWidth, kIdxBadArgument, "Key length differs from the index");
-  }
-  if (sorted.size() >= UINT32_MAX) ThrowFault(kEgLimit, kIdxCreate, "Too many entries");
 }
 
 FlatEntries FlatCopy(int key_length, const std::vector<IndexEntry>& entries) {
@@ -297,61 +290,14 @@ bool LinkIntoPlace(TemporaryPath* temp, int fd, const std::string& path) {
   ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", err);
 }
 
-// Writes `sorted` to `path` with a zero stamp: a new file when there is none, else the file
-// there rebuilt in place. Reports failures.
-bool CreateOrRebuild(const std::string& path, int key_length, std::string_view key_text,
-                     const FlatEntries& sorted, KeyType key_type) {
-  // A file that vanishes between the two steps is created again, a few times at most.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    bool exists = false;
-    if (IndexFile::Create(path, key_length, key_text, sorted, key_type, TableStamp(), "",
-                          &exists)) {
-      return true;
-    }
-    if (!exists) return false;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) continue;
-    IndexFile index;
-    if (!index.OpenForRebuild(path)) return false;
-    return index.Rebuild(key_length, key_text, key_type, sorted, TableStamp());
-  }
-  return false;
-}
-
-}  // namespace
-
-bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
-                       const std::vector<IndexEntry>& sorted, KeyType key_type,
-                       const TableStamp& stamp, const std::string& like_path, bool* exists) {
-  *exists = false;
-  FlatEntries flat(1);
-  if (!RunGuarded(path, "Create", [&] {
-        CheckBuildInput(key_length, key_text, sorted, OrderCheck::kStrict);
-        flat = FlatCopy(key_length, sorted);
-        flat.Sort();  // ascending already: only checked
-      })) {
-    return false;
-  }
-  return Create(path, key_length, key_text, flat, key_type, stamp, like_path, exists);
-}
-
-bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
-                       const FlatEntries& sorted, KeyType key_type, const TableStamp& stamp,
-                       const std::string& like_path, bool* exists) {
-  *exists = false;
-  if (!RunGuarded(path, "Create", [&] { CheckBuildInput(key_length, key_text, sorted); })) {
-    return false;
-  }
-  FlatRows rows(sorted);
-  return Create(path, key_length, key_text, rows, key_type, stamp, like_path, exists);
-}
-
-bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
-                       SortedRows& sorted, KeyType key_type, const TableStamp& stamp,
-                       const std::string& like_path, bool* exists) {
+// IndexFile::Create from rows read in order; `flat`, when they are its rows, is checked for
+// order too.
+bool CreateFromRows(const std::string& path, int key_length, std::string_view key_text,
+                    SortedRows& sorted, const FlatEntries* flat, KeyType key_type,
+                    const TableStamp& stamp, const std::string& like_path, bool* exists) {
   *exists = false;
   return RunGuarded(path, "Create", [&] {
-    CheckBuildInput(key_length, key_text, sorted);
+    CheckBuildInput(key_length, key_text, sorted, flat);
     struct stat like = {};
     if (!like_path.empty() && ::stat(like_path.c_str(), &like) != 0) {
       ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", errno);
@@ -396,6 +342,59 @@ bool IndexFile::Create(const std::string& path, int key_length, std::string_view
   }) && !*exists;
 }
 
+// Writes `sorted` to `path` with a zero stamp: a new file when there is none, else the file
+// there rebuilt in place. Reports failures.
+bool CreateOrRebuild(const std::string& path, int key_length, std::string_view key_text,
+                     const FlatEntries& sorted, KeyType key_type) {
+  // A file that vanishes between the two steps is created again, a few times at most.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    bool exists = false;
+    if (IndexFile::Create(path, key_length, key_text, sorted, key_type, TableStamp(), "",
+                          &exists)) {
+      return true;
+    }
+    if (!exists) return false;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) continue;
+    IndexFile index;
+    if (!index.OpenForRebuild(path)) return false;
+    return index.Rebuild(key_length, key_text, key_type, sorted, TableStamp());
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
+                       const std::vector<IndexEntry>& sorted, KeyType key_type,
+                       const TableStamp& stamp, const std::string& like_path, bool* exists) {
+  *exists = false;
+  FlatEntries flat(1);
+  if (!RunGuarded(path, "Create", [&] {
+        CheckBuildInput(key_length, key_text, sorted, OrderCheck::kStrict);
+        flat = FlatCopy(key_length, sorted);
+        flat.Sort();  // ascending already: only checked
+      })) {
+    return false;
+  }
+  return Create(path, key_length, key_text, flat, key_type, stamp, like_path, exists);
+}
+
+bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
+                       const FlatEntries& sorted, KeyType key_type, const TableStamp& stamp,
+                       const std::string& like_path, bool* exists) {
+  FlatRows rows(sorted);
+  return CreateFromRows(path, key_length, key_text, rows, &sorted, key_type, stamp, like_path,
+                        exists);
+}
+
+bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
+                       SortedRows& sorted, KeyType key_type, const TableStamp& stamp,
+                       const std::string& like_path, bool* exists) {
+  return CreateFromRows(path, key_length, key_text, sorted, nullptr, key_type, stamp, like_path,
+                        exists);
+}
+
 bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
                        const std::vector<IndexEntry>& sorted, KeyType key_type) {
   FlatEntries flat(1);
@@ -438,18 +437,20 @@ bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_t
 
 bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_type,
                         const FlatEntries& sorted, const TableStamp& stamp) {
-  return Guard("Rebuild", [&] {
-    CheckBuildInput(key_length, key_text, sorted);
-    FlatRows rows(sorted);
-    ExclusiveLock lock(this, HeaderRead::kSkip);
-    RebuildLocked(PageLayout(key_length), key_text, key_type, rows, stamp);
-  });
+  FlatRows rows(sorted);
+  return RebuildFromRows(key_length, key_text, key_type, rows, &sorted, stamp);
 }
 
 bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_type,
                         SortedRows& sorted, const TableStamp& stamp) {
+  return RebuildFromRows(key_length, key_text, key_type, sorted, nullptr, stamp);
+}
+
+bool IndexFile::RebuildFromRows(int key_length, std::string_view key_text, KeyType key_type,
+                                SortedRows& sorted, const FlatEntries* flat,
+                                const TableStamp& stamp) {
   return Guard("Rebuild", [&] {
-    CheckBuildInput(key_length, key_text, sorted);
+    CheckBuildInput(key_length, key_text, sorted, flat);
     ExclusiveLock lock(this, HeaderRead::kSkip);
     RebuildLocked(PageLayout(key_length), key_text, key_type, sorted, stamp);
   });
