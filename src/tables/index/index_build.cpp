@@ -99,37 +99,6 @@ uint32_t TreePages(size_t count, const PageLayout& layout) {
   return uint32_t(total);
 }
 
-// Removes the temporary file on every way out unless it was moved into place, and only while
-// the name still is the file this process made (not a file put there since).
-class TemporaryPath {
- public:
-  TemporaryPath(std::string path, int fd) : path_(std::move(path)) {
-    struct stat st;
-    if (::fstat(fd, &st) == 0) {
-      device_ = st.st_dev;
-      inode_ = st.st_ino;
-    }
-  }
-  ~TemporaryPath() { Remove(); }
-  TemporaryPath(const TemporaryPath&) = delete;
-  TemporaryPath& operator=(const TemporaryPath&) = delete;
-  const std::string& path() const { return path_; }
-  void Remove() {
-    struct stat st;
-    if (!path_.empty() && ::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ &&
-        st.st_ino == inode_) {
-      ::unlink(path_.c_str());
-    }
-    path_.clear();
-  }
-  void Release() { path_.clear(); }
-
- private:
-  std::string path_;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
-};
-
 struct TreeShape {
   uint32_t root = 0;
   int height = 0;
@@ -270,7 +239,7 @@ void SyncIndexDirectory(const std::string& path) {
 // Gives the file open at `fd` (made under `temp`) the name `path` unless a file (or link) is
 // there. Returns false when one is. The link is made from the descriptor, so whatever the
 // temporary name has come to hold meanwhile, the file at `path` is the one written.
-bool LinkIntoPlace(TemporaryPath* temp, int fd, const std::string& path) {
+bool LinkIntoPlace(TempFile* temp, int fd, const std::string& path) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     return true;
@@ -281,7 +250,7 @@ bool LinkIntoPlace(TemporaryPath* temp, int fd, const std::string& path) {
     // No hard links here (or no /proc): an exclusive rename does the same.
     if (::renameat2(AT_FDCWD, temp->path().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) ==
         0) {
-      temp->Release();
+      temp->Keep();
       return true;
     }
     err = errno;
@@ -313,7 +282,9 @@ bool CreateFromRows(const std::string& path, int key_length, std::string_view ke
         ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", err);
       }
     }
-    TemporaryPath temp(temp_name, file.fd());
+    // Removed on every way out unless moved into place, and only while the name still is
+    // this file (not one put there since).
+    TempFile temp = TempFile::ForOpenFile(file.fd(), temp_name);
     if (!like_path.empty()) {
       // The table's group where the owner may give it; then its permission bits exactly (the
       // umask applied at creation, and a change of group may clear bits).
@@ -337,7 +308,7 @@ bool CreateFromRows(const std::string& path, int key_length, std::string_view ke
       *exists = true;
       return;
     }
-    temp.Remove();
+    temp.Unlink();
     SyncIndexDirectory(path);
   }) && !*exists;
 }
