@@ -67,18 +67,17 @@ bool DbfFile::Create(const std::string& path, const FieldList& fields, ErrorReco
   }
   bool has_memo = false;
   for (const FieldDescriptor& f : fields) has_memo = has_memo || f.type == FieldType::kMemo;
+  // A table whose memo name another table shares ("clients" beside "clients.dbf"): that memo
+  // file may be the other table's, not ours to empty. Refused before anything is made or
+  // written, whether or not a table file is there already.
+  struct stat memo_st;
+  if (has_memo && ::lstat(MemoNameFor(path).c_str(), &memo_st) == 0 && CompanionsShared(path)) {
+    *error = TableErrnoRecord(kEgCreate, "Create error: a memo file of that name exists",
+                              MemoNameFor(path), EEXIST);
+    return false;
+  }
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (fd.valid()) {
-    // A new table whose memo name another table shares ("clients" beside "clients.dbf"): that
-    // memo file may be the other table's, not ours to empty.
-    struct stat st;
-    if (has_memo && ::lstat(MemoNameFor(path).c_str(), &st) == 0 && CompanionsShared(path)) {
-      ::unlink(path.c_str());
-      *error = TableErrnoRecord(kEgCreate, "Create error: a memo file of that name exists",
-                                MemoNameFor(path), EEXIST);
-      return false;
-    }
-  } else if (errno == EEXIST) {
+  if (!fd.valid() && errno == EEXIST) {
     // Emptied in place: never through a link, never a file of another kind.
     fd = UniqueFd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     struct stat st;

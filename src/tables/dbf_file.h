@@ -34,7 +34,8 @@ class DbfFile {
 
   // Creates an empty table (and its memo file, named by MemoNameFor, when a field has type M),
   // replacing a file of that name unless another program has it open. A new table file gets
-  // the umask's mode; the memo file takes the table file's.
+  // the umask's mode; the memo file takes the table file's. Refused, with nothing written, when
+  // a memo file of that name exists that another table may own (CompanionsShared).
   static bool Create(const std::string& path, const FieldList& fields, ErrorRecord* error);
 
   // Opens the table and its memo file. On a refusal because another program holds the table,

@@ -148,6 +148,31 @@ TEST(TempFileTest, CreateAtNeverReplacesOrFollowsALink) {
   EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
+TEST(TempFileTest, ForOpenFileRemovesOnlyTheFileItWasGiven) {
+  testing::TempDir dir;
+  const std::string path = dir.File("t.tmp");
+  auto make = [&] {
+    return UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  };
+  {
+    UniqueFd fd = make();
+    ASSERT_TRUE(fd.valid());
+    TempFile temp = TempFile::ForOpenFile(fd.get(), path);
+    EXPECT_EQ(temp.fd(), -1);
+    EXPECT_EQ(temp.path(), path);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path)) << "its own file is removed";
+  {
+    UniqueFd fd = make();
+    ASSERT_TRUE(fd.valid());
+    TempFile temp = TempFile::ForOpenFile(fd.get(), path);
+    // Another file comes to hold the name meanwhile.
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    testing::WriteFile(path, "someone else's");
+  }
+  EXPECT_EQ(testing::ReadFile(path), "someone else's");
+}
+
 TEST(ErrorTextTest, NamesTheSystemsReasonBesideTheCode) {
   EXPECT_EQ(DescribeError(TableErrnoRecord(kEgWrite, "Write error", "/d/t.dbf", ENOSPC)),
             "Write error: /d/t.dbf (DOS Error 29: No space left on device)");

@@ -2,6 +2,7 @@
 #include "tables/memo_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +50,12 @@ bool MemoFile::Create(const std::string& path, ErrorRecord* error, int like_fd) 
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!fd.valid()) {
     *error = TableErrnoRecord(kEgCreate, "Create error", path, errno);
+    return false;
+  }
+  // Emptied in place only when it is a regular file (never a fifo or a device).
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = TableErrnoRecord(kEgCreate, "Create error: not a regular file", path, EEXIST);
     return false;
   }
   if (like_fd >= 0 && !CopyFileMode(like_fd, fd.get())) {

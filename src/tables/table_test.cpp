@@ -645,6 +645,43 @@ TEST(TableCreateTest, EmptiesInPlaceOnlyARegularFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("none")));
 }
 
+TEST(TableCreateTest, LeavesAMemoFileAnotherTableShares) {
+  testing::TempDir dir;
+  // "clients" (no extension) owns clients.dbt; "clients.dbf" would name the same memo file,
+  // whether it is made anew or an old table file there is emptied.
+  const std::string owner = dir.File("clients");
+  ASSERT_TRUE(Table::Create(owner, kFields));
+  const std::string memo = dir.File("clients.dbt");
+  WriteFile(memo, std::string(512, 'k') + "the owner's texts");
+  const std::string path = dir.File("clients.dbf");
+  for (bool exists : {false, true}) {
+    if (exists) WriteFile(path, "an old table");
+    ErrorRecord error;
+    EXPECT_FALSE(DbfFile::Create(path, kFields, &error)) << exists;
+    EXPECT_EQ(error.gen_code, kEgCreate) << exists;
+    EXPECT_EQ(ReadFile(memo), std::string(512, 'k') + "the owner's texts") << exists;
+    if (exists) {
+      EXPECT_EQ(ReadFile(path), "an old table");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(path));
+    }
+  }
+}
+
+TEST(TableCreateTest, EmptiesInPlaceOnlyARegularMemoFile) {
+  testing::TempDir dir;
+  const std::string path = dir.File("t.dbf");
+  const std::string memo = MemoNameFor(path);
+  ASSERT_EQ(::mkfifo(memo.c_str(), 0600), 0);
+  ErrorRecord error;
+  EXPECT_FALSE(DbfFile::Create(path, kFields, &error));
+  EXPECT_EQ(error.gen_code, kEgCreate);
+  struct stat st;
+  ASSERT_EQ(::lstat(memo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << "its mode was not changed";
+}
+
 // A kill at every write of a change: the child makes it and kills itself at its k-th write,
 // for k = 1, 2, ... until it finishes; after each the table must hold whole records.
 class KillPointTest : public ::testing::Test {

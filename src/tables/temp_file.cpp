@@ -119,6 +119,17 @@ TempFile TempFile::CreateUnnamed(const std::string& dir, char letter, std::strin
   return file;
 }
 
+TempFile TempFile::ForOpenFile(int fd, std::string path) {
+  TempFile file;
+  file.path_ = std::move(path);
+  struct stat st;
+  if (::fstat(fd, &st) == 0) {
+    file.device_ = st.st_dev;
+    file.inode_ = st.st_ino;
+  }
+  return file;
+}
+
 TempFile::TempFile(TempFile&& other) noexcept
     : fd_(std::move(other.fd_)),
       path_(std::exchange(other.path_, std::string())),
@@ -141,6 +152,7 @@ TempFile& TempFile::operator=(TempFile&& other) noexcept {
 TempFile::~TempFile() { Remove(); }
 
 void TempFile::Unlink() {
+  // Only the file we created: after a rename its name may belong to someone else.
   struct stat st;
   if (!path_.empty() && !keep_ && ::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ &&
       st.st_ino == inode_) {
@@ -152,13 +164,7 @@ void TempFile::Unlink() {
 void TempFile::Remove() {
   const int saved = errno;  // callers report the failure that led here
   fd_.Reset();
-  if (!path_.empty() && !keep_) {
-    // Only the file we created: after a rename its name may belong to someone else.
-    struct stat st;
-    if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) {
-      ::unlink(path_.c_str());
-    }
-  }
+  Unlink();
   path_.clear();
   keep_ = false;
   errno = saved;

@@ -60,6 +60,9 @@ class TempFile {
   // (Unlink): only a kill in between leaves that one.
   static TempFile CreateUnnamed(const std::string& dir, char letter, std::string_view ext,
                                 ErrorRecord* error);
+  // The name `path` of a file the caller made there exclusively and keeps open at `fd` (not
+  // owned: fd() is -1), removed as by the destructor unless kept, only while it is that file.
+  static TempFile ForOpenFile(int fd, std::string path);
 
   TempFile() = default;
   TempFile(TempFile&& other) noexcept;

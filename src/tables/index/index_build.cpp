@@ -99,37 +99,6 @@ uint32_t TreePages(size_t count, const PageLayout& layout) {
   return uint32_t(total);
 }
 
-// Removes the temporary file on every way out unless it was moved into place, and only while
-// the name still is the file this process made (not a file put there since).
-class TemporaryPath {
- public:
-  TemporaryPath(std::string path, int fd) : path_(std::move(path)) {
-    struct stat st;
-    if (::fstat(fd, &st) == 0) {
-      device_ = st.st_dev;
-      inode_ = st.st_ino;
-    }
-  }
-  ~TemporaryPath() { Remove(); }
-  TemporaryPath(const TemporaryPath&) = delete;
-  TemporaryPath& operator=(const TemporaryPath&) = delete;
-  const std::string& path() const { return path_; }
-  void Remove() {
-    struct stat st;
-    if (!path_.empty() && ::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ &&
-        st.st_ino == inode_) {
-      ::unlink(path_.c_str());
-    }
-    path_.clear();
-  }
-  void Release() { path_.clear(); }
-
- private:
-  std::string path_;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
-};
-
 struct TreeShape {
   uint32_t root = 0;
   int height = 0;
@@ -241,25 +210,18 @@ void CheckBuildInput(int key_length, std::string_view key_text,
   }
 }
 
-// The same for flat entries, which must be sorted (strictly ascending).
-void CheckBuildInput(int key_length, std::string_view key_text, const FlatEntries& sorted) {
+// The same for rows read in order from anywhere (their order is the reader's promise). When
+// they are the rows of `flat`, those must be sorted (strictly ascending).
+void CheckBuildInput(int key_length, std::string_view key_text, const SortedRows& sorted,
+                     const FlatEntries* flat) {
   CheckKeyAndText(key_length, key_text);
   if (sorted.key_length() != key_length) {
     ThrowFault(kEgDataWidth, kIdxBadArgument, "Key length differs from the index");
   }
   if (sorted.size() >= UINT32_MAX) ThrowFault(kEgLimit, kIdxCreate, "Too many entries");
-  if (!sorted.sorted() && !sorted.StrictlyAscending()) {
+  if (flat != nullptr && !flat->sorted() && !flat->StrictlyAscending()) {
     ThrowFault(kEgArg, kIdxBadArgument, "Entries not in ascending order");
   }
-}
-
-// The same for rows read in order from anywhere (their order is the reader's promise).
-void CheckBuildInput(int key_length, std::string_view key_text, const SortedRows& sorted) {
-  CheckKeyAndText(key_length, key_text);
-  if (sorted.key_length() != key_length) {
-    ThrowFault(kEgDataWidth, kIdxBadArgument, "Key length differs from the index");
-  }
-  if (sorted.size() >= UINT32_MAX) ThrowFault(kEgLimit, kIdxCreate, "Too many entries");
 }
 
 FlatEntries FlatCopy(int key_length, const std::vector<IndexEntry>& entries) {
@@ -277,7 +239,7 @@ void SyncIndexDirectory(const std::string& path) {
 // Gives the file open at `fd` (made under `temp`) the name `path` unless a file (or link) is
 // there. Returns false when one is. The link is made from the descriptor, so whatever the
 // temporary name has come to hold meanwhile, the file at `path` is the one written.
-bool LinkIntoPlace(TemporaryPath* temp, int fd, const std::string& path) {
+bool LinkIntoPlace(TempFile* temp, int fd, const std::string& path) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     return true;
@@ -288,13 +250,67 @@ bool LinkIntoPlace(TemporaryPath* temp, int fd, const std::string& path) {
     // No hard links here (or no /proc): an exclusive rename does the same.
     if (::renameat2(AT_FDCWD, temp->path().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) ==
         0) {
-      temp->Release();
+      temp->Keep();
       return true;
     }
     err = errno;
     if (err == EEXIST) return false;
   }
   ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", err);
+}
+
+// IndexFile::Create from rows read in order; `flat`, when they are its rows, is checked for
+// order too.
+bool CreateFromRows(const std::string& path, int key_length, std::string_view key_text,
+                    SortedRows& sorted, const FlatEntries* flat, KeyType key_type,
+                    const TableStamp& stamp, const std::string& like_path, bool* exists) {
+  *exists = false;
+  return RunGuarded(path, "Create", [&] {
+    CheckBuildInput(key_length, key_text, sorted, flat);
+    struct stat like = {};
+    if (!like_path.empty() && ::stat(like_path.c_str(), &like) != 0) {
+      ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", errno);
+    }
+    const unsigned mode = like_path.empty() ? 0666u : unsigned(like.st_mode & 0777);
+    PageFile file;
+    std::string temp_name;
+    for (int attempt = 0;; ++attempt) {
+      temp_name = TemporaryIndexName(path, attempt);
+      int err = file.CreateExclusive(temp_name, mode);
+      if (err == 0) break;
+      if (err != EEXIST || attempt == 99) {
+        ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", err);
+      }
+    }
+    // Removed on every way out unless moved into place, and only while the name still is
+    // this file (not one put there since).
+    TempFile temp = TempFile::ForOpenFile(file.fd(), temp_name);
+    if (!like_path.empty()) {
+      // The table's group where the owner may give it; then its permission bits exactly (the
+      // umask applied at creation, and a change of group may clear bits).
+      if (::fchown(file.fd(), uid_t(-1), like.st_gid) != 0) {
+        // Not a member of that group: the file keeps the directory's default group.
+      }
+      if (::fchmod(file.fd(), mode_t(mode)) != 0) {
+        ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", errno);
+      }
+    }
+    const PageLayout layout(key_length);
+    TreeShape shape = WriteTree(file, layout, sorted, 1);
+    IndexHeader header = TreeHeader(layout, key_text, key_type, sorted.size(), shape,
+                                    1 + TreePages(sorted.size(), layout), stamp);
+    header.counter = 1;
+    WriteFirstHeader(file, header);
+    file.Sync();
+    const bool linked = LinkIntoPlace(&temp, file.fd(), path);
+    file.Close();
+    if (!linked) {
+      *exists = true;
+      return;
+    }
+    temp.Unlink();
+    SyncIndexDirectory(path);
+  }) && !*exists;
 }
 
 // Writes `sorted` to `path` with a zero stamp: a new file when there is none, else the file
@@ -338,62 +354,16 @@ bool IndexFile::Create(const std::string& path, int key_length, std::string_view
 bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
                        const FlatEntries& sorted, KeyType key_type, const TableStamp& stamp,
                        const std::string& like_path, bool* exists) {
-  *exists = false;
-  if (!RunGuarded(path, "Create", [&] { CheckBuildInput(key_length, key_text, sorted); })) {
-    return false;
-  }
   FlatRows rows(sorted);
-  return Create(path, key_length, key_text, rows, key_type, stamp, like_path, exists);
+  return CreateFromRows(path, key_length, key_text, rows, &sorted, key_type, stamp, like_path,
+                        exists);
 }
 
 bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
                        SortedRows& sorted, KeyType key_type, const TableStamp& stamp,
                        const std::string& like_path, bool* exists) {
-  *exists = false;
-  return RunGuarded(path, "Create", [&] {
-    CheckBuildInput(key_length, key_text, sorted);
-    struct stat like = {};
-    if (!like_path.empty() && ::stat(like_path.c_str(), &like) != 0) {
-      ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", errno);
-    }
-    const unsigned mode = like_path.empty() ? 0666u : unsigned(like.st_mode & 0777);
-    PageFile file;
-    std::string temp_name;
-    for (int attempt = 0;; ++attempt) {
-      temp_name = TemporaryIndexName(path, attempt);
-      int err = file.CreateExclusive(temp_name, mode);
-      if (err == 0) break;
-      if (err != EEXIST || attempt == 99) {
-        ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", err);
-      }
-    }
-    TemporaryPath temp(temp_name, file.fd());
-    if (!like_path.empty()) {
-      // The table's group where the owner may give it; then its permission bits exactly (the
-      // umask applied at creation, and a change of group may clear bits).
-      if (::fchown(file.fd(), uid_t(-1), like.st_gid) != 0) {
-        // Not a member of that group: the file keeps the directory's default group.
-      }
-      if (::fchmod(file.fd(), mode_t(mode)) != 0) {
-        ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", errno);
-      }
-    }
-    const PageLayout layout(key_length);
-    TreeShape shape = WriteTree(file, layout, sorted, 1);
-    IndexHeader header = TreeHeader(layout, key_text, key_type, sorted.size(), shape,
-                                    1 + TreePages(sorted.size(), layout), stamp);
-    header.counter = 1;
-    WriteFirstHeader(file, header);
-    file.Sync();
-    const bool linked = LinkIntoPlace(&temp, file.fd(), path);
-    file.Close();
-    if (!linked) {
-      *exists = true;
-      return;
-    }
-    temp.Remove();
-    SyncIndexDirectory(path);
-  }) && !*exists;
+  return CreateFromRows(path, key_length, key_text, sorted, nullptr, key_type, stamp, like_path,
+                        exists);
 }
 
 bool IndexFile::Create(const std::string& path, int key_length, std::string_view key_text,
@@ -438,18 +408,20 @@ bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_t
 
 bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_type,
                         const FlatEntries& sorted, const TableStamp& stamp) {
-  return Guard("Rebuild", [&] {
-    CheckBuildInput(key_length, key_text, sorted);
-    FlatRows rows(sorted);
-    ExclusiveLock lock(this, HeaderRead::kSkip);
-    RebuildLocked(PageLayout(key_length), key_text, key_type, rows, stamp);
-  });
+  FlatRows rows(sorted);
+  return RebuildFromRows(key_length, key_text, key_type, rows, &sorted, stamp);
 }
 
 bool IndexFile::Rebuild(int key_length, std::string_view key_text, KeyType key_type,
                         SortedRows& sorted, const TableStamp& stamp) {
+  return RebuildFromRows(key_length, key_text, key_type, sorted, nullptr, stamp);
+}
+
+bool IndexFile::RebuildFromRows(int key_length, std::string_view key_text, KeyType key_type,
+                                SortedRows& sorted, const FlatEntries* flat,
+                                const TableStamp& stamp) {
   return Guard("Rebuild", [&] {
-    CheckBuildInput(key_length, key_text, sorted);
+    CheckBuildInput(key_length, key_text, sorted, flat);
     ExclusiveLock lock(this, HeaderRead::kSkip);
     RebuildLocked(PageLayout(key_length), key_text, key_type, sorted, stamp);
   });

@@ -253,6 +253,50 @@ TEST(IndexBuildTest, CreateRejectsBadInputAndKeepsTheOldFile) {
             1);  // no temporary file left behind
 }
 
+// Flat entries that were not sorted must ascend strictly, and their key length must be the
+// index's: otherwise neither a new file nor a rebuild writes anything.
+TEST(IndexBuildTest, FlatEntriesOutOfOrderAreRefused) {
+  TempDir dir;
+  const std::string path = dir.File("f.x04");
+  ASSERT_TRUE(IndexFile::Create(path, 4, "K", {{"AAAA", 1}}));
+  struct Case {
+    const char* name;
+    int key_length;
+    std::vector<IndexEntry> entries;
+    int gen_code;
+  } cases[] = {
+      {"unsorted", 4, {{"BBBB", 1}, {"AAAA", 2}}, kEgArg},
+      {"duplicate", 4, {{"AAAA", 1}, {"AAAA", 1}}, kEgArg},
+      {"other key length", 3, {{"AAA", 1}}, kEgDataWidth},
+  };
+  for (const Case& c : cases) {
+    FlatEntries flat(c.key_length);
+    for (const IndexEntry& e : c.entries) flat.Add(e.key, e.recno);
+    {
+      ErrorCatcher errors;
+      bool exists = true;
+      EXPECT_FALSE(IndexFile::Create(dir.File("new.x04"), 4, "K", flat, KeyType::kText,
+                                     TableStamp(), "", &exists))
+          << c.name;
+      EXPECT_FALSE(exists) << c.name;
+      ASSERT_EQ(errors.records().size(), 1u) << c.name;
+      EXPECT_EQ(errors.records()[0].gen_code, c.gen_code) << c.name;
+    }
+    {
+      IndexFile index;
+      ASSERT_TRUE(index.Open(path));
+      ErrorCatcher errors;
+      EXPECT_FALSE(index.Rebuild(4, "K", KeyType::kText, flat, TableStamp())) << c.name;
+      ASSERT_EQ(errors.records().size(), 1u) << c.name;
+      EXPECT_EQ(errors.records()[0].gen_code, c.gen_code) << c.name;
+      EXPECT_EQ(index.size(), 1u) << c.name;
+    }
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("")),
+                          std::filesystem::directory_iterator()),
+            1);  // nothing new, no temporary file
+}
+
 TEST(IndexBuildTest, RebuildReplacesTheFile) {
   TempDir dir;
   const std::string path = dir.File("r.x01");

@@ -269,6 +269,9 @@ class IndexFile {
                         const Page& child) const;
   // Writes `next` (counter set by the caller) into the slot that is not the current one.
   void WriteHeaderSlot(const IndexHeader& next);
+  // Rebuild from rows read in order; `flat`, when they are its rows, is checked for order too.
+  bool RebuildFromRows(int key_length, std::string_view key_text, KeyType key_type,
+                       SortedRows& sorted, const FlatEntries* flat, const TableStamp& stamp);
   void RebuildLocked(const PageLayout& layout, std::string_view key_text, KeyType key_type,
                      SortedRows& sorted, const TableStamp& stamp);
   // The tree written past the old one and committed, then again from page 1 and committed.
