@@ -67,44 +67,24 @@ bool CopyToText(Table& source, const std::string& path, TextKind kind) {
   return true;
 }
 
-bool ReadTextRecords(const Table& target, const std::string& path, TextKind kind,
-                     std::string* records) {
-  records->clear();
-  return ReadTextFile(path, kind, target.format(), [&](std::string_view record) {
-    records->append(record);
-    return true;
-  });
-}
-
-bool AppendRecords(Table& target, std::string_view records, uint64_t* appended) {
-  if (appended != nullptr) *appended = 0;
-  if (!target.is_open()) {
-    RaiseError(TableErrorRecord(kEgNoTable, "No table in use", "", 0, "APPEND FROM"));
-    return false;
-  }
-  const size_t length = static_cast<size_t>(target.format().record_length());
-  bool ok = true;
-  uint64_t count = 0;
-  Table::AppendRun run(target);
-  for (size_t at = 0; ok && at + length <= records.size(); at += length) {
-    ok = target.AppendRecord(records.substr(at, length));
-    if (ok) ++count;
-    run.Appended();
-  }
-  if (appended != nullptr) *appended = count;
-  const bool committed = count == 0 || target.Commit();
-  return ok && committed;
-}
-
 bool AppendFromText(Table& target, const std::string& path, TextKind kind, uint64_t* appended) {
   if (appended != nullptr) *appended = 0;
   if (!target.is_open()) {
     RaiseError(TableErrorRecord(kEgNoTable, "No table in use", "", 0, "APPEND FROM"));
     return false;
   }
-  std::string records;
-  return ReadTextRecords(target, path, kind, &records) &&
-         AppendRecords(target, records, appended);
+  bool ok = true;
+  uint64_t count = 0;
+  Table::AppendRun run(target);
+  bool read = ReadTextFile(path, kind, target.format(), [&](std::string_view record) {
+    ok = target.AppendRecord(record);
+    if (ok) ++count;
+    run.Appended();
+    return ok;
+  });
+  if (appended != nullptr) *appended = count;
+  const bool committed = count == 0 || target.Commit();
+  return read && ok && committed;
 }
 
 }  // namespace rostelle

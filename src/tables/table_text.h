@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "tables/table.h"
 #include "transfer/formats/text_format.h"
@@ -20,20 +19,10 @@ namespace rostelle {
 bool CopyToText(Table& source, const std::string& path, TextKind kind);
 
 // Appends one record to `target` per line of TextFilePath(path), read in the layout of
-// `target`. The file is read whole (its records held in memory) before the first append, so
-// that nothing is appended when it cannot be read or the reader refuses it. *appended gets the
-// count. The appended records are committed to disk at the end.
+// `target`. Nothing is appended when the file cannot be read. *appended gets the count. The
+// appended records are committed to disk at the end.
 bool AppendFromText(Table& target, const std::string& path, TextKind kind,
                     uint64_t* appended = nullptr);
-
-// Reads TextFilePath(path) whole in the layout of `target` into *records, its records back to
-// back as a RecordSink receives them. False (after RaiseError) when it cannot be read or the
-// reader refuses it.
-bool ReadTextRecords(const Table& target, const std::string& path, TextKind kind,
-                     std::string* records);
-// Appends the records of `records` (as ReadTextRecords gives them) to `target`; *appended gets
-// the count. The appended records are committed to disk at the end.
-bool AppendRecords(Table& target, std::string_view records, uint64_t* appended = nullptr);
 
 }  // namespace rostelle
 

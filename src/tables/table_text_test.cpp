@@ -71,24 +71,6 @@ TEST_F(TableTextTest, UnreadableSourceAppendsNothing) {
   EXPECT_EQ(table_.RecordCount(), 0u);
 }
 
-TEST_F(TableTextTest, ASourceTheReaderRefusesAppendsNothing) {
-  // The second record's quoted character value holds a line break: not even the first is
-  // appended.
-  const std::string source = dir_.File("breaks.txt");
-  testing::WriteFile(source, "\"one\"\r\n\"line1\r\nline2\",\"x\"\r\n");
-  std::vector<ErrorRecord> errors;
-  ScopedErrorHandler handler([&](const ErrorRecord& error) {
-    errors.push_back(error);
-    return ErrorAction::kDefault;
-  });
-  uint64_t appended = 1;
-  EXPECT_FALSE(AppendFromText(table_, source, TextKind::kDelimited, &appended));
-  EXPECT_EQ(appended, 0u);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].gen_code, kEgDataType);
-  EXPECT_EQ(table_.RecordCount(), 0u);
-}
-
 TEST_F(TableTextTest, CopyNeverWritesThroughALinkAndTakesTheTablesMode) {
   const mode_t old_mask = ::umask(022);
   Append(table_, {{"Ann", "", "", {}}});

@@ -12,7 +12,7 @@
 #include "tables/table_text.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_orders.h"
-#include "transfer/formats/text_format.h"
+#include "transfer/formats/text_reader.h"
 
 namespace rostelle::tool {
 namespace {
@@ -109,22 +109,22 @@ void RunAppendText(CommandContext& context) {
     throw ToolFailure("cannot read " + TextFilePath(source));
   }
   Table& table = OpenTable(path, OpenMode::kShared, Access::kReadWrite);
-  // Read whole before anything is appended or any order attached, so that a file the reader
-  // refuses (a line break inside a character field's quotes) appends nothing.
-  std::string records;
+  // Read once without appending, so that a file the reader refuses (a line break inside a
+  // character field's quotes) appends nothing.
   std::string refusal;
   {
     ScopedErrorHandler note([&](const ErrorRecord& error) {
       refusal = error.gen_code == kEgDataType ? error.description : DescribeError(error);
       return ErrorAction::kDefault;
     });
-    if (!ReadTextRecords(table, source, TextKindOf(options.format), &records)) {
+    if (!ReadTextFile(source, TextKindOf(options.format), table.format(),
+                      [](std::string_view) { return true; })) {
       throw ToolFailure("cannot read " + TextFilePath(source) + ": " + refusal);
     }
   }
   AttachExistingOrders(table);
   uint64_t appended = 0;
-  bool done = AppendRecords(table, records, &appended);
+  bool done = AppendFromText(table, source, TextKindOf(options.format), &appended);
   table.Commit();
   if (!done) throw ToolFailure("stopped after appending " + std::to_string(appended) + " records");
   context.out << appended << "\n";
