@@ -97,7 +97,9 @@ HWND FirstFocusable(HWND dialog);
 // The handle of our process with the given slot and generation.
 HWND MakeHandle(WORD slot, WORD generation);
 
-// Creates the QApplication on first use (offscreen when no display is configured).
+// Creates the QApplication on first use (offscreen when no display is configured). The C
+// library's number handling stays on the "C" locale (a decimal point); the rest follows the
+// environment.
 void EnsureApplication();
 
 }  // namespace win::backend
