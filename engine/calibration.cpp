@@ -1,7 +1,6 @@
 // Reading calibrations and the printer device line.
 #include "engine/calibration.h"
 
-#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -18,13 +17,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 double Number(const std::optional<std::string>& text, double fallback) {
-  if (!text) return fallback;
-  std::string_view t = Trim(*text);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  double value = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (ec != std::errc() || end != t.data() + t.size() || t.empty()) return fallback;
-  return value;
+  return text ? ProfileDecimal(*text).value_or(fallback) : fallback;
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/profile.h"
@@ -34,11 +33,8 @@ std::string WinIni() { return rostelle::ResolveProfilePath("WIN.INI"); }
 std::string CalibrationIni() { return rostelle::ResolveProfilePath(kCalibrationFile); }
 
 double Number(const std::string& section, const char* key, double default_value) {
-  std::string text = rostelle::GetProfileText(CalibrationIni(), section, key, "");
-  if (text.empty()) return default_value;
-  char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  return end == text.c_str() ? default_value : value;
+  return rostelle::ProfileDecimal(rostelle::GetProfileText(CalibrationIni(), section, key, ""))
+      .value_or(default_value);
 }
 
 std::string NumberText(double value) { return QString::number(value, 'g', 8).toStdString(); }
