@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <filesystem>
 
 #include "platform/profile.h"
 #include "platform/qt/automation_hooks.h"
@@ -38,12 +37,6 @@ double Number(const std::string& section, const char* key, double default_value)
 }
 
 std::string NumberText(double value) { return QString::number(value, 'g', 8).toStdString(); }
-
-std::string ProgramDirectory() {
-  char exe[4096];
-  int n = GetModuleFileName(nullptr, exe, sizeof exe);
-  return std::filesystem::path(std::string(exe, static_cast<std::size_t>(n))).parent_path();
-}
 
 // Bounds on the wait for the engine that prints a calibration sheet.
 constexpr int kEngineStartMs = 10000;

@@ -102,6 +102,10 @@ HWND MakeHandle(WORD slot, WORD generation);
 // environment.
 void EnsureApplication();
 
+// The directory of the running program's executable, without a trailing "/" (modules.cpp): where
+// shared modules and the report engine are found.
+std::string ProgramDirectory();
+
 }  // namespace win::backend
 
 #endif  // ROSTELLE_PLATFORM_QT_WINDOW_TABLE_H_
