@@ -10,12 +10,6 @@
 namespace rostelle::engine {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 double Number(const std::optional<std::string>& text, double fallback) {
   return text ? ProfileDecimal(*text).value_or(fallback) : fallback;
 }
@@ -42,7 +36,8 @@ Calibration ReadCalibration(std::string_view printer) {
 }
 
 std::string ReadPaper(std::string_view printer) {
-  return std::string(Trim(GetProfileText(ResolveProfilePath(kCalibrationFile), printer, "Paper", "")));
+  std::string paper = GetProfileText(ResolveProfilePath(kCalibrationFile), printer, "Paper", "");
+  return std::string(TrimAscii(paper, " \t"));
 }
 
 bool PrinterDevice::is_pdf() const { return AsciiLowerText(name) == "pdf"; }
@@ -55,7 +50,7 @@ bool PrinterDevice::is_ipp_uri() const {
 PrinterDevice ParsePrinterDevice(std::string_view device) {
   PrinterDevice out;
   SplitDeviceSetting(device, &out.name, &out.driver, &out.port);
-  out.port = std::string(Trim(out.port));
+  out.port = std::string(TrimAscii(out.port, " \t"));
   return out;
 }
 

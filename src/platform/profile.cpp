@@ -47,12 +47,7 @@ class Fd {
 };
 
 // The result always points into `s`, also when empty, so offsets can be taken from it.
-std::string_view Trim(std::string_view s) {
-  size_t begin = s.find_first_not_of(kBlanks);
-  if (begin == std::string_view::npos) return s.substr(s.size());
-  size_t end = s.find_last_not_of(kBlanks);
-  return s.substr(begin, end - begin + 1);
-}
+std::string_view Trim(std::string_view s) { return TrimAscii(s, kBlanks); }
 
 // One line of the file, terminator included, and what it means.
 struct Line {
@@ -428,10 +423,8 @@ int ProfileNumber(std::string_view text) {
 }
 
 std::optional<double> ProfileDecimal(std::string_view text) {
-  size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return std::nullopt;
-  text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-  if (text.front() == '+') text.remove_prefix(1);
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   double value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
