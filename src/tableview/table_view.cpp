@@ -368,7 +368,9 @@ void OnKey(int key) {
       view.key_just_handled = false;
       return Beep();
   }
-  view.key_just_handled = true;  // the grid is drawn here; the paint that may follow reads nothing
+  // The grid is drawn here, so the paint that may follow reads nothing; after Del it is an
+  // ordinary paint.
+  view.key_just_handled = key != win::VK_DELETE;
   Refresh();
   UpdateScrollBars();
   if (reload) ReloadForm();
