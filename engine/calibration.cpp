@@ -1,7 +1,6 @@
 // Reading calibrations and the printer device line.
 #include "engine/calibration.h"
 
-#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -11,20 +10,8 @@
 namespace rostelle::engine {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 double Number(const std::optional<std::string>& text, double fallback) {
-  if (!text) return fallback;
-  std::string_view t = Trim(*text);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  double value = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (ec != std::errc() || end != t.data() + t.size() || t.empty()) return fallback;
-  return value;
+  return text ? ProfileDecimal(*text).value_or(fallback) : fallback;
 }
 
 }  // namespace
@@ -49,7 +36,8 @@ Calibration ReadCalibration(std::string_view printer) {
 }
 
 std::string ReadPaper(std::string_view printer) {
-  return std::string(Trim(GetProfileText(ResolveProfilePath(kCalibrationFile), printer, "Paper", "")));
+  std::string paper = GetProfileText(ResolveProfilePath(kCalibrationFile), printer, "Paper", "");
+  return std::string(TrimAscii(paper, " \t"));
 }
 
 bool PrinterDevice::is_pdf() const { return AsciiLowerText(name) == "pdf"; }
@@ -62,7 +50,7 @@ bool PrinterDevice::is_ipp_uri() const {
 PrinterDevice ParsePrinterDevice(std::string_view device) {
   PrinterDevice out;
   SplitDeviceSetting(device, &out.name, &out.driver, &out.port);
-  out.port = std::string(Trim(out.port));
+  out.port = std::string(TrimAscii(out.port, " \t"));
   return out;
 }
 

@@ -4,37 +4,22 @@
 #include "platform/ascii.h"
 
 namespace rostelle::engine {
-namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' ||
-                        s.front() == '\n')) {
-    s.remove_prefix(1);
-  }
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
-                        s.back() == '\n')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
-
-}  // namespace
 
 Reply CommandMachine::Execute(std::string_view command) {
-  command = Trim(command);
+  command = TrimAscii(command);
   // The client may bracket a command as a DDE macro: "[File.Exit]".
   if (command.size() >= 2 && command.front() == '[' && command.back() == ']') {
-    command = Trim(command.substr(1, command.size() - 2));
+    command = TrimAscii(command.substr(1, command.size() - 2));
   }
   std::string name;
   std::string argument;
   size_t open = command.find('(');
   if (open == std::string_view::npos) {
-    name = AsciiLowerText(Trim(command));
+    name = AsciiLowerText(TrimAscii(command));
   } else {
     size_t close = command.rfind(')');
     if (close == std::string_view::npos || close < open) return {false, {}};
-    name = AsciiLowerText(Trim(command.substr(0, open)));
+    name = AsciiLowerText(TrimAscii(command.substr(0, open)));
     argument = std::string(command.substr(open + 1, close - open - 1));
   }
   Reply reply;
@@ -50,7 +35,7 @@ Reply CommandMachine::Execute(std::string_view command) {
   } else if (name == "file.open") {
     if (state_ != State::kIdle) reply.steps.push_back({StepKind::kCloseReport, {}});
     state_ = State::kIdle;
-    reply.steps.push_back({StepKind::kOpenReport, std::string(Trim(argument))});
+    reply.steps.push_back({StepKind::kOpenReport, std::string(TrimAscii(argument))});
   } else if (name == "file.print") {
     if (state_ == State::kIdle) return Failure("No report is open to print.");
     reply.steps.push_back({StepKind::kPrintReport, {}});

@@ -161,10 +161,12 @@ std::string EngineWindow::OpenReport(const std::string& path) {
 
 std::string EngineWindow::PrintOpenReport() {
   if (!report_) return "No report is open to print.";
-  HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   std::string error;
-  bool ok = PrintReport(report_.get(), ReadPrinterDevice(), &error);
-  SetCursor(before);
+  bool ok;
+  {
+    WaitCursor wait;
+    ok = PrintReport(report_.get(), ReadPrinterDevice(), &error);
+  }
   return ok ? std::string() : error;
 }
 

@@ -19,12 +19,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (IsBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
 std::vector<std::string_view> Tokens(std::string_view s) {
   std::vector<std::string_view> out;
   size_t i = 0;
@@ -115,7 +109,7 @@ std::string ParseString(std::string_view value, std::string_view* rest = nullptr
     if (inner[i] == '\\' && i + 1 < inner.size() && inner[i + 1] == '\\') ++i;
     out += inner[i];
   }
-  std::string_view after = Trim(value.substr(close + 1));
+  std::string_view after = TrimAscii(value.substr(close + 1));
   if (rest) {
     *rest = after;
   } else if (!after.empty()) {
@@ -260,7 +254,7 @@ const std::map<std::string, KeyHandler>& Handlers() {
       }
     };
     h["label.radius"] = [](Parsed& p, std::string_view v) {
-      p.def.radius = ParseLength(Trim(v));
+      p.def.radius = ParseLength(TrimAscii(v));
       if (Tokens(v).size() != 1) throw ValueError{"expected one length"};
     };
     h["label.padding"] = [](Parsed& p, std::string_view v) { p.def.padding = ParsePair(v); };
@@ -300,7 +294,7 @@ const std::map<std::string, KeyHandler>& Handlers() {
     };
     h["list.row"] = [](Parsed& p, std::string_view v) {
       if (Tokens(v).size() != 1) throw ValueError{"expected one length"};
-      p.def.list_row = ParseLength(Trim(v));
+      p.def.list_row = ParseLength(TrimAscii(v));
       if (p.def.list_row <= 0) throw ValueError{"the row height must be above 0"};
     };
     h["list.column"] = [](Parsed& p, std::string_view v) {
@@ -397,7 +391,7 @@ bool ParseReportDefinition(std::string_view text, ReportDefinition* definition,
   while (pos <= text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = Trim(text.substr(pos, end - pos));
+    std::string_view line = TrimAscii(text.substr(pos, end - pos));
     pos = end + 1;
     ++line_no;
     if (line.empty()) continue;
@@ -421,8 +415,8 @@ bool ParseReportDefinition(std::string_view text, ReportDefinition* definition,
       *error = {line_no, "expected key = value, found \"" + std::string(line) + "\""};
       return false;
     }
-    std::string key = AsciiLowerText(Trim(line.substr(0, eq)));
-    std::string_view value = Trim(line.substr(eq + 1));
+    std::string key = AsciiLowerText(TrimAscii(line.substr(0, eq)));
+    std::string_view value = TrimAscii(line.substr(eq + 1));
     auto handler = Handlers().find(key);
     if (handler == Handlers().end()) {
       *error = {line_no, "unknown key \"" + key + "\""};

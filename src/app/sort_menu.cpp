@@ -142,8 +142,7 @@ void SwitchSortOrder(int command) {
   const char* section = command == ids::kSortRecordOrder ? SectionOfKind(kind)
                         : command == ids::kSortLine1     ? "GEN"
                                                          : "ZUD";
-  std::string value = PlainNumber(active);
-  win::WritePrivateProfileString(section, "LastIndex", value.c_str(), IniFile.c_str());
+  WriteSetting(section, "LastIndex", PlainNumber(active));
   DOCKNDX(SortOrdersUnavailable, kind, menu);
 }
 

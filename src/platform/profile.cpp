@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -46,12 +47,7 @@ class Fd {
 };
 
 // The result always points into `s`, also when empty, so offsets can be taken from it.
-std::string_view Trim(std::string_view s) {
-  size_t begin = s.find_first_not_of(kBlanks);
-  if (begin == std::string_view::npos) return s.substr(s.size());
-  size_t end = s.find_last_not_of(kBlanks);
-  return s.substr(begin, end - begin + 1);
-}
+std::string_view Trim(std::string_view s) { return TrimAscii(s, kBlanks); }
 
 // One line of the file, terminator included, and what it means.
 struct Line {
@@ -424,6 +420,15 @@ int ProfileNumber(std::string_view text) {
     if (value > INT_MAX) return INT_MAX;
   }
   return static_cast<int>(value);
+}
+
+std::optional<double> ProfileDecimal(std::string_view text) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
 std::string PlainNumber(int value) { return std::to_string(value); }

@@ -1,6 +1,7 @@
-// Settings files in the Windows profile format, the Windows directory they live in, and the two
-// number forms the program writes. Pure C++ (no Qt); safe to call from several processes at once:
-// writers serialise on a lock file beside the settings file and replace the file atomically.
+// Settings files in the Windows profile format, the Windows directory they live in, and the
+// number forms the program writes and reads. Pure C++ (no Qt); safe to call from several
+// processes at once: writers serialise on a lock file beside the settings file and replace the
+// file atomically.
 //
 // File format (text, one entry per line, LF or CR LF line ends):
 //   [Section Name]        a section header; the name is the text between the brackets
@@ -65,6 +66,11 @@ void SplitDeviceSetting(std::string_view setting, std::string* device, std::stri
 
 // The numeric value of the leading digits of `text` after leading blanks; 0 when there are none.
 int ProfileNumber(std::string_view text);
+
+// The decimal number `text` holds ("1.5", "-0.8", "+2", "1e-3"), read with a decimal point
+// whatever the locale; blanks and tabs around it are allowed, anything else makes it unreadable
+// (nullopt), as does empty text.
+std::optional<double> ProfileDecimal(std::string_view text);
 
 // 3 -> "3".
 std::string PlainNumber(int value);

@@ -324,6 +324,21 @@ TEST(ProfileNumberTest, ReadsLeadingDigits) {
   for (const Case& c : cases) EXPECT_EQ(ProfileNumber(c.text), c.expected) << '"' << c.text << '"';
 }
 
+TEST(ProfileNumberTest, ReadsDecimals) {
+  struct Case {
+    const char* text;
+    std::optional<double> expected;
+  } cases[] = {
+      {"1.5", 1.5},     {"-0.8", -0.8},         {" +2 ", 2},         {"\t1e-3\t", 0.001},
+      {"0", 0},         {"", std::nullopt},     {"  ", std::nullopt}, {"+", std::nullopt},
+      {"1,5", std::nullopt},  {"1.5mm", std::nullopt}, {"junk", std::nullopt},
+      {"1 5", std::nullopt},  {"++1", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProfileDecimal(c.text), c.expected) << '"' << c.text << '"';
+  }
+}
+
 TEST(ProfileNumberTest, WritesBothForms) {
   EXPECT_EQ(PlainNumber(3), "3");
   EXPECT_EQ(PlainNumber(0), "0");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "app/shell.h"
@@ -367,7 +368,9 @@ void OnKey(int key) {
       view.key_just_handled = false;
       return Beep();
   }
-  view.key_just_handled = true;  // the grid is drawn here; the paint that may follow reads nothing
+  // The grid is drawn here, so the paint that may follow reads nothing; after Del it is an
+  // ordinary paint.
+  view.key_just_handled = key != win::VK_DELETE;
   Refresh();
   UpdateScrollBars();
   if (reload) ReloadForm();
@@ -480,15 +483,14 @@ void OnPaint() {
     if (top <= grid::kHeadingRows) view.show_wait_cursor = true;
     view.stale = true;
   }
-  win::HCURSOR previous = nullptr;
-  bool wait = view.show_wait_cursor;
-  if (wait) {
+  std::optional<win::WaitCursor> wait;
+  if (view.show_wait_cursor) {
     view.show_wait_cursor = false;
-    previous = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
+    wait.emplace();
   }
   ReadRowsIfStale();
   Draw(dc);
-  if (wait) win::SetCursor(previous);
+  wait.reset();
   win::EndPaint(view.window, &ps);
   UpdateScrollBars();
   ReloadForm();

@@ -120,6 +120,21 @@ TEST_F(TableViewTest, DeletingColumnsDownToNoneLeavesTheNextOpeningWithAllFields
   EXPECT_EQ(Last(again, "grid", "columns"), AllFields());
 }
 
+TEST_F(TableViewTest, ThePaintAfterDelReadsTheRowsAgain) {
+  MakeRecords(3);
+  MarkDeleted(table_, {2});
+  Start("Table Columns=2\nTable Column 1=LAST\nTable Column 2=FIRST\n");
+  // Hide Deleted Records repaints the grid, which keeps the focus: that paint shows the change.
+  RunResult r = WithView({"grid", "key tableview 0 Delete", "grid", "choose view 4204",
+                          "focus"});
+  std::vector<std::string> grids = Lines(r.log, "grid");
+  ASSERT_EQ(grids.size(), 3u);
+  EXPECT_EQ(Field(grids[0], "rows"), "1,2,3");
+  EXPECT_EQ(Field(grids[1], "columns"), "FIRST") << "Del removes the current (first) column";
+  EXPECT_EQ(Field(grids[2], "rows"), "1,3") << "the deleted record is hidden at once";
+  EXPECT_EQ(Last(r, "focus", "window"), "tableview");
+}
+
 TEST_F(TableViewTest, ClicksFollowTheSeparatorRuleAndTellDoubleClicksByTime) {
   MakeRecords(4);
   Start("Table Columns=2\nTable Column 1=LAST\nTable Column 2=FIRST\n");

@@ -11,9 +11,17 @@
 
 #include "platform/ascii.h"
 #include "platform/qt/printer_setup.h"
+#include "platform/qt/window_table.h"
 #include "platform/win.h"
 
 namespace win {
+
+std::string backend::ProgramDirectory() {
+  char exe[4096];
+  int n = GetModuleFileName(nullptr, exe, sizeof exe);
+  return std::filesystem::path(std::string(exe, static_cast<std::size_t>(n))).parent_path();
+}
+
 namespace {
 
 struct Module {
@@ -33,12 +41,6 @@ Module* AsModule(HINSTANCE h) {
 
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-std::string ProgramDirectory() {
-  char exe[4096];
-  int n = GetModuleFileName(nullptr, exe, sizeof exe);
-  return std::filesystem::path(std::string(exe, static_cast<std::size_t>(n))).parent_path();
 }
 
 HINSTANCE Keep(std::unique_ptr<Module> m) {
@@ -73,7 +75,7 @@ HINSTANCE LoadLibrary(const char* name) {
     return Keep(std::move(m));
   }
   std::string base = EndsWith(lower, ".dll") ? lower.substr(0, lower.size() - 4) : lower;
-  std::string dir = ProgramDirectory();
+  std::string dir = backend::ProgramDirectory();
   for (const std::string& file : {"lib" + base + ".so", base + ".so"}) {
     std::string path = dir + "/" + file;
     if (access(path.c_str(), F_OK) != 0) continue;

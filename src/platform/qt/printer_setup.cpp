@@ -13,8 +13,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdlib>
-#include <filesystem>
 
 #include "platform/profile.h"
 #include "platform/qt/automation_hooks.h"
@@ -34,20 +32,11 @@ std::string WinIni() { return rostelle::ResolveProfilePath("WIN.INI"); }
 std::string CalibrationIni() { return rostelle::ResolveProfilePath(kCalibrationFile); }
 
 double Number(const std::string& section, const char* key, double default_value) {
-  std::string text = rostelle::GetProfileText(CalibrationIni(), section, key, "");
-  if (text.empty()) return default_value;
-  char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  return end == text.c_str() ? default_value : value;
+  return rostelle::ProfileDecimal(rostelle::GetProfileText(CalibrationIni(), section, key, ""))
+      .value_or(default_value);
 }
 
 std::string NumberText(double value) { return QString::number(value, 'g', 8).toStdString(); }
-
-std::string ProgramDirectory() {
-  char exe[4096];
-  int n = GetModuleFileName(nullptr, exe, sizeof exe);
-  return std::filesystem::path(std::string(exe, static_cast<std::size_t>(n))).parent_path();
-}
 
 // Bounds on the wait for the engine that prints a calibration sheet.
 constexpr int kEngineStartMs = 10000;

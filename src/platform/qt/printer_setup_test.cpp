@@ -58,6 +58,17 @@ TEST_F(PrinterSetupTest, ShowsTheStoredCalibrationOfTheDevice) {
   EXPECT_EQ(Ini("WIN.INI", "windows", "device"), "<missing>") << "Cancel stores nothing";
 }
 
+TEST_F(PrinterSetupTest, ReadsTheCalibrationAsTheEngineDoes) {
+  Put("RAZEZUZU.INI", "Office Laser", "Offset X", "1.5mm");
+  Put("RAZEZUZU.INI", "Office Laser", "Offset Y", "+2");
+  Put("RAZEZUZU.INI", "Office Laser", "Scale X", "0x2");
+  PrinterSetupChoice shown =
+      Setup("Office Laser", "CUPS", [](PrinterSetupChoice*) { return false; });
+  EXPECT_DOUBLE_EQ(shown.offset_x, 0) << "trailing text makes the value unreadable";
+  EXPECT_DOUBLE_EQ(shown.offset_y, 2);
+  EXPECT_DOUBLE_EQ(shown.scale_x, 1) << "only decimal numbers";
+}
+
 TEST_F(PrinterSetupTest, OkKeepsTheChoiceForTheEngine) {
   struct Case {
     PrinterSetupChoice chosen;

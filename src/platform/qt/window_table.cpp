@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QVariant>
 #include <array>
+#include <clocale>
 #include <cstdlib>
 #include <map>
 
@@ -156,6 +157,9 @@ void EnsureApplication() {
   static char name[] = "rostelle";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives until the process ends
+  // Qt takes the whole locale from the environment; numbers in tables, settings files and
+  // reports are written and read with a decimal point whatever the user's locale says.
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 }  // namespace win::backend

@@ -97,8 +97,14 @@ HWND FirstFocusable(HWND dialog);
 // The handle of our process with the given slot and generation.
 HWND MakeHandle(WORD slot, WORD generation);
 
-// Creates the QApplication on first use (offscreen when no display is configured).
+// Creates the QApplication on first use (offscreen when no display is configured). The C
+// library's number handling stays on the "C" locale (a decimal point); the rest follows the
+// environment.
 void EnsureApplication();
+
+// The directory of the running program's executable, without a trailing "/" (modules.cpp): where
+// shared modules and the report engine are found.
+std::string ProgramDirectory();
 
 }  // namespace win::backend
 
