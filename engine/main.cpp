@@ -8,6 +8,7 @@
 //                                                  printer of the device line "name,driver,port"
 // Exit status 0 on success, 1 with the message on stderr (2 for a wrong command line).
 #include <QGuiApplication>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,7 @@ int RunBatch(std::vector<std::string> args) {
   static char name[] = "RAZEZUZU";
   static char* argv[] = {name, nullptr};
   QGuiApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as in the windowed engine: numbers with a decimal point
   const std::string mode = args[0];
   std::string error;
   ReportDefinition definition;
