@@ -391,7 +391,9 @@ void HandleQuery(pid_t peer, const Frame& f) {
   Frame answer;
   answer.kind = FrameKind::kAnswer;
   HWND h = AsWindow(f.window);
-  if (Window* w = Find(h)) {
+  Window* w = Find(h);
+  // Other processes reach top-level windows only, never the controls inside them.
+  if (w && !(w->style & WS_CHILD)) {
     switch (f.op) {
       case QueryOp::kIsWindow:
         answer.result = TRUE;

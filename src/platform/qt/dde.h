@@ -14,6 +14,8 @@
 //   INITIATE's atoms are its own copies, deleted when its windows have all been called.
 //   SendMessage of WM_DDE_INITIATE to one remote window works the same way for that window.
 //   Other broadcasts stay in this process.
+// - IsWindow, ShowWindow, SetFocus and the text calls reach another process's top-level windows
+//   only: for a control inside one they act as on a window that does not exist.
 // - SendMessage to another process's window: WM_GETTEXT and WM_GETTEXTLENGTH are answered (so
 //   GetWindowText works); messages whose lParam is a pointer are not delivered; every other
 //   message, WM_DDE_ACK included, is delivered as if posted, and SendMessage returns 0.

@@ -117,7 +117,12 @@ class Peer {
     }
     close(out[0]);
     if (line.rfind("ready ", 0) != 0) return false;
-    window_ = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::stoull(line.substr(6))));
+    std::size_t end = 0;
+    window_ = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::stoull(line.substr(6), &end)));
+    std::string rest = line.substr(6 + end);
+    if (rest.find_first_of("0123456789") != std::string::npos) {
+      child_ = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::stoull(rest)));
+    }
     return true;
   }
   void Kill(int signal = SIGKILL) {
@@ -128,10 +133,12 @@ class Peer {
   }
   pid_t pid() const { return pid_; }
   HWND window() const { return window_; }
+  HWND child() const { return child_; }  // the control inside window(), when it has one
 
  private:
   pid_t pid_ = 0;
   HWND window_ = nullptr;
+  HWND child_ = nullptr;
 };
 
 class DdeTest : public PlatformTest {
@@ -501,6 +508,23 @@ TEST_F(DdeTest, WindowCallsReachTheOtherProcess) {
   EXPECT_NE(WaitForData("focus:1"), nullptr) << "the server's window has the focus";
   HWND stale = reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(h) + 1);
   EXPECT_FALSE(IsWindow(stale)) << "a handle the other process never gave out";
+}
+
+TEST_F(DdeTest, WindowCallsLeaveTheControlsOfAnotherProcessAlone) {
+  HWND child = server_.child();
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(ProcessOfWindow(child), static_cast<DWORD>(server_.pid()));
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_EQ(GetWindowTextString(child), "");
+  EXPECT_EQ(GetWindowTextLength(child), 0);
+  ShowWindow(server_.window(), SW_SHOW);  // so the control is seen shown
+  ShowWindow(child, SW_HIDE);
+  SetFocus(child);
+  HWND server = Connect();
+  ASSERT_EQ(server, server_.window());
+  Execute(server, "ReportChild");
+  const Data* report = WaitForData("child:Child Text:1:0");
+  EXPECT_NE(report, nullptr) << "the control kept its text, stayed shown and got no focus";
 }
 
 // A bare peer that answers every FindWindow: found when it runs as this user, refused by the
