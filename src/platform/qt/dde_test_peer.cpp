@@ -74,8 +74,8 @@ void OnExecute(HWND self, WPARAM client, HGLOBAL commands) {
   } else if (text == "ReportChild") {
     // child:<its text>:<visible>:<focused>
     Notify(self, 0,
-           "child:" + GetWindowTextString(g_child) + ":" +
-               (IsWindowVisible(g_child) ? "1" : "0") + ":" + (GetFocus() == g_child ? "1" : "0"));
+           "child:" + GetWindowTextString(g_child) + ":" + (IsWindowVisible(g_child) ? "1" : "0") +
+               ":" + (GetFocus() == g_child ? "1" : "0"));
   } else if (text == "ExecuteBack") {
     // A command the other way, never to be acknowledged before this process dies.
     HGLOBAL back = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 5);
