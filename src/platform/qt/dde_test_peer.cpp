@@ -177,7 +177,8 @@ int FakePeer(bool other_user) {
     while ((got = read(c, chunk, sizeof chunk)) > 0) {
       in.append(chunk, static_cast<std::size_t>(got));
       Frame f;
-      while (TakeFrame(&in, &f) == Taken::kFrame) {
+      std::size_t taken = 0;
+      while (TakeFrame(in, &taken, &f) == Taken::kFrame) {
         if (f.kind != FrameKind::kFind) continue;
         Frame found;
         found.kind = FrameKind::kFound;
@@ -186,6 +187,7 @@ int FakePeer(bool other_user) {
         std::string bytes = EncodeFrame(found);
         if (write(c, bytes.data(), bytes.size()) < 0) break;
       }
+      in.erase(0, taken);
     }
     close(c);
   }
