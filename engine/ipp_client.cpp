@@ -2,9 +2,11 @@
 #include "engine/ipp_client.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTcpSocket>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 
 namespace rostelle::engine {
@@ -12,7 +14,9 @@ namespace {
 
 constexpr int kConnectMs = 10000;
 constexpr int kWriteMs = 30000;
-constexpr int kAnswerMs = 120000;
+constexpr int kAnswerMs = 120000;                // for the whole answer, however it trickles in
+constexpr qsizetype kMaxHeaderBytes = 64 << 10;  // an answer's status line and header fields
+constexpr qsizetype kMaxStartBytes = 1024;       // a chunk's size line and the IPP status after it
 
 void Put16(QByteArray* out, int value) {
   out->append(static_cast<char>((value >> 8) & 0xFF));
@@ -27,15 +31,21 @@ void PutAttribute(QByteArray* out, char tag, const QByteArray& name, const QByte
   out->append(value);
 }
 
-// Reads from `socket` until `done` says the buffer holds enough, or the wait runs out.
+// Reads from `socket` until `done` says the buffer holds enough; false when it does not by the
+// deadline or once the buffer holds `limit` bytes.
 template <typename Done>
-bool ReadUntil(QTcpSocket* socket, QByteArray* buffer, Done done) {
+bool ReadUntil(QTcpSocket* socket, QByteArray* buffer, const QDeadlineTimer& deadline,
+               qsizetype limit, Done done) {
   while (!done(*buffer)) {
-    if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(kAnswerMs)) {
-      buffer->append(socket->readAll());
-      return done(*buffer);
+    if (buffer->size() >= limit) return false;
+    if (socket->bytesAvailable() == 0) {
+      qint64 left = deadline.remainingTime();
+      if (left <= 0 || !socket->waitForReadyRead(static_cast<int>(left))) {
+        buffer->append(socket->read(limit - buffer->size()));
+        return done(*buffer);
+      }
     }
-    buffer->append(socket->readAll());
+    buffer->append(socket->read(limit - buffer->size()));
   }
   return true;
 }
@@ -97,8 +107,14 @@ bool IppPrintPdf(const std::string& uri, const std::string& pdf_path, const std:
   }
   // A printer may answer (and refuse) before it has read everything: read its answer anyway.
   QByteArray answer;
+  QDeadlineTimer deadline(kAnswerMs);
   auto header_end = [](const QByteArray& b) { return b.indexOf("\r\n\r\n"); };
-  if (!ReadUntil(&socket, &answer, [&](const QByteArray& b) { return header_end(b) >= 0; })) {
+  if (!ReadUntil(&socket, &answer, deadline, kMaxHeaderBytes,
+                 [&](const QByteArray& b) { return header_end(b) >= 0; })) {
+    if (answer.size() >= kMaxHeaderBytes) {
+      *error = "The printer at " + uri + " gave an answer with a header too long to read.";
+      return false;
+    }
     *error = "The printer at " + uri + " did not answer" +
              (sent ? std::string() : " (" + socket.errorString().toStdString() + ")");
     return false;
@@ -111,13 +127,16 @@ bool IppPrintPdf(const std::string& uri, const std::string& pdf_path, const std:
     return false;
   }
   bool chunked = answer.left(body_at).toLower().contains("transfer-encoding: chunked");
+  qsizetype limit = std::max(answer.size(), body_at + kMaxStartBytes);
   if (chunked) {
     // Skip the first chunk's size line.
-    ReadUntil(&socket, &answer, [&](const QByteArray& b) { return b.indexOf("\r\n", body_at) >= 0; });
+    ReadUntil(&socket, &answer, deadline, limit,
+              [&](const QByteArray& b) { return b.indexOf("\r\n", body_at) >= 0; });
     int line_end = answer.indexOf("\r\n", body_at);
     if (line_end >= 0) body_at = line_end + 2;
   }
-  ReadUntil(&socket, &answer, [&](const QByteArray& b) { return b.size() >= body_at + 4; });
+  ReadUntil(&socket, &answer, deadline, std::max(limit, body_at + qsizetype{4}),
+            [&](const QByteArray& b) { return b.size() >= body_at + 4; });
   if (answer.size() < body_at + 4) {
     *error = "The printer at " + uri + " gave a short answer.";
     return false;

@@ -671,8 +671,10 @@ DWORD GlobalCompact(DWORD bytes);  // how much could be free; nothing is actuall
 // block without fRelease) stays the sender's to free. A peer that ends or dies is
 // seen by each window conversing with it as WM_DDE_TERMINATE from it.
 // FindWindow, IsWindow, ShowWindow and SetFocus also reach other processes' top-level windows.
-// How messages cross: the bytes and names are taken when PostMessage or SendMessage is called. A
-// message for another process's window is posted there, and SendMessage to it returns 0 at once
+// How messages cross: the bytes and names are taken when PostMessage or SendMessage is called.
+// Only WM_DDE_* messages and the system menu's SC_CLOSE, SC_MINIMIZE and SC_RESTORE cross (for
+// any other PostMessage returns FALSE). Such a message for another process's window is posted
+// there, and SendMessage to it returns 0 at once
 // (GetWindowText waits for the text). SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, ...) waits
 // (bounded, about 2 s) for every other process to call its top-level windows, and any
 // WM_DDE_ACK they send back arrives as a posted message before the broadcast returns. Only a

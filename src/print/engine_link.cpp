@@ -72,7 +72,7 @@ std::string TakeData(Conversation* c, win::LPARAM lParam) {
   return value;
 }
 
-void OnAck(ClientState& client_state, win::WPARAM wParam, win::LPARAM lParam) {
+void OnAck(HWND client, ClientState& client_state, win::WPARAM wParam, win::LPARAM lParam) {
   if (!client_state.initiating) return;  // answers to commands are not examined
   win::GlobalDeleteAtom(win::LOWORD(static_cast<std::uintptr_t>(lParam)));
   win::GlobalDeleteAtom(win::HIWORD(static_cast<std::uintptr_t>(lParam)));
@@ -81,7 +81,7 @@ void OnAck(ClientState& client_state, win::WPARAM wParam, win::LPARAM lParam) {
     client_state.answer = server;
   } else if (server != client_state.answer) {
     // A second engine answering: only one is used; the other is let go at once.
-    win::PostMessage(server, win::WM_DDE_TERMINATE, 0, 0);
+    win::PostMessage(server, win::WM_DDE_TERMINATE, reinterpret_cast<win::WPARAM>(client), 0);
   }
 }
 
@@ -101,7 +101,7 @@ win::LRESULT ClientProc(HWND window, win::UINT message, win::WPARAM wParam, win:
   ClientState& client_state = *state;
   switch (message) {
     case win::WM_DDE_ACK:
-      OnAck(client_state, wParam, lParam);
+      OnAck(window, client_state, wParam, lParam);
       return 0;
     case win::WM_DDE_DATA:
       OnData(client_state, lParam);

@@ -57,25 +57,15 @@ std::uint64_t AsNumber(HWND h) { return reinterpret_cast<std::uintptr_t>(h); }
 pid_t OwnPid() { return getpid(); }
 bool IsDde(UINT m) { return m >= WM_DDE_INITIATE && m <= WM_DDE_EXECUTE; }
 
-// Messages whose lParam (or wParam) points into the sender's memory.
-bool CarriesPointer(UINT m) {
-  switch (m) {
-    case WM_SETTEXT:
-    case WM_GETTEXT:
-    case WM_CREATE:
-    case EM_REPLACESEL:
-    case LB_ADDSTRING:
-    case LB_INSERTSTRING:
-    case LB_GETTEXT:
-    case LB_SETTABSTOPS:
-    case LB_FINDSTRING:
-    case CB_ADDSTRING:
-    case CB_GETLBTEXT:
-      return true;
-    default:
-      return false;
-  }
+// The system menu's close, minimize and restore: what a user in front of another process's
+// top-level window can do to it (the automation seam drives the engine's preview so).
+bool IsSystemMenuCommand(UINT m, std::uint64_t wparam) {
+  return m == WM_SYSCOMMAND &&
+         (wparam == SC_CLOSE || wparam == SC_MINIMIZE || wparam == SC_RESTORE);
 }
+
+// The only messages that cross between processes; any other one a peer sends is dropped.
+bool Crosses(UINT m, std::uint64_t wparam) { return IsDde(m) || IsSystemMenuCommand(m, wparam); }
 
 void OnFrame(pid_t peer, const Frame& frame);
 void OnGone(pid_t peer);
@@ -322,11 +312,13 @@ void DeliverPosted(pid_t peer, const WireMessage& m) {
   State& s = state();
   HWND target = AsWindow(m.window);
   HWND sender = AsWindow(m.wparam);
-  if (static_cast<pid_t>(ProcessOfWindow(target)) != OwnPid() || !Find(target)) return;
+  if (static_cast<pid_t>(ProcessOfWindow(target)) != OwnPid()) return;
+  Window* w = Find(target);
+  if (!w || !Crosses(m.message, m.wparam)) return;
+  if (!IsDde(m.message) && (w->style & WS_CHILD)) return;  // a system menu is a top-level's
   // A DDE message names its sender in wParam, which must be a window of the peer it came from.
   if (IsDde(m.message) && static_cast<pid_t>(ProcessOfWindow(sender)) != peer) return;
   if (m.reply_to && !s.waiting.count(m.reply_to)) return;  // an answer that came too late
-  if (CarriesPointer(m.message)) return;
   std::vector<ATOM> atoms;
   std::vector<HGLOBAL> blocks;
   LPARAM lp = Materialize(m, &atoms, &blocks);
@@ -391,7 +383,9 @@ void HandleQuery(pid_t peer, const Frame& f) {
   Frame answer;
   answer.kind = FrameKind::kAnswer;
   HWND h = AsWindow(f.window);
-  if (Window* w = Find(h)) {
+  Window* w = Find(h);
+  // Other processes reach top-level windows only, never the controls inside them.
+  if (w && !(w->style & WS_CHILD)) {
     switch (f.op) {
       case QueryOp::kIsWindow:
         answer.result = TRUE;
@@ -483,11 +477,11 @@ class SocketTransport : public RemoteTransport {
         Initiate(msg, AsNumber(msg.hwnd), {static_cast<pid_t>(ProcessOfWindow(msg.hwnd))});
         return 0;
       default:
-        if (!CarriesPointer(msg.message)) PostRemote(msg);
+        if (Crosses(msg.message, msg.wParam)) PostRemote(msg);
         return 0;
     }
   }
-  bool Post(const MSG& msg) override { return !CarriesPointer(msg.message) && PostRemote(msg); }
+  bool Post(const MSG& msg) override { return Crosses(msg.message, msg.wParam) && PostRemote(msg); }
   void Broadcast(const MSG& msg, bool post) override {
     if (post || msg.message != WM_DDE_INITIATE) return;
     Initiate(msg, kBroadcastWindow, Transport().Peers());

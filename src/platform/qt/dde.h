@@ -3,6 +3,9 @@
 // it IsWindow, ShowWindow, SetFocus and FindWindow on such windows. GUI thread only.
 //
 // What crosses how:
+// - Only WM_DDE_* messages, and WM_SYSCOMMAND's SC_CLOSE, SC_MINIMIZE and SC_RESTORE to a
+//   top-level window, cross between processes: PostMessage of any other message to another
+//   process's window returns FALSE, and one a peer sends all the same is dropped.
 // - PostMessage to another process's window sends the message there, where it is posted to
 //   that window. A WM_DDE_* message travels with what its lParam names (atoms by name, blocks
 //   by their bytes, as win.h says); the receiver's lParam names its own atoms and blocks.
@@ -14,9 +17,11 @@
 //   INITIATE's atoms are its own copies, deleted when its windows have all been called.
 //   SendMessage of WM_DDE_INITIATE to one remote window works the same way for that window.
 //   Other broadcasts stay in this process.
+// - IsWindow, ShowWindow, SetFocus and the text calls reach another process's top-level windows
+//   only: for a control inside one they act as on a window that does not exist.
 // - SendMessage to another process's window: WM_GETTEXT and WM_GETTEXTLENGTH are answered (so
-//   GetWindowText works); messages whose lParam is a pointer are not delivered; every other
-//   message, WM_DDE_ACK included, is delivered as if posted, and SendMessage returns 0.
+//   GetWindowText works); every other message that crosses, WM_DDE_ACK included, is delivered
+//   as if posted, and SendMessage returns 0.
 // - A window that sent a DDE message to a remote window, or received one from it, converses with
 //   it until a WM_DDE_TERMINATE crosses between them. If the remote process ends or dies first,
 //   the local window gets WM_DDE_TERMINATE posted from the remote window.

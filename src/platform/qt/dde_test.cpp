@@ -117,7 +117,13 @@ class Peer {
     }
     close(out[0]);
     if (line.rfind("ready ", 0) != 0) return false;
-    window_ = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::stoull(line.substr(6))));
+    std::size_t end = 0;
+    window_ =
+        reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::stoull(line.substr(6), &end)));
+    std::string rest = line.substr(6 + end);
+    if (rest.find_first_of("0123456789") != std::string::npos) {
+      child_ = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::stoull(rest)));
+    }
     return true;
   }
   void Kill(int signal = SIGKILL) {
@@ -128,10 +134,12 @@ class Peer {
   }
   pid_t pid() const { return pid_; }
   HWND window() const { return window_; }
+  HWND child() const { return child_; }  // the control inside window(), when it has one
 
  private:
   pid_t pid_ = 0;
   HWND window_ = nullptr;
+  HWND child_ = nullptr;
 };
 
 class DdeTest : public PlatformTest {
@@ -501,6 +509,44 @@ TEST_F(DdeTest, WindowCallsReachTheOtherProcess) {
   EXPECT_NE(WaitForData("focus:1"), nullptr) << "the server's window has the focus";
   HWND stale = reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(h) + 1);
   EXPECT_FALSE(IsWindow(stale)) << "a handle the other process never gave out";
+}
+
+// Only DDE messages (and the system menu's commands) cross: none other is sent from here, and
+// one a peer sends all the same, as a frame of its own, reaches no window there.
+TEST_F(DdeTest, OtherMessagesDoNotCrossBetweenProcesses) {
+  HWND server = Connect();
+  ASSERT_EQ(server, server_.window());
+  EXPECT_FALSE(PostMessage(server, WM_CLOSE, 0, 0));
+  EXPECT_FALSE(PostMessage(server, WM_COMMAND, 1, 0));
+  EXPECT_FALSE(PostMessage(server, WM_USER + 1, 0, 0));
+  EXPECT_EQ(SendMessage(server, WM_CLOSE, 0, 0), 0);
+  for (UINT message : {WM_CLOSE, WM_COMMAND, WM_USER + 1}) {
+    backend::Frame f;
+    f.kind = backend::FrameKind::kPost;
+    f.message.window = reinterpret_cast<std::uintptr_t>(server);
+    f.message.message = message;
+    f.message.wparam = Me();
+    ASSERT_TRUE(backend::IpcTransport::Get().Send(server_.pid(), f)) << message;
+  }
+  Sync(server, "still here");
+  EXPECT_TRUE(IsWindow(server)) << "the server was not closed";
+}
+
+TEST_F(DdeTest, WindowCallsLeaveTheControlsOfAnotherProcessAlone) {
+  HWND child = server_.child();
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(ProcessOfWindow(child), static_cast<DWORD>(server_.pid()));
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_EQ(GetWindowTextString(child), "");
+  EXPECT_EQ(GetWindowTextLength(child), 0);
+  ShowWindow(server_.window(), SW_SHOW);  // so the control is seen shown
+  ShowWindow(child, SW_HIDE);
+  SetFocus(child);
+  HWND server = Connect();
+  ASSERT_EQ(server, server_.window());
+  Execute(server, "ReportChild");
+  const Data* report = WaitForData("child:Child Text:1:0");
+  EXPECT_NE(report, nullptr) << "the control kept its text, stayed shown and got no focus";
 }
 
 // A bare peer that answers every FindWindow: found when it runs as this user, refused by the

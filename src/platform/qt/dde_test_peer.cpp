@@ -1,7 +1,8 @@
 // A small DDE server for the tests of dde.cpp, run as a process of its own: service "TESTSVC",
 // topics "SYSTEM" and "System", item "EVENTS". It answers through the conversation itself:
 // each EXECUTE is acknowledged and then reported as a DATA notification on the item, and so are
-// the ADVISE, DATA and ACK messages it receives. It prints "ready <window>" once it can be found.
+// the ADVISE, DATA and ACK messages it receives. Its window holds an edit control with the text
+// "Child Text". It prints "ready <window> <control>" once it can be found.
 // Run as "platform_dde_peer fake same|nobody" it is a bare socket peer instead, listening as
 // this user or as "nobody" (when started as root) and claiming a window for every FindWindow.
 #include <sys/socket.h>
@@ -22,6 +23,7 @@ namespace {
 using namespace win;
 
 HWND g_client = nullptr;
+HWND g_child = nullptr;
 ATOM g_item = 0;
 
 std::string NameOf(ATOM atom) {
@@ -69,6 +71,11 @@ void OnExecute(HWND self, WPARAM client, HGLOBAL commands) {
     Notify(self, flags, text.substr(comma + 1, text.size() - comma - 2));
   } else if (text == "ReportFocus") {
     Notify(self, 0, GetFocus() == self ? "focus:1" : "focus:0");
+  } else if (text == "ReportChild") {
+    // child:<its text>:<visible>:<focused>
+    Notify(self, 0,
+           "child:" + GetWindowTextString(g_child) + ":" + (IsWindowVisible(g_child) ? "1" : "0") +
+               ":" + (GetFocus() == g_child ? "1" : "0"));
   } else if (text == "ExecuteBack") {
     // A command the other way, never to be acknowledged before this process dies.
     HGLOBAL back = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 5);
@@ -170,7 +177,8 @@ int FakePeer(bool other_user) {
     while ((got = read(c, chunk, sizeof chunk)) > 0) {
       in.append(chunk, static_cast<std::size_t>(got));
       Frame f;
-      while (TakeFrame(&in, &f) == Taken::kFrame) {
+      std::size_t taken = 0;
+      while (TakeFrame(in, &taken, &f) == Taken::kFrame) {
         if (f.kind != FrameKind::kFind) continue;
         Frame found;
         found.kind = FrameKind::kFound;
@@ -179,6 +187,7 @@ int FakePeer(bool other_user) {
         std::string bytes = EncodeFrame(found);
         if (write(c, bytes.data(), bytes.size()) < 0) break;
       }
+      in.erase(0, taken);
     }
     close(c);
   }
@@ -197,8 +206,12 @@ int main(int argc, char** argv) {
   HWND self = CreateWindow("TestDdeServer", "DDE Test Server", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
                            nullptr, nullptr, nullptr, nullptr);
   if (!self) return 1;
-  std::printf("ready %llu\n",
-              static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(self)));
+  g_child = CreateWindow("EDIT", "Child Text", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, self,
+                         reinterpret_cast<HMENU>(100), nullptr, nullptr);
+  if (!g_child) return 1;
+  std::printf("ready %llu %llu\n",
+              static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(self)),
+              static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(g_child)));
   std::fflush(stdout);
   MSG msg;
   while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);

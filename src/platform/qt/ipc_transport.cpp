@@ -28,7 +28,8 @@ namespace win::backend {
 struct IpcTransport::Connection {
   int fd = -1;
   pid_t peer = 0;
-  std::string in;  // bytes read but not yet handed on
+  std::string in;         // bytes read and not yet dropped
+  std::size_t taken = 0;  // how many of them were handed on (dropped once a read's frames are)
   QSocketNotifier* notifier = nullptr;
   bool closed = false;
 };
@@ -36,6 +37,9 @@ struct IpcTransport::Connection {
 namespace {
 
 constexpr int kWriteTimeoutMs = 2000;
+// What one turn reads from a connection at most: a peer that keeps writing cannot hold the GUI
+// thread, and what it left in the socket makes the notifier fire again.
+constexpr std::size_t kReadPerTurn = 1 << 20;
 constexpr int kBacklog = 64;
 
 // The socket to remove at exit, kept where no destructor runs before the exit handler.
@@ -222,20 +226,22 @@ void IpcTransport::ReadFrom(int fd) {
   std::shared_ptr<Connection> c = it->second;  // kept while its frames are handed on
   bool ended = false;
   char chunk[65536];
-  for (;;) {
+  for (std::size_t read = 0; read < kReadPerTurn;) {
     ssize_t got = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
     if (got > 0) {
       c->in.append(chunk, static_cast<std::size_t>(got));
+      read += static_cast<std::size_t>(got);
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
     ended = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
     break;
   }
+  // A handler may read this connection again (a wait inside it): c->taken is where both go on.
   for (;;) {
     if (c->closed) return;
     Frame frame;
-    Taken taken = TakeFrame(&c->in, &frame);
+    Taken taken = TakeFrame(c->in, &c->taken, &frame);
     if (taken == Taken::kNeedMore) break;
     if (taken == Taken::kMalformed) {
       ended = true;
@@ -243,6 +249,8 @@ void IpcTransport::ReadFrom(int fd) {
     }
     if (on_frame_) on_frame_(c->peer, frame);
   }
+  c->in.erase(0, c->taken);
+  c->taken = 0;
   // A handler may have closed it already, and its number may now be another connection's.
   if (ended && !c->closed) Close(fd);
 }
@@ -250,7 +258,7 @@ void IpcTransport::ReadFrom(int fd) {
 void IpcTransport::HandOnBuffered() {
   std::vector<int> waiting;
   for (auto& [fd, c] : connections_) {
-    if (c->in.size() >= 4) waiting.push_back(fd);
+    if (c->in.size() - c->taken >= 4) waiting.push_back(fd);
   }
   for (int fd : waiting) ReadFrom(fd);
 }

@@ -1,6 +1,8 @@
 // Encoding and decoding of the DDE transport's frames (the layout is in the header).
 #include "platform/qt/ipc_wire.h"
 
+#include <string_view>
+
 namespace win::backend {
 namespace {
 
@@ -24,7 +26,7 @@ class Writer {
 
 class Reader {
  public:
-  explicit Reader(const std::string& in) : in_(in) {}
+  explicit Reader(std::string_view in) : in_(in) {}
   bool U8(std::uint8_t* v) {
     std::uint64_t x;
     if (!Get(&x, 1)) return false;
@@ -47,7 +49,7 @@ class Reader {
   bool String(std::string* s) {
     std::uint32_t n;
     if (!U32(&n) || n > in_.size() - pos_) return false;
-    s->assign(in_, pos_, n);
+    s->assign(in_.substr(pos_, n));
     pos_ += n;
     return true;
   }
@@ -63,7 +65,7 @@ class Reader {
     pos_ += bytes;
     return true;
   }
-  const std::string& in_;
+  std::string_view in_;
   std::size_t pos_ = 0;
 };
 
@@ -171,17 +173,17 @@ std::string EncodeFrame(const Frame& f) {
   return out;
 }
 
-Taken TakeFrame(std::string* buffer, Frame* frame) {
-  if (buffer->size() < 4) return Taken::kNeedMore;
+Taken TakeFrame(const std::string& buffer, std::size_t* offset, Frame* frame) {
+  std::size_t at = *offset;
+  if (buffer.size() < at || buffer.size() - at < 4) return Taken::kNeedMore;
   std::uint32_t length = 0;
   for (int i = 0; i < 4; ++i) {
-    length |= static_cast<std::uint32_t>(static_cast<unsigned char>((*buffer)[i])) << (8 * i);
+    length |= static_cast<std::uint32_t>(static_cast<unsigned char>(buffer[at + i])) << (8 * i);
   }
   if (length < 5 || length > kMaxFrameBytes) return Taken::kMalformed;
-  if (buffer->size() - 4 < length) return Taken::kNeedMore;
-  std::string body = buffer->substr(4, length);
-  buffer->erase(0, 4 + static_cast<std::size_t>(length));
-  Reader r(body);
+  if (buffer.size() - at - 4 < length) return Taken::kNeedMore;
+  *offset = at + 4 + length;
+  Reader r(std::string_view(buffer).substr(at + 4, length));
   std::uint8_t kind;
   Frame f;
   if (!r.U8(&kind) || kind < 1 || kind > static_cast<std::uint8_t>(FrameKind::kAnswer) ||

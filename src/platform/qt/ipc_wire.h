@@ -18,6 +18,7 @@
 #ifndef ROSTELLE_PLATFORM_QT_IPC_WIRE_H_
 #define ROSTELLE_PLATFORM_QT_IPC_WIRE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -79,9 +80,11 @@ struct Frame {
 std::string EncodeFrame(const Frame& frame);
 
 enum class Taken { kFrame, kNeedMore, kMalformed };
-// Takes the first whole frame off the front of `buffer`. kMalformed: the stream cannot be read
-// on (a bad length, kind or body); the connection must be dropped.
-Taken TakeFrame(std::string* buffer, Frame* frame);
+// Takes the whole frame that starts at `*offset` in `buffer` and moves `*offset` past it (the
+// buffer itself is left alone: its reader drops what it has taken once). kMalformed: the stream
+// cannot be read on (a bad length, kind or body; a length beyond kMaxFrameBytes as soon as its
+// four bytes are there); the connection must be dropped.
+Taken TakeFrame(const std::string& buffer, std::size_t* offset, Frame* frame);
 
 }  // namespace win::backend
 

@@ -58,12 +58,15 @@ TEST(IpcWireTest, EveryKindRoundTripsAndAStreamCutAnywhereWaits) {
     for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
       std::string part = bytes.substr(0, cut);
       Frame g;
-      EXPECT_EQ(TakeFrame(&part, &g), Taken::kNeedMore) << int(f.kind) << " cut at " << cut;
+      std::size_t at = 0;
+      EXPECT_EQ(TakeFrame(part, &at, &g), Taken::kNeedMore) << int(f.kind) << " cut at " << cut;
+      EXPECT_EQ(at, 0u);
     }
     std::string stream = bytes + bytes;
     Frame g;
-    ASSERT_EQ(TakeFrame(&stream, &g), Taken::kFrame) << int(f.kind);
-    EXPECT_EQ(stream, bytes) << "exactly one frame taken";
+    std::size_t at = 0;
+    ASSERT_EQ(TakeFrame(stream, &at, &g), Taken::kFrame) << int(f.kind);
+    EXPECT_EQ(at, bytes.size()) << "exactly one frame taken";
     EXPECT_EQ(EncodeFrame(g), bytes) << int(f.kind);
     EXPECT_EQ(g.class_name.has_value(), f.class_name.has_value());
     EXPECT_FALSE(g.title.has_value());
@@ -92,10 +95,32 @@ TEST(IpcWireTest, BadFramesAreReported) {
       {"bytes left over", longer},
   };
   for (const Case& c : cases) {
-    std::string s = c.bytes;
     Frame f;
-    EXPECT_EQ(TakeFrame(&s, &f), Taken::kMalformed) << c.name;
+    std::size_t at = 0;
+    EXPECT_EQ(TakeFrame(c.bytes, &at, &f), Taken::kMalformed) << c.name;
+    // The same after frames already taken: a bad length is seen as soon as its bytes are there.
+    std::string after = good + c.bytes;
+    at = 0;
+    ASSERT_EQ(TakeFrame(after, &at, &f), Taken::kFrame) << c.name;
+    EXPECT_EQ(TakeFrame(after, &at, &f), Taken::kMalformed) << c.name;
   }
+}
+
+// A reader takes every frame of what it read by the offset, from one buffer left as it is.
+TEST(IpcWireTest, FramesAreTakenOneAfterAnotherByTheOffset) {
+  std::string stream;
+  for (const Frame& f : Samples()) stream += EncodeFrame(f);
+  const std::string read = stream + EncodeFrame(Samples()[0]).substr(0, 6);  // and a part
+  std::size_t at = 0;
+  for (const Frame& f : Samples()) {
+    Frame g;
+    ASSERT_EQ(TakeFrame(read, &at, &g), Taken::kFrame) << int(f.kind);
+    EXPECT_EQ(EncodeFrame(g), EncodeFrame(f));
+  }
+  EXPECT_EQ(at, stream.size());
+  Frame g;
+  EXPECT_EQ(TakeFrame(read, &at, &g), Taken::kNeedMore) << "the part waits for the rest";
+  EXPECT_EQ(at, stream.size());
 }
 
 }  // namespace
