@@ -9,7 +9,7 @@ set(ROSTELLE_LAYERS core platform resources state shell_support services form su
     program)
 # Pure C++: the tables, the filter language, the text formats, the print and grid data.
 set(ROSTELLE_LAYER_core rostelle_profile rostelle_strings rostelle_help rostelle_tables
-    rostelle_index rostelle_expr rostelle_formats rostelle_orders rostelle_app_core
+    rostelle_index rostelle_expr rostelle_formats rostelle_orders rostelle_error_text
     rostelle_select_core rostelle_transfer_core rostelle_print_core rostelle_tableview_grid
     rostelle_label_styles rostelle_tool_commands rostelle_engine_core rostelle_engine_render)
 # The platform layer (namespace win), its automation seam, and the module its tests load.
@@ -43,6 +43,7 @@ function(rostelle_record_layers)
   set(dirs ${PROJECT_SOURCE_DIR})
   set(edges "")
   set(archives "")
+  set(source_lines "")
   while(dirs)
     list(POP_FRONT dirs dir)
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -63,9 +64,17 @@ function(rostelle_record_layers)
       if(type STREQUAL "STATIC_LIBRARY")
         string(APPEND archives "${target}|$<TARGET_FILE:${target}>\n")
       endif()
+      # One line a target: the name, its folder, then its sources, for the include check.
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      if(sources)
+        string(REPLACE ";" "|" sources "${sources}")
+        string(APPEND source_lines "${target}|${source_dir}|${sources}\n")
+      endif()
     endforeach()
   endwhile()
   file(WRITE ${PROJECT_BINARY_DIR}/link_edges.txt "${edges}")
+  file(WRITE ${PROJECT_BINARY_DIR}/target_sources.txt "${source_lines}")
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/layer_archives.txt CONTENT "${archives}")
 endfunction()
 

@@ -6,18 +6,18 @@
 #include <sys/stat.h>
 
 #include "app/shell.h"
-#include "app/shell_state.h"
-#include "app/errors/protected_step.h"
 #include "app/startup.h"
-#include "app/support/support.h"
+#include "base/profile.h"
 #include "form/record_views.h"
-#include "platform/profile.h"
+#include "orders/sort_orders.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/errors/protected_step.h"
+#include "shell/state/shell_state.h"
+#include "shell/support/support.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
 #include "tables/layouts.h"
-#include "tables/sort_orders.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
 

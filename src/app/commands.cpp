@@ -6,10 +6,10 @@
 
 #include "app/command_routines.h"
 #include "app/shell.h"
-#include "app/shell_state.h"
-#include "app/support/support.h"
 #include "form/record_views.h"
 #include "resources/command_ids.h"
+#include "shell/state/shell_state.h"
+#include "shell/support/support.h"
 
 namespace rostelle {
 namespace cmd {

@@ -4,10 +4,10 @@
 #include "app/fake_record_views.h"
 
 #include "app/shell.h"
-#include "app/shell_state.h"
 #include "form/clipboard.h"
 #include "form/record_views.h"
 #include "resources/command_ids.h"
+#include "shell/state/shell_state.h"
 
 namespace rostelle {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/shell.h"
-#include "app/support/support.h"
 #include "form/form_support.h"
 #include "form/record_views.h"
+#include "shell/support/support.h"
 #include "tables/record_text.h"
 
 namespace rostelle {

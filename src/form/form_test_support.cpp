@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "app/shell.h"
-#include "app/shell_state.h"
 #include "form/record_views.h"
+#include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table_layer.h"
 

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "app/shell.h"
-#include "app/shell_state.h"
+#include "base/codepage.h"
 #include "form/mailing_name.h"
 #include "form/record_views.h"
 #include "form/view_controls.h"
-#include "platform/codepage.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/state/shell_state.h"
 #include "tables/date.h"
 #include "tables/layouts.h"
 #include "tables/table.h"

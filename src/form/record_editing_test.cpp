@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_state.h"
 #include "form/form_support.h"
 #include "form/form_test_support.h"
 #include "form/record_views.h"
+#include "shell/state/shell_state.h"
 #include "tables/date.h"
 #include "tables/layouts.h"
 #include "tables/table.h"

@@ -3,14 +3,14 @@
 #include <cstdlib>
 
 #include "app/shell.h"
-#include "app/shell_state.h"
+#include "base/codepage.h"
 #include "form/form_support.h"
 #include "form/record_views.h"
 #include "form/view_controls.h"
-#include "platform/codepage.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"

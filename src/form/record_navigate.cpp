@@ -1,11 +1,11 @@
 // The navigation buttons and Zoom of the record views. Each saves the form first; moving uses
 // the table's active order, selection and hidden deleted records, as positioning does.
 #include "app/shell.h"
-#include "app/shell_state.h"
 #include "form/form_support.h"
 #include "form/record_views.h"
 #include "form/view_controls.h"
 #include "resources/command_ids.h"
+#include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
 

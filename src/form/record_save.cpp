@@ -2,14 +2,14 @@
 // one is written under its record lock; either way the changed fields go into one record change
 // that is written whole, then made durable. The date rule and the empty-record rule (DOBLANKCHE).
 #include "app/shell.h"
-#include "app/shell_state.h"
+#include "base/codepage.h"
 #include "form/form_support.h"
 #include "form/record_views.h"
 #include "form/view_controls.h"
-#include "platform/codepage.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
 

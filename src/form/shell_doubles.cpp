@@ -1,9 +1,9 @@
 // Test doubles of the shell routines the record form calls. Each
 // routine records its call and does no more than the form needs of it.
 #include "app/shell.h"
-#include "app/shell_state.h"
 #include "form/form_test_support.h"
 #include "form/record_views.h"
+#include "shell/state/shell_state.h"
 
 namespace rostelle {
 

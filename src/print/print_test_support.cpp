@@ -8,10 +8,10 @@
 #include <map>
 
 #include "app/shell.h"
-#include "app/shell_state.h"
-#include "app/support/support.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "print/print_dialog.h"
+#include "shell/state/shell_state.h"
+#include "shell/support/support.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"

@@ -1,9 +1,9 @@
 // Control access and boxes for the select dialogs.
 #include "select/dialog_support.h"
 
-#include "app/shell_state.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "resources/strings.h"
+#include "shell/state/shell_state.h"
 
 namespace rostelle::sel {
 

@@ -8,13 +8,13 @@
 #include <functional>
 
 #include "app/shell.h"
-#include "app/shell_state.h"
 #include "platform/qt/test_support.h"
+#include "select/dialog_support.h"
 #include "select/find.h"
 #include "select/select_records.h"
 #include "select/select_state.h"
-#include "select/dialog_support.h"
 #include "select/select_templates.h"
+#include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table_layer.h"
 

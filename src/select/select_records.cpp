@@ -2,14 +2,14 @@
 #include "select/select_records.h"
 
 #include "app/shell.h"
-#include "app/shell_state.h"
+#include "expr/filter.h"
+#include "expr/table_filter.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "select/dialog_support.h"
-#include "select/expr/filter.h"
-#include "select/expr/table_filter.h"
 #include "select/select_state.h"
 #include "select/select_templates.h"
+#include "shell/state/shell_state.h"
 #include "tables/error.h"
 #include "tables/table_layer.h"
 

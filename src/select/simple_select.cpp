@@ -1,6 +1,5 @@
 // The simple Select Records dialogs. One body serves both kinds over the kind's memory; the
 // check boxes change the memory at once, the text and the field only on OK.
-#include "app/shell_state.h"
 #include "resources/string_ids.h"
 #include "select/condition_text.h"
 #include "select/dialog_support.h"
@@ -8,6 +7,7 @@
 #include "select/select_records.h"
 #include "select/select_state.h"
 #include "select/select_templates.h"
+#include "shell/state/shell_state.h"
 
 namespace rostelle {
 namespace {

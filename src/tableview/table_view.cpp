@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "app/shell_state.h"
-#include "app/support/support.h"
+#include "base/ascii.h"
 #include "form/record_views.h"
-#include "platform/ascii.h"
+#include "orders/table_index.h"
 #include "platform/win.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/state/shell_state.h"
+#include "shell/support/support.h"
 #include "tables/table.h"
-#include "tables/table_index.h"
 #include "tables/table_layer.h"
 #include "tableview/grid.h"
 

@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "app/shell_state.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/temp_file.h"
 

@@ -3,10 +3,11 @@
 // temporary tables. Table-layer errors are noted (never thrown through the dialogs' loops) and
 // reported once; every temporary table is removed on every way out.
 #include "app/shell.h"
-#include "app/shell_state.h"
-#include "platform/ascii.h"
+#include "base/ascii.h"
+#include "formats/text_measure.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/state/shell_state.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
 #include "tables/layouts.h"
@@ -15,7 +16,6 @@
 #include "transfer/commands/command_support.h"
 #include "transfer/commands/transfer_commands.h"
 #include "transfer/core/import_sources.h"
-#include "transfer/formats/text_measure.h"
 
 namespace rostelle {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "app/shell.h"
-#include "app/shell_state.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/state/shell_state.h"
 #include "tables/error.h"
 #include "tables/table_layer.h"
 #include "transfer/commands/command_support.h"
