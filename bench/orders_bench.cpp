@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "expr/table_condition.h"
 #include "orders/sort_orders.h"
 #include "orders/table_bulk.h"
 #include "orders/table_index.h"

@@ -3,7 +3,7 @@
 #include "table_commands/deleted_commands.h"
 
 #include "app/shell.h"
-#include "orders/table_bulk.h"
+#include "orders/table_pack.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "select/find_scan.h"

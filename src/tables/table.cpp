@@ -34,6 +34,14 @@ class OrderSteps {
 void SetHidingDeleted(bool hide) { g_hide_deleted = hide; }
 bool HidingDeleted() { return g_hide_deleted; }
 
+bool ReadRecordsRetrying(const DbfFile& file, uint32_t first, uint32_t count, char* buffer) {
+  return WithRetry([&](ErrorRecord* error) {
+    if (file.ReadRecords(first, count, buffer, error)) return true;
+    error->can_retry = error->gen_code == kEgRead;
+    return false;
+  });
+}
+
 Table::Table() = default;
 Table::~Table() { Close(); }
 
@@ -182,12 +190,7 @@ bool Table::Load(uint32_t recno) {
     // Sized once, so that record_ never dangles into a reallocated window.
     if (window_.size() < static_cast<size_t>(fit) * length) window_.resize(fit * length);
     window_count_ = 0;
-    bool read = WithRetry([&](ErrorRecord* error) {
-      if (file_.ReadRecords(recno, count, window_.data(), error)) return true;
-      error->can_retry = error->gen_code == kEgRead;
-      return false;
-    });
-    if (!read) {
+    if (!ReadRecordsRetrying(file_, recno, count, window_.data())) {
       MoveToEnd();
       return false;
     }
@@ -220,12 +223,7 @@ bool Table::LoadFresh(uint32_t recno) {
     return false;
   }
   record_ = current_;
-  bool read = WithRetry([&](ErrorRecord* error) {
-    if (file_.ReadRecords(recno, 1, current_.data(), error)) return true;
-    error->can_retry = error->gen_code == kEgRead;
-    return false;
-  });
-  if (!read) {
+  if (!ReadRecordsRetrying(file_, recno, 1, current_.data())) {
     MoveToEnd();
     return false;
   }

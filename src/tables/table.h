@@ -35,6 +35,10 @@ std::string TableAlias(std::string_view table_path);
 void SetHidingDeleted(bool hide);
 bool HidingDeleted();
 
+// Reads records first..first+count-1 of `file` into `buffer`; a read error goes to RaiseError
+// with a retry offered. False once it is given up.
+bool ReadRecordsRetrying(const DbfFile& file, uint32_t first, uint32_t count, char* buffer);
+
 // A visibility condition that can also look through many records at once: a window of records
 // read ahead is tested in one call, without a call per record.
 class RecordTest {

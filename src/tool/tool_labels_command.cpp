@@ -9,7 +9,7 @@
 #include "base/ascii.h"
 #include "base/codepage.h"
 #include "base/profile.h"
-#include "orders/table_bulk.h"
+#include "expr/table_condition.h"
 #include "print/label_data.h"
 #include "print/label_styles.h"
 #include "print/print_layout.h"

@@ -2,10 +2,13 @@
 // append-text. Bad input is refused before anything is written.
 #include <sys/stat.h>
 
+#include "expr/table_condition.h"
 #include "formats/text_reader.h"
 #include "orders/sort_orders.h"
 #include "orders/table_bulk.h"
+#include "orders/table_copy.h"
 #include "orders/table_index.h"
+#include "orders/table_pack.h"
 #include "orders/table_text.h"
 #include "tables/error.h"
 #include "tables/file_io.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "orders/table_bulk.h"
+#include "expr/table_condition.h"
 #include "tables/table.h"
 
 namespace rostelle::tool {

@@ -6,9 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/fd_io.h"
 #include "formats/text_measure.h"
 #include "formats/text_reader.h"
-#include "orders/table_bulk.h"
+#include "orders/table_append.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
 #include "tables/layouts.h"
@@ -53,14 +54,8 @@ bool ReadWhole(const std::string& path, uint64_t limit, std::string* bytes, std:
     return false;
   }
   bytes->resize(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  while (done < bytes->size()) {
-    ssize_t n = ::read(fd.get(), bytes->data() + done, bytes->size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  bytes->resize(done);
+  const ptrdiff_t done = ReadFull(fd.get(), bytes->data(), bytes->size());
+  bytes->resize(done < 0 ? 0 : static_cast<size_t>(done));
   return true;
 }
 
