@@ -95,6 +95,7 @@ void RunImport(CommandContext& context) {
   ImportSettings settings;
   settings.kind = StructureKind(table.Structure());
   settings.today = Today();
+  settings.joins_name_fields = true;
   ImportOutcome outcome;
   const bool done = ImportFile(options.type, source, table, options.joins, options.widths,
                                settings, &outcome);

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "base/ascii.h"
 #include "form/mailing_name.h"
 #include "orders/table_bulk.h"
 #include "tables/error.h"
@@ -271,6 +272,27 @@ std::string SampleValue(Table& source, int position, DateFormat format, int code
                : std::string("?");
   }
   return out;
+}
+
+bool JoinsNameFields(const FieldList& source, const FieldList& target, const ImportJoins& joins,
+                     const std::string& target_name, std::string* problem) {
+  auto has = [](const FieldList& fields, const std::string& name) {
+    for (const FieldDescriptor& field : fields) {
+      if (EqualsIgnoringCase(field.name, name)) return true;
+    }
+    return false;
+  };
+  for (const ImportJoin& join : joins) {
+    if (!has(target, join.target)) {
+      *problem = "no field " + join.target + " in " + target_name;
+      return false;
+    }
+    if (!has(source, join.source)) {
+      *problem = "no field " + join.source + " in the import source";
+      return false;
+    }
+  }
+  return true;
 }
 
 bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Table& target,

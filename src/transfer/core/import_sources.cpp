@@ -322,21 +322,26 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
     source = temporary.path();
   }
   ImportJoins used = joins;
+  Table probe;
+  std::string why;
+  if (!NotingFailures(&why, [&] {
+        return probe.Open(source, OpenMode::kShared, Access::kReadOnly);
+      })) {
+    outcome->problem = why;
+    return false;
+  }
   if (used.empty()) {
-    Table probe;
-    std::string why;
-    if (!NotingFailures(&why, [&] {
-          return probe.Open(source, OpenMode::kShared, Access::kReadOnly);
-        })) {
-      outcome->problem = why;
-      return false;
-    }
     used = MatchAllJoins(probe.Structure(), target.Structure());
     if (used.empty()) {
       outcome->problem = "no field of the source has the name of a field of " + target.path();
       return false;
     }
+  } else if (settings.joins_name_fields &&
+             !JoinsNameFields(probe.Structure(), target.Structure(), used, target.path(),
+                              &outcome->problem)) {
+    return false;
   }
+  probe.Close();
   return ImportMatched(source, used, target, used_settings, outcome);
 }
 

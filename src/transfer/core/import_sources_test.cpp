@@ -150,6 +150,35 @@ TEST_F(ImportFileTest, AFirstLineLongerThan2000BytesGivesOneField) {
   EXPECT_EQ(Text("LAST"), "");
 }
 
+// Joins typed by hand name fields that are there, or the import is refused by the name.
+TEST_F(ImportFileTest, HandTypedJoinsToFieldsThatAreNotThereAreRefusedByName) {
+  testing::WriteFile(dir_.File("people.csv"), "\"Ann\",\"Lee\"\r\n");
+  ImportSettings settings = Settings();
+  settings.joins_name_fields = true;
+  const struct {
+    ImportJoins joins;
+    std::string problem;
+  } cases[] = {
+      {{{"FIELD1", "NOSUCH"}}, "no field NOSUCH in " + target().path()},
+      {{{"FIELD1", "FIRST"}, {"NOSUCHSRC", "LAST"}}, "no field NOSUCHSRC in the import source"},
+      {{{"FIELD3", "LAST"}}, "no field FIELD3 in the import source"},
+  };
+  for (const auto& c : cases) {
+    ImportOutcome outcome;
+    EXPECT_FALSE(ImportFile(ImportType::kDelimited, dir_.File("people.csv"), target(), c.joins,
+                            {}, settings, &outcome));
+    EXPECT_EQ(outcome.problem, c.problem);
+    EXPECT_EQ(outcome.appended, 0u);
+    EXPECT_TRUE(Leftovers().empty());
+  }
+  EXPECT_EQ(target().RecordCount(), 0u);
+  ImportOutcome outcome;
+  EXPECT_TRUE(ImportFile(ImportType::kDelimited, dir_.File("people.csv"), target(),
+                         {{"field2", "last"}}, {}, settings, &outcome))
+      << "names compare without regard to case: " << outcome.problem;
+  EXPECT_EQ(outcome.appended, 1u);
+}
+
 TEST_F(ImportFileTest, FixedLengthText) {
   testing::WriteFile(dir_.File("people.sdf"), "Smith     John  Leeds \r\nLee       Ann   York  \r\n");
   ImportOutcome outcome =
