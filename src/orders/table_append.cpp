@@ -1,16 +1,48 @@
 // Appending another table's records, fields matched by name and type.
 #include "orders/table_append.h"
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "orders/bulk_support.h"
 #include "tables/layouts.h"
+#include "tables/sort_keys.h"
+#include "tables/temp_file.h"
 
 namespace rostelle {
 
 using bulk::Fail;
+
+uint64_t MemoFileSize(const Table& table) {
+  struct stat st;
+  const MemoFile& memo = table.file().memo();
+  if (!memo.is_open() || ::stat(memo.path().c_str(), &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+bool RoomForAppends(const Table& target, uint64_t records, uint64_t memo_bytes,
+                    std::string* problem) {
+  constexpr uint64_t kIndexMargin = 96 * 1024;
+  uint64_t per_record = target.format().record_length();
+  const int kind = StructureKind(target.Structure());
+  if (kind == kAddressBook || kind == kGeneric) {
+    // Twice the estimate made before a file is built: a batch's new pages are half full.
+    for (const OrderSpec& order_spec : OrdersOfKind(kind)) {
+      per_record += 2 * uint64_t(order_spec.bytes_per_record);
+    }
+  }
+  struct statvfs fs;
+  if (::statvfs(DirectoryOf(target.path()).c_str(), &fs) != 0) return true;
+  const uint64_t needed = records * per_record + memo_bytes + kIndexMargin;
+  if (uint64_t(fs.f_bavail) * fs.f_frsize >= needed) return true;
+  *problem = "not enough space on the disk of " + target.path() + " for " +
+             std::to_string(records) + " more records";
+  return false;
+}
 
 bool AppendFromTable(Table& target, const std::string& path, uint64_t* appended) {
   if (appended != nullptr) *appended = 0;
@@ -65,6 +97,7 @@ bool AppendFromTable(Table& target, const std::string& path, uint64_t* appended)
     run.Appended();
     if (ok && appended != nullptr) ++*appended;
   }
+  run.Finish();
   const bool committed = !appended_any || target.Commit();
   return ok && committed;
 }

@@ -194,6 +194,7 @@ bool CopyToTable(Table& source, const std::string& path) {
       run.Appended();
       return ok;
     });
+    run.Finish();
     if (!ok) return false;
   }
   // One sync of each file, after its last write (and before its rename).

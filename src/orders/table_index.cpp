@@ -209,7 +209,17 @@ void TableIndexes::CloseIndexes() {
     table_->SetObserver(nullptr);
     table_->SetCloseHook(nullptr);
   }
-  if (table_ != nullptr) FlushPending();
+  // Closing never throws (it runs from destructors): a batch that cannot go in now leaves its
+  // files behind their table, to be caught up when next used.
+  if (table_ != nullptr) {
+    try {
+      FlushPending();
+    } catch (...) {
+      for (OpenIndex& index : files_) {
+        if (index.pending) index.pending->Clear();
+      }
+    }
+  }
   DropRun();
   run_depth_ = 0;
   table_ = nullptr;
@@ -542,7 +552,16 @@ void TableIndexes::AppendRunBegun() {
 
 void TableIndexes::AppendRunEnded() {
   if (run_depth_ == 0 || --run_depth_ != 0) return;
-  FlushPending();
+  try {
+    FlushPending();
+  } catch (...) {
+    // A file whose batch did not go in keeps its old stamp: it is caught up when next used.
+    for (OpenIndex& index : files_) {
+      if (index.pending) index.pending->Clear();
+    }
+    DropRun();
+    throw;
+  }
   DropRun();
 }
 

@@ -95,6 +95,14 @@ int64_t PreadAll(int fd, void* buffer, size_t size, uint64_t offset) {
   return static_cast<int64_t>(done);
 }
 
+void UnlinkIfSame(const std::string& path, int fd) {
+  struct stat named, held;
+  if (::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &held) == 0 &&
+      named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+    ::unlink(path.c_str());
+  }
+}
+
 void SetKillAtWrite(int64_t k) { g_kill_at_write = k; }
 
 bool PwriteAll(int fd, std::string_view data, uint64_t offset) {

@@ -38,6 +38,10 @@ bool WithRetry(Attempt&& attempt) {
   }
 }
 
+// Removes the name `path` when it still names the file open on `fd` (nobody put another file
+// there meanwhile); best effort.
+void UnlinkIfSame(const std::string& path, int fd);
+
 // Owns one file descriptor; closing it releases every flock and OFD lock taken through it.
 class UniqueFd {
  public:

@@ -20,7 +20,12 @@ class OrderSteps {
     if (order_ != nullptr) order_->BeginSteps();
   }
   ~OrderSteps() {
-    if (order_ != nullptr) order_->EndSteps();
+    // What ending the steps raises (a mark that a file fell behind) must not leave a
+    // destructor; the mark is made again by the next change.
+    try {
+      if (order_ != nullptr) order_->EndSteps();
+    } catch (...) {
+    }
   }
   OrderSteps(const OrderSteps&) = delete;
   OrderSteps& operator=(const OrderSteps&) = delete;
@@ -56,7 +61,17 @@ Table::AppendRun::AppendRun(Table& table) : table_(table), observer_(table.obser
   held_since_ = std::chrono::steady_clock::now();
 }
 
-Table::AppendRun::~AppendRun() { End(); }
+Table::AppendRun::~AppendRun() {
+  // Reached on the way out of a failure: that failure is the one reported. A hook that throws
+  // (the tool's) must not end the program here; the batch's index files are then behind their
+  // table and are caught up when next used.
+  try {
+    End();
+  } catch (...) {
+  }
+}
+
+void Table::AppendRun::Finish() { End(); }
 
 void Table::AppendRun::Begin() {
   // The index files before the header, the order every change of a record takes them in, so
@@ -69,9 +84,13 @@ void Table::AppendRun::Begin() {
 
 void Table::AppendRun::End() {
   if (!held_) return;
-  if (observer_ != nullptr) observer_->AppendRunEnded();
-  table_.file_.EndHeldAppends();
   held_ = false;
+  // The hold is given up whatever the observer's batch raises.
+  struct Release {
+    DbfFile& file;
+    ~Release() { file.EndHeldAppends(); }
+  } release{table_.file_};
+  if (observer_ != nullptr) observer_->AppendRunEnded();
 }
 
 void Table::AppendRun::Appended() {

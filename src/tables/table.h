@@ -343,6 +343,10 @@ class Table {
     AppendRun& operator=(const AppendRun&) = delete;
     // Counts one append; every kRenewEvery appends the hold is given up and taken again.
     void Appended();
+    // Ends the run: the observer's batch goes out and the hold is given up. A failure there is
+    // raised like any failed write. The destructor ends a run that was not finished and lets
+    // nothing it raises escape (a destructor never throws): a run that completes calls this.
+    void Finish();
 
    private:
     void Begin();

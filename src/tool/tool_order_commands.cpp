@@ -5,6 +5,7 @@
 #include "expr/table_condition.h"
 #include "formats/text_reader.h"
 #include "orders/sort_orders.h"
+#include "orders/table_append.h"
 #include "orders/table_bulk.h"
 #include "orders/table_copy.h"
 #include "orders/table_index.h"
@@ -115,16 +116,18 @@ void RunAppendText(CommandContext& context) {
   // Read once without appending, so that a file the reader refuses (a line break inside a
   // character field's quotes) appends nothing.
   std::string refusal;
+  uint64_t lines = 0;
   {
     ScopedErrorHandler note([&](const ErrorRecord& error) {
       refusal = error.gen_code == kEgDataType ? error.description : DescribeError(error);
       return ErrorAction::kDefault;
     });
     if (!ReadTextFile(source, TextKindOf(options.format), table.format(),
-                      [](std::string_view) { return true; })) {
+                      [&](std::string_view) { return ++lines, true; })) {
       throw ToolFailure("cannot read " + TextFilePath(source) + ": " + refusal);
     }
   }
+  if (!RoomForAppends(table, lines, 0, &refusal)) throw ToolFailure(refusal);
   AttachExistingOrders(table);
   uint64_t appended = 0;
   bool done = AppendFromText(table, source, TextKindOf(options.format), &appended);

@@ -8,6 +8,7 @@
 
 #include "base/ascii.h"
 #include "form/mailing_name.h"
+#include "orders/table_append.h"
 #include "orders/table_bulk.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
@@ -337,6 +338,14 @@ bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Tab
   const char* kNameParts[5] = {"MR_MS", "FIRST", "MI", "LAST", "HONORS"};
   for (int i = 0; i < 5; ++i) name_parts[i] = target.FieldPosition(kNameParts[i]);
 
+  int memo_joins = 0;
+  for (const ResolvedJoin& join : resolved) {
+    if (join.target_type == FieldType::kMemo) ++memo_joins;
+  }
+  if (!RoomForAppends(target, source.RecordCount(), memo_joins > 0 ? MemoFileSize(source) : 0,
+                      &outcome->problem)) {
+    return false;
+  }
   TargetRecord record(target.format());
   ReadingWalk walk(source);
   Table::AppendRun run(target);
@@ -368,6 +377,7 @@ bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Tab
     run.Appended();
     if (settings.progress) settings.progress(outcome->appended);
   }
+  run.Finish();
   source.Close();
   const bool committed = outcome->appended == 0 || target.Commit();
   return ok && committed;

@@ -75,6 +75,7 @@ bool FillTable(const TemporaryTable& temporary, Fill&& fill) {
   {
     Table::AppendRun run(table);
     ok = fill(table);
+    run.Finish();
   }
   table.Close();
   return ok;
@@ -232,7 +233,10 @@ bool ImportSameKind(const std::string& source_path, Table& target,
   });
   if (!opened) return false;
   const int kind = StructureKind(source.Structure());
+  const uint32_t records = source.RecordCount();
+  const uint64_t memo_bytes = MemoFileSize(source);
   source.Close();
+  if (!RoomForAppends(target, records, memo_bytes, &outcome->problem)) return false;
   const int want = StructureKind(target.Structure());
   if (kind != want) {
     outcome->problem = source_path + (want == kAddressBook ? " is not an Address Book"
