@@ -215,9 +215,7 @@ void TableIndexes::CloseIndexes() {
     try {
       FlushPending();
     } catch (...) {
-      for (OpenIndex& index : files_) {
-        if (index.pending) index.pending->Clear();
-      }
+      DropPending();
     }
   }
   DropRun();
@@ -556,9 +554,7 @@ void TableIndexes::AppendRunEnded() {
     FlushPending();
   } catch (...) {
     // A file whose batch did not go in keeps its old stamp: it is caught up when next used.
-    for (OpenIndex& index : files_) {
-      if (index.pending) index.pending->Clear();
-    }
+    DropPending();
     DropRun();
     throw;
   }
@@ -574,6 +570,12 @@ void TableIndexes::FlushPending() {
     index.pending->Sort();
     if (!index.file->InsertMany(*index.pending, stamp)) index.file->MarkOutOfStep();
     index.pending->Clear();
+  }
+}
+
+void TableIndexes::DropPending() {
+  for (OpenIndex& index : files_) {
+    if (index.pending) index.pending->Clear();
   }
 }
 

@@ -138,6 +138,7 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   // Writes the entries kept during a run of appends, stamped with the table as it is now.
   void FlushPending();
   // Ends a run's hold of the files (after FlushPending).
+  void DropPending();  // forgets the batch of a run whose entries did not go in
   void DropRun();
   // Brings `index` in step with the table: appended records indexed, otherwise rebuilt.
   bool CatchUp(OpenIndex& index);
