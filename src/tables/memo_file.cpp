@@ -88,7 +88,8 @@ bool MemoFile::Open(const std::string& path, MemoKind kind, Access access, Error
   access_ = access;
   kind_ = kind == MemoKind::kDbase4 ? MemoKind::kDbase4 : MemoKind::kDbase3;
   int flags = (access == Access::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  fd_ = UniqueFd(::open(path.c_str(), flags));
+  // Never through a link another user planted: the memo would be written where they chose.
+  fd_ = UniqueFd(OpenCompanionFile(path, flags));
   if (!fd_.valid()) {
     *error = Failure(kEgOpen, "Open error", errno);
     return false;

@@ -68,7 +68,8 @@ void RunCount(CommandContext& context) {
 void RunReindex(CommandContext& context) {
   Table& table = OpenTable(context.args[0], OpenMode::kShared, Access::kReadWrite);
   int kind = KindWithOrders(table);
-  AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1), 0);
+  AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1), 0,
+                   ToolOrderCallbacks());
 }
 
 void RunPack(CommandContext& context) {
@@ -79,7 +80,8 @@ void RunPack(CommandContext& context) {
     throw ToolFailure("cannot remove the deleted records of " + path);
   }
   if (kind == kAddressBook || kind == kGeneric) {
-    AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1), 0);
+    AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1), 0,
+                     ToolOrderCallbacks());
   }
 }
 

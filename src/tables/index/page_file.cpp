@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <new>
 
+#include "tables/file_io.h"
+
 namespace rostelle {
 
 namespace {
@@ -85,7 +87,7 @@ bool RetryAfterFault(const std::string& path, const char* operation, int tries,
 int PageFile::Open(const std::string& path, IndexOpenMode mode) {
   Close();
   int flags = (mode == IndexOpenMode::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  fd_ = ::open(path.c_str(), flags);
+  fd_ = OpenCompanionFile(path, flags);
   return fd_ < 0 ? errno : 0;
 }
 
