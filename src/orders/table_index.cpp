@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <array>
 #include <utility>
 
@@ -282,9 +283,11 @@ bool TableIndexes::CatchUp(OpenIndex& index) {
   const TableStamp now = StampOfTable(*table_);
   if (!HasItsKey(index)) return Rebuild(index);
   if (covered == now) return true;
-  if (covered != TableStamp{} && now.records > covered.records) {
-    // Records appended by another program: the ones before were indexed already. Their
-    // entries go in by batches, the last one with the new stamp.
+  if (covered != TableStamp{} && now.records > covered.records &&
+      PrefixIndexed(index, covered.records)) {
+    // Records appended by another program, the ones before indexed as they are now (another
+    // program may have changed them in the same session, or a pack renumbered them: then the
+    // file is rebuilt). The new entries go in by batches, the last one with the new stamp.
     constexpr size_t kBatch = 4096;
     FlatEntries batch(index.key.length);
     bool ok = true;
@@ -304,6 +307,31 @@ bool TableIndexes::CatchUp(OpenIndex& index) {
     }
   }
   return Rebuild(index);
+}
+
+bool TableIndexes::PrefixIndexed(OpenIndex& index, uint32_t records) {
+  if (index.file->size() != records) return false;
+  FlatEntries want(index.key.length);
+  try {
+    want.Reserve(records);
+  } catch (const std::bad_alloc&) {
+    return false;  // then rebuilt, which keeps to its memory budget
+  }
+  if (!ReadRecordRange(*table_, 1, records, [&](uint32_t recno, std::string_view record) {
+        index.key.build(record, &key_);
+        want.Add(key_, recno);
+      })) {
+    return false;
+  }
+  want.Sort();
+  IndexCursor cursor(index.file.get());
+  size_t i = 0;
+  for (bool on = cursor.First(); on; on = cursor.Next(), ++i) {
+    if (i == want.size() || cursor.recno() != want.recno(i) || cursor.key() != want.key(i)) {
+      return false;
+    }
+  }
+  return i == want.size();
 }
 
 uint64_t TableIndexes::OrdinalPosition() {

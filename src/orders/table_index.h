@@ -142,6 +142,9 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   void DropRun();
   // Brings `index` in step with the table: appended records indexed, otherwise rebuilt.
   bool CatchUp(OpenIndex& index);
+  // Whether the file holds exactly the entries of records 1..records as the table has them
+  // now: what catching up by appends alone takes for granted.
+  bool PrefixIndexed(OpenIndex& index, uint32_t records);
   // Whether the file is still built for `index`'s key.
   bool HasItsKey(OpenIndex& index);
   bool Rebuild(OpenIndex& index);
