@@ -52,12 +52,7 @@ class EditsAndAppendsByDbf(IntegrityTest):
 class PackWithOrdersBehind(IntegrityTest):
     def setUp(self):
         super().setUp()
-        self.pristine = self.path('pristine')
-        os.mkdir(self.pristine)
-        table = os.path.join(self.pristine, 'book.dbf')
-        support.make_addressbook(table, RECORDS)
-        for recno in (5,):
-            self.tool_ok('delete', table, str(recno))
+        table = self.make_pristine(RECORDS, deleted=(5,))
         # Appended behind the orders' back: the index files are behind the table.
         support.write_records(table, [support.person(n) for n in range(RECORDS + 1,
                                                                       RECORDS + 4)])

@@ -33,7 +33,7 @@ bool TemporaryTable::Create(const std::string& dir, const FieldList& fields) {
     RaiseError(TableErrnoRecord(kEgCreate, "Create error", file.path(), errno, "IMPORT"));
     return false;
   }
-  file.CloseFd();
+  // The descriptor stays open: it holds the file's life lock while the import reads it.
   file_ = std::move(file);
   device_ = st.st_dev;
   inode_ = st.st_ino;
