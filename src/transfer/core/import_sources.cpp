@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "base/fd_io.h"
 #include "formats/text_measure.h"
 #include "formats/text_reader.h"
@@ -178,6 +180,20 @@ bool ReadCardfileFile(const std::string& path, std::vector<Card>* cards, Cardfil
   return false;
 }
 
+// The fields of the temporary table a delimited file is read into, as the guess gives them but
+// within what a table can hold: at most kMaxFields fields, none wider than a character field
+// may be, and records no longer than the header can say. A longer value is cut at its field's
+// width, as any value longer than its field is; the line still imports.
+FieldList DelimitedTemporaryFields(const DelimitedGuess& guess) {
+  constexpr int kMaxFields = 255;
+  constexpr int kMaxCharacterWidth = 254;
+  constexpr int kMaxRecordLength = 65535;
+  const int count = std::min(guess.field_count, kMaxFields);
+  const int width = std::max(1, std::min({guess.width, kMaxCharacterWidth,
+                                          (kMaxRecordLength - 1) / std::max(count, 1)}));
+  return TemporaryFields(count, width);
+}
+
 bool BuildTextTable(const std::string& path, TextKind kind, const FieldList& fields,
                     const std::string& dir, TemporaryTable* table, std::string* problem) {
   if (!table->Create(dir, fields)) return false;
@@ -279,8 +295,8 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
         break;
       }
       const DelimitedGuess guess = GuessDelimitedLayout(head);
-      BuildTextTable(source_path, TextKind::kDelimited,
-                     TemporaryFields(guess.field_count, guess.width), dir, &temporary, &problem);
+      BuildTextTable(source_path, TextKind::kDelimited, DelimitedTemporaryFields(guess), dir,
+                     &temporary, &problem);
       break;
     }
     case ImportType::kFixedLength: {

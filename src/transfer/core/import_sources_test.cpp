@@ -179,6 +179,27 @@ TEST_F(ImportFileTest, HandTypedJoinsToFieldsThatAreNotThereAreRefusedByName) {
   EXPECT_EQ(outcome.appended, 1u);
 }
 
+// A value as long as a first line of the guess allows still imports: the temporary table's
+// fields stay within what a table holds, a longer value cut at the widest character field.
+TEST_F(ImportFileTest, LongValuesImportCutAtTheWidestCharacterField) {
+  for (size_t length : {size_t(228), size_t(229), size_t(254), size_t(255), size_t(1000),
+                        size_t(1990)}) {
+    testing::WriteFile(dir_.File("long.csv"),
+                       "\"Ann\",\"" + std::string(length, 'x') + "\"\r\n\"Bo\",\"short\"\r\n");
+    const uint32_t before = target().RecordCount();
+    ImportOutcome outcome = Import(ImportType::kDelimited, dir_.File("long.csv"),
+                                   {{"FIELD1", "FIRST"}, {"FIELD2", "MEMO"}});
+    EXPECT_EQ(outcome.problem, "") << length;
+    EXPECT_EQ(outcome.appended, 2u) << length;
+    ASSERT_EQ(target().RecordCount(), before + 2) << length;
+    target().GoTo(before + 1);
+    EXPECT_EQ(Text("FIRST"), "Ann");
+    EXPECT_EQ(target().FieldMemo(target().FieldPosition("MEMO")),
+              std::string(std::min<size_t>(length, 254), 'x'))
+        << length;
+  }
+}
+
 TEST_F(ImportFileTest, FixedLengthText) {
   testing::WriteFile(dir_.File("people.sdf"), "Smith     John  Leeds \r\nLee       Ann   York  \r\n");
   ImportOutcome outcome =
