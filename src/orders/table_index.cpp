@@ -534,6 +534,21 @@ bool TableIndexes::BeginChange() {
   for (OpenIndex& index : files_) {
     if (!stated || !TableUnchangedFor(index, st)) CatchUp(index);
   }
+  // The room the change takes in every file, before the table is written: on a full disk the
+  // change is refused with every file as it was. A run's batches are sized up by its caller.
+  if (run_depth_ == 0) {
+    try {
+      for (OpenIndex& index : files_) {
+        if (!index.file->ReserveForChange()) {
+          write_scopes_.clear();
+          return false;
+        }
+      }
+    } catch (...) {
+      write_scopes_.clear();  // a hook that throws: the locks go with the refusal
+      throw;
+    }
+  }
   return true;
 }
 

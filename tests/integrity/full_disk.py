@@ -69,7 +69,7 @@ class FullDisk(IntegrityTest):
         return {name: data for name, data in support.snapshot(self.disk).items()
                 if name != 'filler'}
 
-    def sweep(self, label, args):
+    def sweep(self, label, args, added=IMPORTED):
         problems, done = [], 0
         for slack in SLACKS:
             table = self.fresh_table()
@@ -96,7 +96,7 @@ class FullDisk(IntegrityTest):
                 done += 1
                 os.unlink(os.path.join(self.disk, 'filler'))
                 count, _ = support.table_shape(table)
-                if count != RECORDS + IMPORTED:
+                if count != RECORDS + added:
                     problems.append('%s: %d records' % (where, count))
                 check = support.tool('check', table)
                 if check.out != 'ok\n':
@@ -110,6 +110,10 @@ class FullDisk(IntegrityTest):
         self.sweep('import --csv', lambda t: ['import', t, self.csv, '--csv', *match])
         self.sweep('import --dbf', lambda t: ['import', t, self.dbf, '--dbf'])
         self.sweep('append-text --csv', lambda t: ['append-text', t, self.csv, '--csv'])
+
+    def test_a_change_of_one_record_is_made_whole_or_not_at_all(self):
+        self.sweep('append', lambda t: ['append', t, 'FIRST=New', 'LAST=Aanew', 'MEMO=memo'], 1)
+        self.sweep('set', lambda t: ['set', t, '2', 'LAST=Zzz', 'MEMO=a changed memo'], 0)
 
     def test_a_table_that_cannot_be_made_leaves_nothing(self):
         for name in os.listdir(self.disk):
