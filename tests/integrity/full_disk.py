@@ -114,6 +114,14 @@ class FullDisk(IntegrityTest):
     def test_a_change_of_one_record_is_made_whole_or_not_at_all(self):
         self.sweep('append', lambda t: ['append', t, 'FIRST=New', 'LAST=Aanew', 'MEMO=memo'], 1)
         self.sweep('set', lambda t: ['set', t, '2', 'LAST=Zzz', 'MEMO=a changed memo'], 0)
+        self.sweep('delete', lambda t: ['delete', t, '2'], 0)
+
+    def test_whole_table_commands_do_all_or_nothing(self):
+        out = os.path.join(self.disk, 'out')
+        self.sweep('pack', lambda t: ['pack', t], 0)
+        self.sweep('reindex', lambda t: ['reindex', t], 0)
+        self.sweep('export --dbf', lambda t: ['export', t, out + '.dbf', '--dbf'], 0)
+        self.sweep('export --csv', lambda t: ['export', t, out, '--csv'], 0)
 
     def test_a_table_that_cannot_be_made_leaves_nothing(self):
         for name in os.listdir(self.disk):
