@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,32 @@ TEST_F(Printing, NoEngineToStartShows9073AndLeavesTheDialogUsable) {
   EXPECT_EQ(Field(windows[0], "found"), "1");
   EXPECT_FALSE(fs::exists(pdf_));
   EXPECT_TRUE(EngineFiles(home_).empty());
+}
+
+// The copy `cmake --install` puts into a staging directory prints by itself: the program finds
+// the label styles and the engine beside it, and so does the tool.
+TEST_F(Printing, TheInstalledCopyPrintsAndSoDoesItsTool) {
+  Start();
+  fs::path dest = root_ / "dest";
+  std::string install = std::string("DESTDIR='") + dest.string() + "' '" ROSTELLE_CMAKE_COMMAND
+                        "' --install '" ROSTELLE_BUILD_DIR "' --prefix /usr >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  fs::path bin = dest / "usr" / "bin";
+  program_ = (bin / "rostelle").string();
+  RunResult r = Run({"choose view 4007", kPrintShown, "click active 8015", kPrintGone});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(MessageBoxes(r).empty()) << MessageBoxes(r).front();
+  std::string text = PdfText(pdf_);
+  EXPECT_NE(text.find("Ann Archer"), std::string::npos) << text;
+  EXPECT_NE(text.find("Eve East"), std::string::npos) << text;
+
+  fs::path tool_pdf = root_ / "tool.pdf";
+  std::string tool = "HOME='" + home_.string() + "' ROSTELLE_WINDIR='" + windir_.string() +
+                     "' QT_QPA_PLATFORM=offscreen '" + (bin / "rostelle-tool").string() +
+                     "' labels '" + table_ + "' --style 1 --pdf '" + tool_pdf.string() +
+                     "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(tool.c_str()), 0) << tool;
+  EXPECT_NE(PdfText(tool_pdf).find("Cy Cole"), std::string::npos);
 }
 
 }  // namespace
