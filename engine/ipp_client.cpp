@@ -1,6 +1,5 @@
-// The IPP Print-Job request through libcups: the address taken apart and put together again
-// without its credentials, one connection, the request with the file, and the retries of a busy
-// printer.
+// The IPP Print-Job request through libcups: one connection to the address, the request with
+// the file, the sign-in with the address's password, and the retries of a busy printer.
 #include "engine/ipp_client.h"
 
 #include <cups/cups.h>
@@ -11,7 +10,7 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/ascii.h"
+#include "platform/printer_address.h"
 
 namespace rostelle::engine {
 namespace {
@@ -20,55 +19,6 @@ constexpr int kConnectMs = 10000;
 constexpr double kWaitSeconds = 60;  // for each read or write of the request and its answer
 // Pauses before asking a busy printer again: five more tries within about eight seconds.
 constexpr int kBusyPausesMs[] = {250, 500, 1000, 2000, 4000};
-
-struct Address {
-  std::string scheme;     // "ipp" or "ipps", as the printer-uri has it
-  std::string host;
-  int port = 0;
-  std::string resource;   // decoded, as libcups takes it
-  std::string user;       // who to sign in as, with
-  std::string password;   // this password ("" when the address gives none)
-  std::string shown;      // the address without user and password, encoded
-};
-
-constexpr std::size_t kMaxAddress = 1023;
-
-bool ParseAddress(const std::string& uri, Address* a) {
-  // Longer parts would be cut to their buffers without a word; such an address is refused.
-  if (uri.size() > kMaxAddress) return false;
-  char scheme[32], userpass[256], host[256], resource[kMaxAddress + 1];
-  int port = 0;
-  if (httpSeparateURI(HTTP_URI_CODING_ALL, uri.c_str(), scheme, sizeof scheme, userpass,
-                      sizeof userpass, host, sizeof host, &port, resource,
-                      sizeof resource) < HTTP_URI_STATUS_OK ||
-      !*host) {
-    return false;
-  }
-  std::string s = AsciiLowerText(scheme);
-  if (s == "http") {
-    a->scheme = "ipp";
-  } else if (s == "https") {
-    a->scheme = "ipps";
-  } else if (s == "ipp" || s == "ipps") {
-    a->scheme = s;
-  } else {
-    return false;
-  }
-  a->host = host;
-  a->port = port;
-  a->resource = *resource ? resource : "/";
-  std::string up = userpass;
-  std::size_t colon = up.find(':');
-  a->user = up.substr(0, colon);
-  if (colon != std::string::npos) a->password = up.substr(colon + 1);
-  char shown[2048];
-  if (httpAssembleURI(HTTP_URI_CODING_ALL, shown, sizeof shown, a->scheme.c_str(), nullptr,
-                      host, port, a->resource.c_str()) < HTTP_URI_STATUS_OK) {
-    return false;
-  }
-  a->shown = shown;
-  return true;
-}
 
 // Answers libcups' sign-in question once with the address's password; a second question means
 // the printer refused it.
@@ -83,7 +33,7 @@ const char* AnswerPassword(const char*, http_t*, const char*, const char*, void*
   return sign_in->password->c_str();
 }
 
-ipp_t* PrintJobRequest(const Address& a, const std::string& job_name, const std::string& user) {
+ipp_t* PrintJobRequest(const PrinterAddress& a, const std::string& job_name, const std::string& user) {
   ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, a.shown.c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
@@ -102,16 +52,11 @@ bool IsBusy(ipp_status_t status) {
 
 }  // namespace
 
-std::string ShownPrinterAddress(const std::string& uri) {
-  Address a;
-  return ParseAddress(uri, &a) ? a.shown : std::string();
-}
-
 bool IppPrintPdf(const std::string& uri, const std::string& pdf_path, const std::string& job_name,
                  std::string* error) {
-  Address a;
-  if (!ParseAddress(uri, &a)) {
-    *error = uri.size() > kMaxAddress
+  PrinterAddress a;
+  if (!ParsePrinterAddress(uri, &a)) {
+    *error = uri.size() > kMaxPrinterAddress
                  ? "The printer address is too long."
                  : "The printer address is not an ipp://, ipps://, http:// or https:// address.";
     return false;

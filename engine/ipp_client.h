@@ -10,9 +10,6 @@
 
 namespace rostelle::engine {
 
-// `uri` without its user and password, as it may be shown ("" when it is not an address).
-std::string ShownPrinterAddress(const std::string& uri);
-
 // Sends the PDF at `pdf_path` to the printer at `uri` (ipp://, ipps://, http:// or https://
 // host[:port]/path). False with the reason in words in *error.
 bool IppPrintPdf(const std::string& uri, const std::string& pdf_path, const std::string& job_name,
