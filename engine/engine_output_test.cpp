@@ -289,6 +289,8 @@ TEST_F(EngineOutputTest, CalibrationSheetHasTheScaleAndIgnoresOffsets) {
   std::vector<PdfWord> words = PdfWords(pdf);
   std::string text = PdfLayoutText(pdf);
   EXPECT_NE(text.find("Calibration sheet for PDF (Test 6-up)"), std::string::npos) << text;
+  EXPECT_NE(text.find("In Print Setup"), std::string::npos) << "where the offsets are entered";
+  EXPECT_EQ(text.find("RAZEZUZU.INI"), std::string::npos) << "no file to edit by hand";
   // The "50" along the top edge sits just right of the 50 mm tick, with no offset applied.
   bool found = false;
   for (const PdfWord& w : words) {

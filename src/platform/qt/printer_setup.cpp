@@ -210,8 +210,8 @@ std::string AddressPrinterName(const std::string& address) {
   if (!rostelle::ParsePrinterAddress(address, &a)) return "IPP";
   std::string host;
   for (char c : a.host) {
-    // The name is a WIN.INI field and a RAZEZUZU.INI section: no commas, brackets or colons.
-    if (c != ',' && c != '[' && c != ']' && c != ':') host += c;
+    // The name is a WIN.INI field and a RAZEZUZU.INI section: no commas or brackets.
+    if (c != ',' && c != '[' && c != ']') host += c;
   }
   return "IPP " + host;
 }
@@ -306,6 +306,8 @@ bool RunPrinterSetup(HWND owner, const std::string& device, const std::string& p
 void SetCalibrationStyle(const std::string& definition_path) {
   calibration_style() = definition_path;
 }
+
+const std::string& CalibrationStyle() { return calibration_style(); }
 
 bool PrintCalibrationSheet(const PrinterSetupChoice& choice, std::string* error) {
   QStringList args;

@@ -92,6 +92,7 @@ bool RunPrinterSetup(HWND owner, const std::string& device, const std::string& p
 // style chosen in the Print Records dialog, which sets it before Print Setup through the
 // pseudo-driver's "CalibrationStyle" entry.
 void SetCalibrationStyle(const std::string& definition_path);
+const std::string& CalibrationStyle();
 
 // Prints the calibration sheet for `choice` through the report engine in the program directory
 // ("RAZEZUZU --calibration-pdf FILE" for PDF, "RAZEZUZU --print-calibration --device LINE"
