@@ -5,7 +5,7 @@
 #include <ctime>
 #include <sys/stat.h>
 
-#include "app/shell.h"
+#include "app/dispatch.h"
 #include "app/startup.h"
 #include "base/profile.h"
 #include "form/record_views.h"
@@ -13,6 +13,7 @@
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "shell/errors/protected_step.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "shell/support/support.h"
 #include "tables/error.h"

@@ -5,17 +5,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell.h"
 #include "base/codepage.h"
-#include "form/mailing_name.h"
 #include "form/record_views.h"
 #include "form/view_controls.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "tables/date.h"
 #include "tables/layouts.h"
+#include "tables/mailing_name.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
 

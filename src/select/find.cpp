@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "app/shell.h"
 #include "expr/filter.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
@@ -13,6 +12,7 @@
 #include "select/find_scan.h"
 #include "select/select_state.h"
 #include "select/select_templates.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "tables/error.h"
 #include "tables/table_layer.h"

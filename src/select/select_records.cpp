@@ -1,7 +1,6 @@
 // The Select Records command: the dialog sequence and applying its expression to slot 1.
 #include "select/select_records.h"
 
-#include "app/shell.h"
 #include "expr/filter.h"
 #include "expr/table_filter.h"
 #include "resources/string_ids.h"
@@ -9,6 +8,7 @@
 #include "select/dialog_support.h"
 #include "select/select_state.h"
 #include "select/select_templates.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "tables/error.h"
 #include "tables/table_layer.h"

@@ -4,13 +4,13 @@
 // the caller afterwards.
 #include "table_commands/table_commands.h"
 
-#include "app/shell.h"
 #include "base/ascii.h"
 #include "base/profile.h"
 #include "platform/win.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "shell/errors/protected_step.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "tables/error.h"
 #include "tables/file_io.h"

@@ -8,13 +8,13 @@
 #include <optional>
 #include <vector>
 
-#include "app/shell.h"
 #include "base/ascii.h"
 #include "form/record_views.h"
 #include "orders/table_index.h"
 #include "platform/win.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "shell/support/support.h"
 #include "tables/table.h"

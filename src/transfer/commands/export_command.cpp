@@ -1,11 +1,11 @@
 // DOEXPABX: the records the open table shows (selection, Hide Deleted Records, sort order)
 // written to a table of the same layout or to one of the two text formats.
-#include "app/shell.h"
 #include "orders/table_bulk.h"
 #include "orders/table_text.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "select/find_scan.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "tables/error.h"
 #include "tables/file_io.h"

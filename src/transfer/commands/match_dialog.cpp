@@ -3,9 +3,9 @@
 // it is open, and the source table is open only while something is read from it.
 #include <cstdio>
 
-#include "app/shell.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "tables/error.h"
 #include "tables/table_layer.h"
