@@ -7,6 +7,7 @@
 #include "form/record_views.h"
 #include "form/stand_ins.h"
 #include "shell/services/shell_services.h"
+#include "shell/state/shell_state.h"
 #include "shell/support/support.h"
 #include "tables/record_text.h"
 
@@ -49,7 +50,7 @@ void DOCOPY(win::HWND dialog, int kind) {
     return;
   }
   DOSCATTER();
-  held_text = win::OemToAnsi(XREC2STR(FormTable(), kind, FormDateFormat()));
+  held_text = win::OemToAnsi(XREC2STR(FormTable(), kind, DateFormatInForce()));
   DOCAPTURE(dialog);
 }
 

@@ -69,7 +69,7 @@ void CopyFieldInto(win::HWND dialog, ViewKind view, int id) {
     win::SetDlgItemText(dialog, id, OemToUtf8(memo).c_str());
   } else if (id == ids::kDate) {
     Date date = table.FieldDate(full ? kAddressDateField : kGenericDateField);
-    DateFormat format = DateFormatFromCode(std::atoi(DateFormatCode.c_str()));
+    DateFormat format = DateFormatInForce();
     win::SetDlgItemText(dialog, id, FormatDate(date, format).c_str());
   } else if (full && id >= ids::kList1 && id < ids::kList1 + 3) {
     bool flag = table.FieldLogical(kListField + (id - ids::kList1));

@@ -84,7 +84,6 @@ void Enable(win::HWND dialog, int id, bool enable) {
 
 Table& FormTable() { return Tables().slot(1); }
 
-DateFormat FormDateFormat() { return DateFormatFromCode(std::atoi(DateFormatCode.c_str())); }
 
 Date GatheredDate() { return gathered_date; }
 
@@ -108,7 +107,7 @@ void DOGATHER(bool from_record) {
   } else {
     Blank();
   }
-  Buffer.date = FormatDate(gathered_date, FormDateFormat());
+  Buffer.date = FormatDate(gathered_date, DateFormatInForce());
 }
 
 void DODISPLAY() {

@@ -43,7 +43,7 @@ void ReadView(win::HWND dialog, ViewKind view) {
 // The date to store for the view's date text. `stored` is the date the text started from: a
 // text that still reads as that date keeps it, century and all.
 Date DateToStore(win::HWND dialog, Date stored) {
-  DateFormat format = FormDateFormat();
+  DateFormat format = DateFormatInForce();
   Date typed = ParseDate(Buffer.date, format);
   std::string normalised = FormatDate(typed, format);
   if (normalised == EmptyDateText(format)) {
