@@ -10,7 +10,7 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/printer_address.h"
+#include "base/printer_address.h"
 
 namespace rostelle::engine {
 namespace {

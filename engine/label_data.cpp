@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/codepage.h"
 #include "engine/regular_file.h"
-#include "platform/codepage.h"
 
 namespace rostelle::engine {
 

@@ -10,9 +10,9 @@
 #include <map>
 #include <set>
 
+#include "base/ascii.h"
+#include "base/codepage.h"
 #include "engine/regular_file.h"
-#include "platform/ascii.h"
-#include "platform/codepage.h"
 
 namespace rostelle::engine {
 namespace {

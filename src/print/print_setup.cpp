@@ -1,13 +1,13 @@
 // The Print Records dialog's Print Setup and Use Bitmap buttons: the printer driver's own setup
 // dialog, reached as a module through its "DeviceMode" entry, and the bitmap file dialog; and
 // where a Print goes when the printer cannot take it.
-#include "app/shell.h"
-#include "app/shell_state.h"
-#include "platform/ascii.h"
-#include "platform/profile.h"
+#include "base/ascii.h"
+#include "base/profile.h"
 #include "print/print_dialog.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
+#include "shell/state/shell_state.h"
 
 namespace rostelle {
 namespace {

@@ -16,9 +16,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/ascii.h"
-#include "platform/printer_address.h"
-#include "platform/profile.h"
+#include "base/ascii.h"
+#include "base/printer_address.h"
+#include "base/profile.h"
 #include "platform/qt/automation_hooks.h"
 #include "platform/qt/window_table.h"
 
