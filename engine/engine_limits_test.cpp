@@ -126,6 +126,7 @@ TEST(EngineLimitsTest, AtItsDescriptorLimitWithConnectionsWaitingItStaysIdle) {
   double before = engine.CpuSeconds();
   std::this_thread::sleep_for(std::chrono::seconds(2));
   double used = engine.CpuSeconds() - before;
+  RecordProperty("cpu_milliseconds", static_cast<int>(used * 1000));
   EXPECT_LT(used, 0.4) << "CPU seconds in two seconds of waiting at the limit";
   // Given descriptors again it takes connections as before.
   ASSERT_EQ(prlimit(engine.pid(), RLIMIT_NOFILE, &limit, nullptr), 0);
@@ -180,6 +181,7 @@ TEST(EngineLimitsTest, UnfinishedFramesDoNotGrowItsMemoryWithoutABound) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   long long grown = engine.ResidentBytes() - base;
+  RecordProperty("grown_mib", static_cast<int>(grown >> 20));
   EXPECT_LT(grown, 250ll << 20) << "bytes the engine holds for twelve unfinished frames";
   for (Sending& c : conns) {
     if (c.fd >= 0) close(c.fd);

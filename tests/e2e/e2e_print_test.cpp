@@ -227,6 +227,14 @@ TEST_F(Printing, WithNoPrinterPrintGoesToAPdfFileNamedOnceAndSaysWhere) {
   EXPECT_NE(PdfText(pdf_).find("Eve East"), std::string::npos);
   ASSERT_EQ(Lines(again.log, "status").size(), 1u);
   EXPECT_EQ(Field(Lines(again.log, "status")[0], "text"), "Printed to " + pdf_.string());
+
+  // PDF chosen in Print Setup with no file yet: the file is asked for the same way.
+  std::ofstream(windir_ / "WIN.INI") << "[windows]\ndevice=PDF,pdf,\n";
+  fs::path named = root_ / "named.pdf";
+  RunResult unnamed = Run(print, {named.string()}, no_print_service);
+  EXPECT_EQ(unnamed.status, 0);
+  EXPECT_EQ(Lines(unnamed.log, "GetSaveFileName").size(), 1u);
+  EXPECT_NE(PdfText(named).find("Ann Archer"), std::string::npos);
 }
 
 }  // namespace
