@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "orders/sort_orders.h"
+#include "orders/table_index.h"
 #include "tables/error.h"
 #include "tables/index/index_cursor.h"
 #include "tables/index/index_file.h"
 #include "tables/sort_keys.h"
-#include "tables/sort_orders.h"
 #include "tables/table.h"
-#include "tables/table_index.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_orders.h"
 

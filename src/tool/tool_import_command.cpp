@@ -2,7 +2,7 @@
 // Match All or the joins given on the command line. A refused source appends nothing.
 #include <cstdlib>
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
 #include "tables/table_layer.h"

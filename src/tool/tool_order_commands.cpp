@@ -2,17 +2,17 @@
 // append-text. Bad input is refused before anything is written.
 #include <sys/stat.h>
 
+#include "formats/text_reader.h"
+#include "orders/sort_orders.h"
+#include "orders/table_bulk.h"
+#include "orders/table_index.h"
+#include "orders/table_text.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
 #include "tables/layouts.h"
-#include "tables/sort_orders.h"
-#include "tables/table_bulk.h"
-#include "tables/table_index.h"
 #include "tables/table_layer.h"
-#include "tables/table_text.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_orders.h"
-#include "transfer/formats/text_reader.h"
 
 namespace rostelle::tool {
 namespace {
