@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <set>
 
+#include "base/ascii.h"
 #include "vcard/vcard_values.h"
 
 namespace rostelle {
@@ -51,24 +52,7 @@ constexpr VcardFieldInfo kFields[kVcardFieldCount] = {
 // Properties that say nothing about the contact once read: left out of the note.
 constexpr std::string_view kDropped[] = {"PRODID", "REV", "VERSION", "X-ROSTELLE-DATE"};
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
-std::string Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                           text.back() == '\n')) {
-    text.remove_suffix(1);
-  }
-  return std::string(text);
-}
+std::string Trim(std::string_view text) { return std::string(TrimAscii(text)); }
 
 // One line of text: line ends become blanks.
 std::string OneLine(std::string_view text) {
@@ -140,7 +124,7 @@ std::string NoteLine(const VcardProperty& p) {
 
 std::string TelValue(const VcardProperty& p) {
   std::string value = OneLine(VcardUnescape(p.value));
-  if (value.size() > 4 && SameNoCase(std::string_view(value).substr(0, 4), "tel:")) {
+  if (value.size() > 4 && EqualsIgnoringCase(std::string_view(value).substr(0, 4), "tel:")) {
     value.erase(0, 4);
   }
   return value;
@@ -288,7 +272,7 @@ VcardContact ContactOfCard(const VcardCard& card, const std::array<std::string, 
         std::string name_of = OneLine(category);
         bool matched = false;
         for (int i = 0; i < 3; ++i) {
-          if (!sublists[i].empty() && SameNoCase(name_of, Trim(sublists[i]))) {
+          if (!sublists[i].empty() && EqualsIgnoringCase(name_of, Trim(sublists[i]))) {
             c.values[static_cast<int>(F::kList1) + i] = "T";
             matched = true;
           }
@@ -426,7 +410,7 @@ void AppendCard(const VcardRecord& r, VcardVersion version, std::string_view uid
   auto type = [v4](std::string_view upper) {
     std::string t(upper);
     if (v4) {
-      for (char& ch : t) ch = Lower(ch);
+      for (char& ch : t) ch = AsciiLower(ch);
     }
     return t;
   };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "base/codepage.h"
 #include "transfer/core/charset.h"
 
@@ -17,27 +18,7 @@ namespace {
 // Properties whose values are pictures, sounds or keys: skipped as they are read.
 constexpr std::string_view kSkippedProperties[] = {"PHOTO", "LOGO", "SOUND", "KEY"};
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Upper(c);
-  return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
+std::string_view TrimBlanks(std::string_view text) { return TrimAscii(text, " \t"); }
 
 // The name part of a line (group, name and parameters) ends at the first ":" outside quotes.
 size_t NameEnd(std::string_view line) {
@@ -56,7 +37,7 @@ std::string PropertyNameOf(std::string_view line) {
   std::string_view head = line.substr(0, end == std::string_view::npos ? line.size() : end);
   size_t dot = head.rfind('.');
   if (dot != std::string_view::npos) head.remove_prefix(dot + 1);
-  return UpperCase(TrimBlanks(head));
+  return AsciiUpperText(TrimBlanks(head));
 }
 
 bool IsSkipped(std::string_view name) {
@@ -101,7 +82,7 @@ bool ParseProperty(std::string_view line, int line_number, VcardProperty* proper
     *why = "line " + std::to_string(line_number) + " has no valid property name";
     return false;
   }
-  property->name = UpperCase(name);
+  property->name = AsciiUpperText(name);
   property->params.clear();
   for (size_t i = 1; i < parts.size(); ++i) {
     std::string_view param = TrimBlanks(parts[i]);
@@ -110,14 +91,14 @@ bool ParseProperty(std::string_view line, int line_number, VcardProperty* proper
     VcardParam p;
     if (equals == std::string_view::npos) {
       // 2.1: a bare value stands for its parameter ("HOME" is a TYPE).
-      std::string value = UpperCase(param);
+      std::string value = AsciiUpperText(param);
       p.name = value == "QUOTED-PRINTABLE" || value == "BASE64" || value == "8BIT" ||
                        value == "7BIT"
                    ? "ENCODING"
                    : "TYPE";
       p.value = std::string(param);
     } else {
-      p.name = UpperCase(TrimBlanks(param.substr(0, equals)));
+      p.name = AsciiUpperText(TrimBlanks(param.substr(0, equals)));
       std::string_view value = TrimBlanks(param.substr(equals + 1));
       std::string unquoted;
       for (char c : value) {
@@ -134,7 +115,7 @@ bool ParseProperty(std::string_view line, int line_number, VcardProperty* proper
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = Upper(c);
+  c = AsciiUpper(c);
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
@@ -155,12 +136,12 @@ std::string ToUtf8(const std::string& value, const std::string& charset) {
 
 bool VcardProperty::HasType(std::string_view type) const {
   for (const VcardParam& p : params) {
-    if (p.name == "PREF" && EqualsNoCase(type, "PREF")) return true;
+    if (p.name == "PREF" && EqualsIgnoringCase(type, "PREF")) return true;
     if (p.name != "TYPE") continue;
     std::string_view rest = p.value;
     while (!rest.empty()) {
       size_t comma = rest.find(',');
-      if (EqualsNoCase(TrimBlanks(rest.substr(0, comma)), type)) return true;
+      if (EqualsIgnoringCase(TrimBlanks(rest.substr(0, comma)), type)) return true;
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
     }
@@ -224,7 +205,7 @@ bool VcardReader::Open(const std::string& path, std::string* problem) {
     std::string_view start = TrimBlanks(line);
     if (start.empty()) continue;
     if (start.substr(0, 3) == "\xEF\xBB\xBF") start.remove_prefix(3);  // a byte-order mark
-    if (!EqualsNoCase(start, "BEGIN:VCARD")) break;
+    if (!EqualsIgnoringCase(start, "BEGIN:VCARD")) break;
     pending_ = "BEGIN:VCARD";
     pending_line_ = line_number_;
     has_pending_ = true;
@@ -284,7 +265,7 @@ bool VcardReader::NextLogical(std::string* line, int* line_number, bool* too_lon
   const size_t name_end = NameEnd(*line);
   const bool quoted_printable =
       name_end != std::string::npos &&
-      UpperCase(std::string_view(*line).substr(0, name_end)).find("QUOTED-PRINTABLE") !=
+      AsciiUpperText(std::string_view(*line).substr(0, name_end)).find("QUOTED-PRINTABLE") !=
           std::string::npos;
   if (skipped && name_end != std::string::npos) line->resize(name_end + 1);
   while (NextPhysical(&physical)) {
@@ -319,7 +300,7 @@ VcardReader::Next VcardReader::Read(VcardCard* card, VcardRefusal* refusal) {
   // To the next card's BEGIN; other lines between cards are not part of any card.
   for (;;) {
     if (!NextLogical(&line, &number, &too_long)) return Next::kEnd;
-    if (EqualsNoCase(TrimBlanks(line), "BEGIN:VCARD")) break;
+    if (EqualsIgnoringCase(TrimBlanks(line), "BEGIN:VCARD")) break;
   }
   *card = VcardCard();
   card->number = ++cards_;
@@ -337,14 +318,14 @@ VcardReader::Next VcardReader::Read(VcardCard* card, VcardRefusal* refusal) {
     }
     std::string_view trimmed = TrimBlanks(line);
     if (trimmed.empty()) continue;
-    if (EqualsNoCase(trimmed, "END:VCARD")) {
+    if (EqualsIgnoringCase(trimmed, "END:VCARD")) {
       if (depth > 0) {
         --depth;
         continue;
       }
       break;
     }
-    if (EqualsNoCase(trimmed, "BEGIN:VCARD") || EqualsNoCase(trimmed, "AGENT:BEGIN:VCARD")) {
+    if (EqualsIgnoringCase(trimmed, "BEGIN:VCARD") || EqualsIgnoringCase(trimmed, "AGENT:BEGIN:VCARD")) {
       ++depth;
       continue;
     }
@@ -367,7 +348,7 @@ VcardReader::Next VcardReader::Read(VcardCard* card, VcardRefusal* refusal) {
       card->version = std::string(TrimBlanks(property.value));
       continue;
     }
-    std::string encoding = UpperCase(property.Param("ENCODING"));
+    std::string encoding = AsciiUpperText(property.Param("ENCODING"));
     if (encoding == "QUOTED-PRINTABLE") property.value = DecodeQuotedPrintable(property.value);
     property.value = ToUtf8(property.value, property.Param("CHARSET"));
     card->properties.push_back(std::move(property));
