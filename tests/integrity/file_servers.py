@@ -6,7 +6,9 @@
 # disk and with an NFS or SMB share's locks simulated (support.SHARE).
 # Usage: file_servers.py PATH-TO-ROSTELLE-TOOL
 import fcntl
+import subprocess
 import threading
+import time
 
 import dbf
 
@@ -119,6 +121,33 @@ class ExclusiveOpen(IntegrityTest):
         self.assertEqual([r['MEMO'] for r in read], [row['MEMO'] for row in rows])
         self.assertEqual(by_dbf, [row['LAST'] for row in rows])
         self.assertEqual(support.snapshot(self.dir)['book.dbf'], before)
+
+    def test_a_pack_refuses_opens_but_not_reads(self):
+        # The real program's exclusive open, held for a while: its rename is delayed.
+        support.require_strace(self)
+        table = self.path('book.dbf')
+        rows = support.make_addressbook(table, RECORDS, memos=False)
+        self.tool_ok('delete', table, '3')
+        renames = 'rename,renameat,renameat2'
+        pack = subprocess.Popen([support.STRACE, '-f', '-qq', '-o', '/dev/null', '-e',
+                                 'trace=' + renames, '-e',
+                                 'inject=%s:delay_enter=3000000' % renames,
+                                 support.TOOL, 'pack', table],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            time.sleep(1.5)
+            dump = support.tool('dump', table, timeout=WAIT)
+            read = support.read_table(table)
+            self.assertIsNone(pack.poll(), 'the pack should still hold the table')
+        finally:
+            out, err = pack.communicate(timeout=60)
+        self.assertEqual(pack.returncode, 0, err)
+        self.assertFalse(dump.timed_out, 'dump waited for the pack')
+        self.assertEqual(dump.returncode, 1, dump)
+        self.assertRegex(dump.err, 'Open error')
+        self.assertEqual([r['LAST'] for r in read], [row['LAST'] for row in rows])
+        after = [r['LAST'] for r in support.read_table(table)]
+        self.assertEqual(after, [row['LAST'] for n, row in enumerate(rows, 1) if n != 3])
 
 
 class EarlierCopies(IntegrityTest):
