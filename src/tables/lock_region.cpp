@@ -22,9 +22,11 @@ constexpr unsigned long kNetworkMagics[] = {
     0x65735546,  // FUSE
 };
 
-// A lock that the flock(2)-over-fcntl emulation or a whole-file fcntl lock puts on the file
-// reaches below the lock region, into the data.
-bool CoversData(const struct flock& lock) { return static_cast<uint64_t>(lock.l_start) < kLockBase; }
+// Whether a lock reaches below the lock region into the data: a whole-file fcntl lock, or flock
+// as the NFS and SMB clients emulate it.
+bool CoversData(const struct flock& lock) {
+  return static_cast<uint64_t>(lock.l_start) < kLockBase;
+}
 
 struct flock Describe(short type, uint64_t start, uint64_t length) {
   struct flock lock = {};
