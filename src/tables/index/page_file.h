@@ -123,7 +123,7 @@ class PageFile {
   void Unlock() const;
 
  private:
-  bool TryLock(LockKind kind) const;         // false with errno when taken elsewhere
+  bool TryLock(LockKind kind) const;                // false with errno when taken elsewhere
   bool SetLock(short type, uint64_t offset) const;  // one byte, without waiting
 
   int fd_ = -1;
