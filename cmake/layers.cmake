@@ -8,12 +8,12 @@
 set(ROSTELLE_LAYERS core render platform resources state shell_support services form subsystems
     dispatch program)
 # Pure C++, no Qt: settings files and code pages, the string table, the tables and their index
-# files, the filter language, the text formats, the sort orders and bulk operations, the readers
+# files, the filter language, the text formats, vCard files, the sort orders and bulk operations, the readers
 # of help, the error texts, and the pure parts of the subsystems, the tool and the engine.
 set(ROSTELLE_LAYER_core rostelle_profile rostelle_printer_address rostelle_charset rostelle_strings
     rostelle_help
-    rostelle_tables rostelle_index rostelle_expr rostelle_formats rostelle_orders rostelle_error_text
-    rostelle_select_core rostelle_transfer_core rostelle_print_core rostelle_tableview_grid
+    rostelle_tables rostelle_index rostelle_expr rostelle_formats rostelle_vcard rostelle_orders
+    rostelle_error_text rostelle_select_core rostelle_transfer_core rostelle_print_core rostelle_tableview_grid
     rostelle_label_styles rostelle_tool_commands rostelle_engine_core)
 # The report engine's renderer and outputs, on Qt Gui but not the platform layer.
 set(ROSTELLE_LAYER_render rostelle_engine_render)
