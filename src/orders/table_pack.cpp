@@ -15,6 +15,7 @@
 #include "orders/bulk_support.h"
 #include "tables/dbf_header.h"
 #include "tables/file_io.h"
+#include "tables/lock_region.h"
 #include "tables/temp_file.h"
 
 namespace rostelle {
@@ -161,8 +162,10 @@ bool Rewrite(Table& table, Keep keep, const char* operation) {
     return Fail(kEgWrite, "Write error", out.path(), errno, operation);
   }
   // Held until the table is reopened: whoever opens the new file first is refused.
-  if (!FlockNoWait(out.fd(), FileLockKind::kExclusive)) {
-    return Fail(kEgWrite, "Write error", out.path(), errno, operation);
+  OpenLock hold;
+  if (hold.Take(out.fd(), OpenMode::kExclusive) != OpenLockOutcome::kHeld) {
+    return Fail(kEgWrite, "Write error", out.path(), hold.err() ? hold.err() : EWOULDBLOCK,
+                operation);
   }
   if (::rename(out.path().c_str(), path.c_str()) != 0) {
     return Fail(kEgWrite, "Rename error", path, errno, operation);

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "base/ascii.h"
-#include "form/mailing_name.h"
 #include "orders/table_append.h"
 #include "orders/table_bulk.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
+#include "tables/mailing_name.h"
 #include "transfer/core/code_pages.h"
 #include "transfer/core/temporary_table.h"
 
