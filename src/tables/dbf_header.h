@@ -47,7 +47,7 @@ inline constexpr uint8_t kLanguageDriver437 = 0x01;
 inline constexpr int kMaxFields = 255;
 
 // The memo flavour a table's version byte announces.
-enum class MemoKind { kNone, kDbase3, kDbase4 };
+enum class MemoKind { kNone, kDbase3, kDbase4, kFoxPro };  // kFoxPro: read only (xbase_dialect.h)
 
 struct DbfHeader {
   uint8_t version = kVersionDbase3;
