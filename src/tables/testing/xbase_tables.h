@@ -1,9 +1,8 @@
 // Test helpers: the files of the other xBase programs built byte by byte from their documented
-// layouts (tables/xbase_dialect.h, tables/memo_file.h), for the tests of the readers.
+// layouts (tables/xbase_dialect.h, tables/memo_file.h), for the tests and the fuzz target of the
+// readers.
 #ifndef ROSTELLE_TABLES_TESTING_XBASE_TABLES_H_
 #define ROSTELLE_TABLES_TESTING_XBASE_TABLES_H_
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
@@ -49,7 +48,8 @@ struct StoredField {
 };
 
 // A table file: the fixed part, the descriptors in the dialect's size, the terminator, and for
-// Visual FoxPro the backlink; then the records (each given without its deleted flag).
+// Visual FoxPro the backlink; then the records (each given without its deleted flag, each as long
+// as the fields).
 inline std::string TableBytes(uint8_t version, const std::vector<StoredField>& fields,
                               const std::vector<std::string>& records, char encrypted = 0) {
   const bool dbase7 = version == 0x04 || version == 0x8C;
@@ -88,7 +88,6 @@ inline std::string TableBytes(uint8_t version, const std::vector<StoredField>& f
   out.push_back('\x0D');
   out.resize(header_length, '\0');
   for (const std::string& r : records) {
-    EXPECT_EQ(r.size() + 1, static_cast<size_t>(record_length)) << "a record of the fixture";
     out += " " + r;
   }
   out.push_back('\x1A');
