@@ -88,6 +88,15 @@ inline uint16_t ReadLe16(const char* p) {
   const auto* u = reinterpret_cast<const unsigned char*>(p);
   return static_cast<uint16_t>(u[0] | (u[1] << 8));
 }
+// The FoxPro memo file keeps its numbers big-endian.
+inline uint32_t ReadBe32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return (static_cast<uint32_t>(u[0]) << 24) | (u[1] << 16) | (u[2] << 8) | u[3];
+}
+inline uint16_t ReadBe16(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<uint16_t>((u[0] << 8) | u[1]);
+}
 void AppendLe32(std::string* out, uint32_t value);
 void AppendLe16(std::string* out, uint16_t value);
 

@@ -17,14 +17,6 @@ constexpr char kDbase4Signature[4] = {'\xFF', '\xFF', '\x08', '\x00'};
 constexpr size_t kDbase4BlockHeader = 8;
 constexpr size_t kFoxProBlockHeader = 8;  // type and length, big-endian
 
-uint32_t ReadBe32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return (static_cast<uint32_t>(u[0]) << 24) | (u[1] << 16) | (u[2] << 8) | u[3];
-}
-uint16_t ReadBe16(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<uint16_t>((u[0] << 8) | u[1]);
-}
 constexpr size_t kReadChunk = 4096;
 
 }  // namespace
