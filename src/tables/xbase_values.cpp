@@ -47,16 +47,24 @@ void PutRight(std::string_view text, char* out, int width) {
   std::memcpy(out + width - text.size(), text.data(), text.size());
 }
 
-void PutInteger(int64_t value, char* out, int width) { PutRight(std::to_string(value), out, width); }
+void PutInteger(int64_t value, char* out, int width) {
+  char text[24];
+  const auto made = std::to_chars(text, text + sizeof text, value);
+  PutRight(std::string_view(text, static_cast<size_t>(made.ptr - text)), out, width);
+}
 
 // Ten-thousandths as a number with four decimals.
 void PutCurrency(int64_t value, char* out, int width) {
-  const bool negative = value < 0;
-  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value)
-                                      : static_cast<uint64_t>(value);
-  std::string fraction = std::to_string(magnitude % 10000);
-  fraction.insert(0, 4 - fraction.size(), '0');
-  PutRight((negative ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction, out, width);
+  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value)
+                                       : static_cast<uint64_t>(value);
+  char text[32];
+  char* at = text;
+  if (value < 0) *at++ = '-';
+  at = std::to_chars(at, text + sizeof text, magnitude / 10000).ptr;
+  *at++ = '.';
+  uint64_t fraction = magnitude % 10000;
+  for (int i = 3; i >= 0; --i, fraction /= 10) at[i] = static_cast<char>('0' + fraction % 10);
+  PutRight(std::string_view(text, static_cast<size_t>(at + 4 - text)), out, width);
 }
 
 // The shortest text that reads back as `value`: plain digits where they fit, else exponent form.
