@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-# Tables of the other xBase programs as sources: the dbf package writes dBASE III, FoxPro and
-# Visual FoxPro tables, dbfread reads them, and the tool's dump must show every field as dbfread
-# reads it (the general, picture and null-flags fields left out); an import into an Address Book
-# converts each field type by the table of the matched import, and a write is refused by name.
+# Tables of the other xBase programs as sources: the dbf package writes dBASE III, Clipper,
+# FoxPro and Visual FoxPro tables, dbfread reads them, and the tool's dump must show every field
+# as dbfread reads it (the general, picture and null-flags fields left out); an import into an
+# Address Book converts each field type by the table of the matched import, and a write to a
+# FoxPro or Visual FoxPro table is refused by name.
 # Usage: read_other_xbase.py PATH-TO-ROSTELLE-TOOL
 import datetime
 import decimal
@@ -22,6 +23,9 @@ LAYOUTS = {
     'db3': ('FIRST C(13); LAST C(18); USER1 N(8,2); USER2 F(10,3); LIST1 L; DATE D; MEMO M',
             [('Ann', 'Lee', 12.5, -0.125, True, datetime.date(2024, 2, 29), 'one\r\ntwo'),
              ('Bob', 'Ray', -3, 0, False, None, '')]),
+    'clp': ('FIRST C(13); LAST C(18); USER1 N(10,4); LIST1 L; DATE D; MEMO M',
+            [('Ann', 'Lee', -12.0625, False, datetime.date(2000, 2, 29), 'clipper\r\nmemo'),
+             ('Bob', 'Ray', 0, True, None, '')]),
     'fp': ('FIRST C(13); LAST C(18); USER1 F(12,4); USER2 N(6,0); LIST1 L; DATE D; MEMO M; '
            'PICT G',
            [('Ann', 'Lee', 12.5, 7, True, datetime.date(1999, 12, 31),
@@ -126,7 +130,7 @@ def main():
                     failures.append('%s imported %s: %r, wanted %r'
                                     % (kind, name, got.get(name), value))
 
-            if kind != 'db3':
+            if kind in ('fp', 'vfp'):
                 refused = run('append', path, 'FIRST=Eve')
                 if refused.returncode == 0 or 'read only as a source' not in refused.stderr:
                     failures.append('%s written: %r' % (kind, refused.stderr))
