@@ -31,14 +31,15 @@ class BenchTables {
       native.push_back(name + Right(std::to_string(i), 11) + Right("12.3400", 21) + "20210304" +
                        Right(std::to_string(i / 8.0), 24));
     }
-    Write(fox_, testing::TableBytes(0x30, {{"NAME", 'C', 20}, {"N", 'I', 4},
-                                                        {"Y", 'Y', 8}, {"T", 'T', 8},
-                                                        {"B", 'B', 8}},
-                                                 fox));
-    Write(native_, testing::TableBytes(0x03, {{"NAME", 'C', 20}, {"N", 'N', 11},
-                                                           {"Y", 'N', 21, 4}, {"T", 'D', 8},
-                                                           {"B", 'N', 24}},
-                                                    native));
+    Write(fox_,
+          testing::TableBytes(
+              0x30, {{"NAME", 'C', 20}, {"N", 'I', 4}, {"Y", 'Y', 8}, {"T", 'T', 8}, {"B", 'B', 8}},
+              fox));
+    Write(native_,
+          testing::TableBytes(
+              0x03,
+              {{"NAME", 'C', 20}, {"N", 'N', 11}, {"Y", 'N', 21, 4}, {"T", 'D', 8}, {"B", 'N', 24}},
+              native));
   }
   const std::string& fox() const { return fox_; }
   const std::string& native() const { return native_; }

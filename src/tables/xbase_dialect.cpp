@@ -17,14 +17,19 @@ constexpr const char kRefusalSubsystem[] = "XBASE";
 XbaseDialect DialectOfVersion(uint8_t version) {
   switch (version) {
     case 0xF5:
-    case 0xFB: return XbaseDialect::kFoxPro;
+    case 0xFB:
+      return XbaseDialect::kFoxPro;
     case 0x30:
     case 0x31:
-    case 0x32: return XbaseDialect::kVisualFoxPro;
+    case 0x32:
+      return XbaseDialect::kVisualFoxPro;
     case 0x04:
-    case 0x8C: return XbaseDialect::kDbase7;
-    case kVersionDbase4Memo: return XbaseDialect::kDbase4;
-    default: return XbaseDialect::kNone;
+    case 0x8C:
+      return XbaseDialect::kDbase7;
+    case kVersionDbase4Memo:
+      return XbaseDialect::kDbase4;
+    default:
+      return XbaseDialect::kNone;
   }
 }
 
@@ -44,7 +49,7 @@ struct TypeRule {
   int stored_width;  // 0: any from 1 to 254
   ValueCoding coding;
   FieldType type;
-  int width;         // 0: the stored width
+  int width;  // 0: the stored width
   bool hidden;
 };
 
@@ -94,10 +99,14 @@ const TypeRule* FindRule(const TypeRule (&rules)[N], char letter) {
 const TypeRule* RuleFor(XbaseDialect dialect, char letter) {
   if (const TypeRule* rule = FindRule(kCommonRules, letter)) return rule;
   switch (dialect) {
-    case XbaseDialect::kFoxPro: return FindRule(kFoxProRules, letter);
-    case XbaseDialect::kVisualFoxPro: return FindRule(kVisualFoxProRules, letter);
-    case XbaseDialect::kDbase7: return FindRule(kDbase7Rules, letter);
-    default: return nullptr;
+    case XbaseDialect::kFoxPro:
+      return FindRule(kFoxProRules, letter);
+    case XbaseDialect::kVisualFoxPro:
+      return FindRule(kVisualFoxProRules, letter);
+    case XbaseDialect::kDbase7:
+      return FindRule(kDbase7Rules, letter);
+    default:
+      return nullptr;
   }
 }
 
@@ -116,8 +125,8 @@ std::string TablePhrase(XbaseDialect dialect) {
 // The descriptors from `first` on, `size` bytes each, up to the terminator; false (with
 // *problem) when the header ends before it.
 bool ReadDescriptors(std::string_view bytes, size_t header_length, size_t first, size_t size,
-                     size_t name_size, size_t type_at, size_t width_at, std::vector<StoredField>* out,
-                     std::string* problem) {
+                     size_t name_size, size_t type_at, size_t width_at,
+                     std::vector<StoredField>* out, std::string* problem) {
   size_t pos = first;
   for (; pos < header_length && bytes[pos] != kDbfTerminator; pos += size) {
     if (pos + size > header_length) break;
@@ -155,11 +164,16 @@ bool ReadDescriptors(std::string_view bytes, size_t header_length, size_t first,
 
 const char* DialectName(XbaseDialect dialect) {
   switch (dialect) {
-    case XbaseDialect::kDbase4: return "dBASE IV";
-    case XbaseDialect::kFoxPro: return "FoxPro";
-    case XbaseDialect::kVisualFoxPro: return "Visual FoxPro";
-    case XbaseDialect::kDbase7: return "dBASE 7";
-    case XbaseDialect::kNone: break;
+    case XbaseDialect::kDbase4:
+      return "dBASE IV";
+    case XbaseDialect::kFoxPro:
+      return "FoxPro";
+    case XbaseDialect::kVisualFoxPro:
+      return "Visual FoxPro";
+    case XbaseDialect::kDbase7:
+      return "dBASE 7";
+    case XbaseDialect::kNone:
+      break;
   }
   return "dBASE";
 }
@@ -172,8 +186,8 @@ bool DialectFeatureRefused(std::string_view bytes, std::string* problem) {
   return true;
 }
 
-DialectStatus ParseDialectHeader(std::string_view bytes, DbfHeader* header,
-                                 DialectLayout* layout, std::string* problem) {
+DialectStatus ParseDialectHeader(std::string_view bytes, DbfHeader* header, DialectLayout* layout,
+                                 std::string* problem) {
   *header = DbfHeader();
   *layout = DialectLayout();
   if (bytes.size() < static_cast<size_t>(kDbfPrefixSize)) return DialectStatus::kNotForeign;
@@ -238,7 +252,9 @@ DialectStatus ParseDialectHeader(std::string_view bytes, DbfHeader* header,
       layout->null_flags_width = f.width;
       continue;
     }
-    if (rule->hidden || (f.flags & kVfpSystemField) != 0) continue;
+    const bool system_field =
+        dialect == XbaseDialect::kVisualFoxPro && (f.flags & kVfpSystemField) != 0;
+    if (rule->hidden || system_field) continue;
     FieldDescriptor d;
     d.name = f.name;
     d.type = rule->type;
@@ -273,9 +289,9 @@ ErrorRecord DialectRefusal(const std::string& path, const std::string& phrase,
   ErrorRecord record;
   record.gen_code = kEgUnsupported;
   record.sub_system = kRefusalSubsystem;
-  record.description = path + " is " + phrase +
-                       (opened_for_writing ? ", which is read only as a source"
-                                           : ", which cannot be imported");
+  record.description =
+      path + " is " + phrase +
+      (opened_for_writing ? ", which is read only as a source" : ", which cannot be imported");
   return record;
 }
 

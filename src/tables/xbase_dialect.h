@@ -100,8 +100,8 @@ enum class DialectStatus {
 // Reads the header of a foreign table from its first bytes (the whole header, as for
 // ParseDbfHeader). For kRefused, *problem is a phrase such as "a Visual FoxPro table with
 // encrypted data"; for kMalformed a corruption as ParseDbfHeader gives it.
-DialectStatus ParseDialectHeader(std::string_view bytes, DbfHeader* header,
-                                 DialectLayout* layout, std::string* problem);
+DialectStatus ParseDialectHeader(std::string_view bytes, DbfHeader* header, DialectLayout* layout,
+                                 std::string* problem);
 
 // The dialects DbfFile reads as they are (dBASE IV) can still carry a feature that is not read:
 // true with the phrase in *problem.

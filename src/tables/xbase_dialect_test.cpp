@@ -1,6 +1,8 @@
 // Tables of the other xBase programs built byte by byte from their documented layouts (dBASE 7,
 // FoxPro 2 and FoxBASE with .FPT memos, Visual FoxPro with varchar and null flags, dBASE IV),
 // read through the table layer; the dialects' features that are not read are refused by name.
+#include "tables/xbase_dialect.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "tables/table.h"
 #include "tables/testing/temp_dir.h"
 #include "tables/testing/xbase_tables.h"
-#include "tables/xbase_dialect.h"
 
 namespace rostelle {
 namespace {
@@ -29,8 +30,7 @@ class DialectTest : public ::testing::Test {
  protected:
   // Writes the table (and its memo file) and opens it read-only; the error raised, if any.
   std::optional<ErrorRecord> Open(const std::string& table, const std::string& memo_name = "",
-                                  const std::string& memo = "",
-                                  Access access = Access::kReadOnly) {
+                                  const std::string& memo = "", Access access = Access::kReadOnly) {
     WriteFile(path_, table);
     if (!memo_name.empty()) WriteFile(dir_.File(memo_name), memo);
     try {
@@ -62,7 +62,7 @@ TEST_F(DialectTest, Dbase7ReadsLongNamesBinaryNumbersTimestampsAndMemos) {
   const std::string long_name = "CONTACT_NAME_OF_THIRTY_ONE_CHAR";
   ASSERT_EQ(long_name.size(), 31u);
   const std::vector<StoredField> fields = {
-      {long_name, 'C', 12}, {"Visits", 'I', 4}, {"ID", '+', 4}, {"BALANCE", 'O', 8, 2},
+      {long_name, 'C', 12}, {"Visits", 'I', 4}, {"ID", '+', 4},     {"BALANCE", 'O', 8, 2},
       {"SEEN", '@', 8},     {"NOTES", 'M', 10}, {"PHOTO", 'B', 10}, {"ACTIVE", 'L', 1}};
   // 2021-03-04 05:06:07 is day 737852 after 0001-01-01.
   const double seen = 737852.0 * 86400000 + 18367000;
@@ -76,7 +76,7 @@ TEST_F(DialectTest, Dbase7ReadsLongNamesBinaryNumbersTimestampsAndMemos) {
             std::nullopt);
   EXPECT_EQ(table_.file().dialect(), XbaseDialect::kDbase7);
   EXPECT_EQ(Names(), (std::vector<std::string>{long_name, "Visits", "ID", "BALANCE", "SEEN",
-                                                "NOTES", "ACTIVE"}));
+                                               "NOTES", "ACTIVE"}));
   EXPECT_EQ(table_.RecordCount(), 2u);
   EXPECT_EQ(Text(1), "Ann Lee");
   EXPECT_EQ(Text(2), "42");
@@ -93,8 +93,9 @@ TEST_F(DialectTest, Dbase7ReadsLongNamesBinaryNumbersTimestampsAndMemos) {
 }
 
 TEST_F(DialectTest, FoxProMemosFollowTheirBlockSize) {
-  const std::vector<StoredField> fields = {{"NAME", 'C', 8}, {"AMOUNT", 'F', 10, 2},
-                                           {"NOTES", 'M', 10}, {"LOGO", 'G', 10}};
+  // Offset 18 of a descriptor is reserved in FoxPro 2: a stray value there hides no field.
+  const std::vector<StoredField> fields = {
+      {"NAME", 'C', 8, 0, 0x01}, {"AMOUNT", 'F', 10, 2}, {"NOTES", 'M', 10}, {"LOGO", 'G', 10}};
   const std::string long_text(300, 'x');
   struct Case {
     uint8_t version;
@@ -102,8 +103,8 @@ TEST_F(DialectTest, FoxProMemosFollowTheirBlockSize) {
   } cases[] = {{0xF5, 64}, {0xFB, 100}, {0xF5, 512}};
   for (const Case& c : cases) {
     const std::string fpt = FptBytes(c.block_size, 8, {long_text, "second"});
-    const uint32_t second = 8 + static_cast<uint32_t>((8 + long_text.size() + c.block_size - 1) /
-                                                      c.block_size);
+    const uint32_t second =
+        8 + static_cast<uint32_t>((8 + long_text.size() + c.block_size - 1) / c.block_size);
     const std::vector<std::string> records = {
         Padded("Ann", 8) + "     12.50" + "         8" + "         9",
         Padded("Bob", 8) + "     -1.00" + Padded("", 10 - std::to_string(second).size()) +
@@ -122,8 +123,9 @@ TEST_F(DialectTest, FoxProMemosFollowTheirBlockSize) {
 TEST_F(DialectTest, VisualFoxProVarcharsAndNullFlags) {
   // Bits: NICK length 0, NICK null 1, RAW length 2, SCORE null 3, WHEN null 4.
   const std::vector<StoredField> fields = {
-      {"NICK", 'V', 10, 0, 0x02}, {"RAW", 'Q', 4}, {"SCORE", 'I', 4, 0, 0x02},
-      {"WHEN", 'T', 8, 0, 0x02},  {"PRICE", 'Y', 8}, {"RATIO", 'B', 8, 3},
+      {"NICK", 'V', 10, 0, 0x02}, {"RAW", 'Q', 4},
+      {"SCORE", 'I', 4, 0, 0x02}, {"WHEN", 'T', 8, 0, 0x02},
+      {"PRICE", 'Y', 8},          {"RATIO", 'B', 8, 3},
       {"NOTE", 'M', 4},           {"_NullFlags", '0', 1, 0, 0x05}};
   auto record = [](std::string nick, std::string raw, int score, uint32_t day, int64_t price,
                    double ratio, uint32_t memo, uint8_t flags) {
@@ -138,8 +140,8 @@ TEST_F(DialectTest, VisualFoxProVarcharsAndNullFlags) {
   };
   ASSERT_EQ(Open(TableBytes(0x32, fields, records), "t.fpt", FptBytes(64, 8, {"vfp memo"})),
             std::nullopt);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"NICK", "RAW", "SCORE", "WHEN", "PRICE", "RATIO",
-                                                "NOTE"}));
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"NICK", "RAW", "SCORE", "WHEN", "PRICE", "RATIO", "NOTE"}));
   EXPECT_EQ(table_.FieldBytes(1), Padded("Ann", 10));
   EXPECT_EQ(table_.FieldBytes(2), Padded("ab", 4));
   EXPECT_EQ(Text(3), "42");
@@ -183,10 +185,11 @@ TEST_F(DialectTest, UnreadableFeaturesAreRefusedByName) {
        " is a dBASE IV table with encrypted data, which cannot be imported"},
       {"encrypted dBASE 7", TableBytes(0x04, plain, one, 1), Access::kReadOnly,
        " is a dBASE 7 table with encrypted data, which cannot be imported"},
-      {"unknown type", TableBytes(0x30, {{"NAME", 'C', 6}, {"BLOB", 'X', 4}},
-                                  {Padded("Ann", 6) + "abcd"}),
-       Access::kReadOnly, " is a Visual FoxPro table with field BLOB of type X, which cannot be "
-                          "imported"},
+      {"unknown type",
+       TableBytes(0x30, {{"NAME", 'C', 6}, {"BLOB", 'X', 4}}, {Padded("Ann", 6) + "abcd"}),
+       Access::kReadOnly,
+       " is a Visual FoxPro table with field BLOB of type X, which cannot be "
+       "imported"},
       {"written to", TableBytes(0xF5, plain, one), Access::kReadWrite,
        " is a FoxPro table, which is read only as a source"},
       {"bad width", TableBytes(0x31, {{"N", 'I', 5}}, {"12345"}), Access::kReadOnly, ""},

@@ -55,8 +55,8 @@ void PutInteger(int64_t value, char* out, int width) {
 
 // Ten-thousandths as a number with four decimals.
 void PutCurrency(int64_t value, char* out, int width) {
-  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value)
-                                       : static_cast<uint64_t>(value);
+  const uint64_t magnitude =
+      value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   char text[32];
   char* at = text;
   if (value < 0) *at++ = '-';

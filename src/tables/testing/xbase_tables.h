@@ -71,8 +71,7 @@ inline std::string TableBytes(uint8_t version, const std::vector<StoredField>& f
     record_length += f.width;
   }
   std::string prefix_tail = dbase7 ? std::string(36, '\0') : std::string();
-  const size_t header_length =
-      32 + prefix_tail.size() + descriptors.size() + 1 + (vfp ? 263 : 0);
+  const size_t header_length = 32 + prefix_tail.size() + descriptors.size() + 1 + (vfp ? 263 : 0);
   std::string out;
   out.push_back(static_cast<char>(version));
   out += std::string("\x7C\x03\x04", 3);
@@ -95,16 +94,15 @@ inline std::string TableBytes(uint8_t version, const std::vector<StoredField>& f
 }
 
 // A .FPT memo file of `block_size` holding `texts` from block `first` on, one block run each.
-inline std::string FptBytes(int block_size, uint32_t first,
-                            const std::vector<std::string>& texts) {
+inline std::string FptBytes(int block_size, uint32_t first, const std::vector<std::string>& texts) {
   std::string blocks;
   for (const std::string& text : texts) {
     std::string b = Be(1, 4) + Be(text.size(), 4) + text;
     b.resize((b.size() + block_size - 1) / block_size * block_size, '\0');
     blocks += b;
   }
-  std::string out = Be(first + blocks.size() / block_size, 4) + std::string(2, '\0') +
-                    Be(block_size, 2);
+  std::string out =
+      Be(first + blocks.size() / block_size, 4) + std::string(2, '\0') + Be(block_size, 2);
   out.resize(static_cast<size_t>(first) * block_size, '\0');
   return out + blocks;
 }
