@@ -1,0 +1,52 @@
+// What the duplicate finder knows of one Address Book record: its name, address, phones and
+// company in the normal forms of contact_text.h, taken once from the stored bytes, and the
+// fingerprint that names the record in remembered "not duplicates" pairs.
+#ifndef ROSTELLE_DUPLICATES_CONTACT_KEY_H_
+#define ROSTELLE_DUPLICATES_CONTACT_KEY_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/field.h"
+
+namespace rostelle {
+
+// Field positions of the Address Book layout the finder reads.
+namespace abx {
+inline constexpr int kFirst = 2;
+inline constexpr int kLast = 4;
+inline constexpr int kCompany = 8;
+inline constexpr int kAddress1 = 9;
+inline constexpr int kAddress2 = 10;
+inline constexpr int kPostcode = 13;
+inline constexpr int kPhoneHome = 15;
+inline constexpr int kPhoneCar = 18;
+inline constexpr int kMemo = 25;
+}  // namespace abx
+
+struct ContactKey {
+  uint32_t recno = 0;
+  std::string first;    // folded, words joined by blanks
+  std::string last;     // folded, without blanks ("O'Brien" -> "obrien")
+  const std::vector<uint32_t>* first_groups = nullptr;  // nickname groups, null when unknown
+  std::string postcode;  // PostcodeKey
+  uint32_t house = 0;    // of ADDRESS1
+  std::string street;    // ADDRESS1 and ADDRESS2 folded
+  std::string company;   // folded
+  std::array<uint64_t, 4> phones{};  // PhoneKey of the four phone fields
+  uint64_t fingerprint = 0;
+};
+
+// The key of a stored Address Book record (deleted flag first) of `format`.
+ContactKey MakeContactKey(const RecordFormat& format, std::string_view record, uint32_t recno);
+
+// A 64-bit hash of the record's bytes after the deleted flag, memo references left out: the
+// same record keeps it while nobody changes it, whatever its number.
+uint64_t RecordFingerprint(const RecordFormat& format, std::string_view record);
+
+}  // namespace rostelle
+
+#endif  // ROSTELLE_DUPLICATES_CONTACT_KEY_H_
