@@ -1,6 +1,9 @@
 // Taking the finder's key from a stored record.
 #include "duplicates/contact_key.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "duplicates/contact_text.h"
 #include "duplicates/nicknames.h"
 
@@ -18,6 +21,12 @@ constexpr uint64_t kFnvPrime = 1099511628211ull;
 
 }  // namespace
 
+uint32_t SoundCode(std::string_view folded) {
+  uint32_t code = 0;
+  for (char c : PhoneticKey(folded)) code = code << 8 | static_cast<unsigned char>(c);
+  return code;
+}
+
 ContactKey MakeContactKey(const RecordFormat& format, std::string_view record, uint32_t recno) {
   ContactKey key;
   key.recno = recno;
@@ -26,7 +35,9 @@ ContactKey MakeContactKey(const RecordFormat& format, std::string_view record, u
   for (char c : last) {
     if (c != ' ') key.last.push_back(c);
   }
+  key.last_sound = SoundCode(key.last);
   key.first_groups = Nicknames().Groups(key.first);
+  key.last_groups = Nicknames().Groups(key.last);
   key.postcode = PostcodeKey(Field(format, record, abx::kPostcode));
   std::string_view address1 = Field(format, record, abx::kAddress1);
   key.house = HouseNumber(address1);
@@ -36,7 +47,12 @@ ContactKey MakeContactKey(const RecordFormat& format, std::string_view record, u
     if (!key.street.empty()) key.street.push_back(' ');
     key.street += address2;
   }
-  key.company = FoldText(Field(format, record, abx::kCompany));
+  std::string company = FoldText(Field(format, record, abx::kCompany));
+  if (!company.empty()) {
+    uint64_t hash = kFnvOffset;
+    for (char c : company) hash = (hash ^ static_cast<unsigned char>(c)) * kFnvPrime;
+    key.company = hash | 1;
+  }
   for (int i = 0; i < 4; ++i) {
     key.phones[static_cast<size_t>(i)] = PhoneKey(Field(format, record, abx::kPhoneHome + i));
   }
@@ -45,20 +61,24 @@ ContactKey MakeContactKey(const RecordFormat& format, std::string_view record, u
 }
 
 uint64_t RecordFingerprint(const RecordFormat& format, std::string_view record) {
-  uint64_t hash = kFnvOffset;
-  size_t skip_from = 0;
-  size_t skip_to = 0;
+  std::string bytes(record.substr(record.empty() ? 0 : 1));
   for (const FieldSlot& slot : format.fields()) {
-    if (slot.desc.type == FieldType::kMemo) {
-      skip_from = slot.offset;
-      skip_to = slot.offset + slot.desc.width;
+    if (slot.desc.type == FieldType::kMemo && slot.offset >= 1 &&
+        static_cast<size_t>(slot.offset + slot.desc.width) <= record.size()) {
+      std::fill_n(bytes.begin() + (slot.offset - 1), slot.desc.width, ' ');
     }
   }
-  for (size_t i = 1; i < record.size(); ++i) {
-    if (i >= skip_from && i < skip_to) continue;
-    hash = (hash ^ static_cast<unsigned char>(record[i])) * kFnvPrime;
+  // Eight bytes a step, then the tail: the record is long and every record is hashed.
+  uint64_t hash = kFnvOffset ^ bytes.size();
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, 8);
+    hash = (hash ^ word) * kFnvPrime;
+    hash ^= hash >> 29;
   }
-  return hash;
+  for (; i < bytes.size(); ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * kFnvPrime;
+  return hash ^ (hash >> 32);
 }
 
 }  // namespace rostelle

@@ -31,14 +31,19 @@ struct ContactKey {
   uint32_t recno = 0;
   std::string first;    // folded, words joined by blanks
   std::string last;     // folded, without blanks ("O'Brien" -> "obrien")
+  uint32_t last_sound = 0;  // SoundCode of `last`
   const std::vector<uint32_t>* first_groups = nullptr;  // nickname groups, null when unknown
+  const std::vector<uint32_t>* last_groups = nullptr;   // of `last` as a first name
   std::string postcode;  // PostcodeKey
   uint32_t house = 0;    // of ADDRESS1
   std::string street;    // ADDRESS1 and ADDRESS2 folded
-  std::string company;   // folded
+  uint64_t company = 0;  // a hash of the folded company, 0 for none
   std::array<uint64_t, 4> phones{};  // PhoneKey of the four phone fields
   uint64_t fingerprint = 0;
 };
+
+// The phonetic key of a folded name packed in four bytes (0 for none), as keys store it.
+uint32_t SoundCode(std::string_view folded);
 
 // The key of a stored Address Book record (deleted flag first) of `format`.
 ContactKey MakeContactKey(const RecordFormat& format, std::string_view record, uint32_t recno);

@@ -50,9 +50,13 @@ char SoundCode(char c) {
   }
 }
 
-constexpr std::array<std::string_view, 16> kStreetTypes = {
-    "street", "st", "road", "rd", "avenue", "ave", "lane", "ln", "drive", "dr",
-    "close", "way", "place", "pl", "court", "ct"};
+// Street types written out and their usual short forms, each with the form compared.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 22> kStreetTypes = {{
+    {"street", "st"}, {"road", "rd"}, {"avenue", "ave"}, {"av", "ave"}, {"lane", "ln"},
+    {"drive", "dr"}, {"close", "cl"}, {"place", "pl"}, {"court", "ct"}, {"crescent", "cres"},
+    {"cresc", "cres"}, {"grove", "gr"}, {"gardens", "gdns"}, {"gdn", "gdns"}, {"terrace", "ter"},
+    {"terr", "ter"}, {"square", "sq"}, {"boulevard", "blvd"}, {"parkway", "pkwy"},
+    {"highway", "hwy"}, {"mount", "mt"}, {"saint", "st"}}};
 
 }  // namespace
 
@@ -143,7 +147,12 @@ std::vector<std::string_view> StreetWords(std::string_view folded) {
   std::vector<std::string_view> words;
   for (std::string_view w : Words(folded)) {
     if (w[0] >= '0' && w[0] <= '9') continue;
-    if (std::find(kStreetTypes.begin(), kStreetTypes.end(), w) != kStreetTypes.end()) continue;
+    for (const auto& [long_form, short_form] : kStreetTypes) {
+      if (w == long_form) {
+        w = short_form;
+        break;
+      }
+    }
     words.push_back(w);
   }
   return words;
@@ -165,12 +174,33 @@ double WordOverlap(const std::vector<std::string_view>& a, const std::vector<std
   return static_cast<double>(found) / static_cast<double>(small.size());
 }
 
+bool WithinOneEdit(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  if (b.size() - a.size() > 1) return false;
+  size_t i = 0;
+  while (i < a.size() && a[i] == b[i]) ++i;
+  if (i == a.size()) return true;  // equal, or one letter added at the end
+  if (a.size() == b.size()) {
+    if (a.substr(i + 1) == b.substr(i + 1)) return true;  // one letter changed
+    return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+           a.substr(i + 2) == b.substr(i + 2);  // two swapped
+  }
+  return a.substr(i) == b.substr(i + 1);  // one letter added
+}
+
 int EditDistance(std::string_view a, std::string_view b, int limit) {
   int n = static_cast<int>(a.size());
   int m = static_cast<int>(b.size());
   if (std::abs(n - m) > limit) return limit + 1;
-  // Three rows of the optimal-string-alignment table.
-  std::vector<int> two(m + 1), one(m + 1), row(m + 1);
+  // Three rows of the optimal-string-alignment table; names fit the fixed rows, longer texts
+  // are cut to them.
+  constexpr int kMax = 63;
+  n = std::min(n, kMax);
+  m = std::min(m, kMax);
+  int rows[3][kMax + 1];
+  int* two = rows[0];
+  int* one = rows[1];
+  int* row = rows[2];
   for (int j = 0; j <= m; ++j) one[j] = j;
   for (int i = 1; i <= n; ++i) {
     row[0] = i;
@@ -185,8 +215,10 @@ int EditDistance(std::string_view a, std::string_view b, int limit) {
       best = std::min(best, v);
     }
     if (best > limit) return limit + 1;
-    std::swap(two, one);
-    std::swap(one, row);
+    int* spare = two;
+    two = one;
+    one = row;
+    row = spare;
   }
   return std::min(one[m], limit + 1);
 }

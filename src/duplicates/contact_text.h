@@ -33,12 +33,16 @@ uint32_t HouseNumber(std::string_view oem);
 // "LS14AB").
 std::string PostcodeKey(std::string_view oem);
 
-// The words of a folded address line that are not numbers, nor the commonest street types
-// (street, st, road, rd, avenue, ave ...), which say little about where someone lives.
+// The words of a folded address line that are not numbers, street types in one short form
+// ("street" and "st" both "st", "road" "rd", "avenue" "ave" ...).
 std::vector<std::string_view> StreetWords(std::string_view folded);
 
 // The share (0 to 1) of the smaller word list found in the larger one; 0 when either is empty.
 double WordOverlap(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b);
+
+// Whether `a` becomes `b` by at most one edit: a letter changed, added or dropped, or two
+// neighbours swapped. Linear, for the many pairs of a block.
+bool WithinOneEdit(std::string_view a, std::string_view b);
 
 // The edit distance with adjacent transpositions, or `limit` + 1 once it exceeds `limit`.
 int EditDistance(std::string_view a, std::string_view b, int limit);

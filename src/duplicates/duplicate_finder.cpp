@@ -41,8 +41,12 @@ std::vector<BlockEntry> BlockEntries(const std::vector<ContactKey>& keys) {
   for (uint32_t i = 0; i < keys.size(); ++i) {
     const ContactKey& k = keys[i];
     if (!k.postcode.empty()) entries.push_back({Hash('P', k.postcode, 0), i});
+    // The same house of the same street under a name that sounds alike: a postcode mistyped.
     if (k.house != 0 && !k.last.empty()) {
-      entries.push_back({Hash('H', PhoneticKey(k.last), k.house), i});
+      std::vector<std::string_view> street = StreetWords(k.street);
+      std::string key = PhoneticKey(k.last);
+      if (!street.empty()) key.append(street.front());
+      entries.push_back({Hash('H', key, k.house), i});
     }
     for (size_t p = 0; p < k.phones.size(); ++p) {
       uint64_t phone = k.phones[p];

@@ -17,19 +17,26 @@ constexpr double kCompanyWeight = 0.05;
 struct Part {
   double value = 0;
   std::string reason;
+  bool other_postcode = false;  // an address agreeing in all but a (mistyped) postcode
 };
 
-Part LastNames(const std::string& a, const std::string& b) {
+// `a_sound` and `b_sound` give the names' SoundCode, asked for only when needed.
+template <typename SoundA, typename SoundB>
+Part LastNames(std::string_view a, SoundA a_sound, std::string_view b, SoundB b_sound) {
   if (a.empty() || b.empty()) return {};
   if (a == b) return {1.0, "same last name"};
   // One slip of the keys (a letter wrong, missing, extra or two swapped); two in a long name
   // when it still sounds the same.
   if (a.size() < 4 || b.size() < 4) return {};
-  int distance = EditDistance(a, b, 2);
-  if (distance == 1 || (distance == 2 && a.size() >= 8 && PhoneticKey(a) == PhoneticKey(b))) {
-    return {0.85, "last names " + a + " ~ " + b};
+  if (WithinOneEdit(a, b) ||
+      (a.size() >= 8 && a_sound() == b_sound() && EditDistance(a, b, 2) <= 2)) {
+    return {0.85, "last names " + std::string(a) + " ~ " + std::string(b)};
   }
   return {};
+}
+
+Part LastNames(const ContactKey& a, const ContactKey& b) {
+  return LastNames(a.last, [&] { return a.last_sound; }, b.last, [&] { return b.last_sound; });
 }
 
 Part FirstNames(const std::string& a, const std::vector<uint32_t>* ga, const std::string& b,
@@ -45,10 +52,20 @@ Part FirstNames(const std::string& a, const std::vector<uint32_t>* ga, const std
   bool b_initial = b.size() == 1;
   if ((a_initial || b_initial) && a[0] == b[0]) return {0.7, "initial " + a.substr(0, 1)};
   // A typo keeps the first letter: Dean is not Jean.
-  if (a.size() >= 4 && b.size() >= 4 && a[0] == b[0] && EditDistance(a, b, 1) <= 1) {
+  if (a.size() >= 4 && b.size() >= 4 && a[0] == b[0] && WithinOneEdit(a, b)) {
     return {0.8, "first names " + a + " ~ " + b};
   }
   return {};
+}
+
+// A first name compared as a last name, whose blanks are gone ("Mary Ann" -> "maryann").
+std::string FirstCompact(const std::string& first) {
+  if (first.find(' ') == std::string::npos) return first;
+  std::string compact;
+  for (char c : first) {
+    if (c != ' ') compact.push_back(c);
+  }
+  return compact;
 }
 
 // The names as they stand and swapped; the better of the two, or nothing when neither agrees.
@@ -63,21 +80,19 @@ Part Names(const ContactKey& a, const ContactKey& b) {
     return p;
   };
   if (a.last.empty() && b.last.empty()) {
-    if (!a.company.empty() && a.company == b.company && a.first == b.first) {
+    if (a.company != 0 && a.company == b.company && a.first == b.first) {
       return {1.0, "same company, no last name"};
     }
     return {};
   }
   Part straight = combine(FirstNames(a.first, a.first_groups, b.first, b.first_groups),
-                          LastNames(a.last, b.last), "");
+                          LastNames(a, b), "");
   if (straight.value >= 0.9) return straight;
   // Swapped: a's first name is b's last name and the other way round.
-  std::string a_first_joined;
-  for (char c : a.first) {
-    if (c != ' ') a_first_joined.push_back(c);
-  }
-  Part swapped = combine(FirstNames(a.last, Nicknames().Groups(a.last), b.first, b.first_groups),
-                         LastNames(a_first_joined, b.last), " (first and last swapped)");
+  Part swapped = combine(FirstNames(a.last, a.last_groups, b.first, b.first_groups),
+                         LastNames(FirstCompact(a.first), [&] { return SoundCode(a.first); },
+                                   b.last, [&] { return b.last_sound; }),
+                         " (first and last swapped)");
   if (swapped.value > straight.value && !b.first.empty() && !a.first.empty()) return swapped;
   return straight;
 }
@@ -91,8 +106,10 @@ Part Address(const ContactKey& a, const ContactKey& b) {
   double overlap = WordOverlap(wa, wb);
   bool both_postcodes = !a.postcode.empty() && !b.postcode.empty();
   bool same_postcode = both_postcodes && a.postcode == b.postcode;
-  if (both_postcodes && !same_postcode && !(same_house && overlap >= 0.5)) return {-1, ""};
+  // Another postcode is a mistyped one only at the same house of the same street.
+  if (both_postcodes && !same_postcode && !(same_house && overlap >= 0.999)) return {-1, ""};
   Part p;
+  p.other_postcode = both_postcodes && !same_postcode;
   p.value = (same_postcode ? 0.35 : 0) + (same_house ? 0.35 : 0) + 0.30 * overlap;
   auto add = [&p](const std::string& text) {
     if (!p.reason.empty()) p.reason += ", ";
@@ -120,12 +137,15 @@ PairScore ScorePair(const ContactKey& a, const ContactKey& b, bool reasons) {
     if (pa == 0) continue;
     for (uint64_t pb : b.phones) phone = phone || pa == pb;
   }
+  // A mistyped postcode is one doubt: the names must agree without another (a typo, an
+  // initial).
+  if (address.other_postcode && names.value < 0.949) address.value = -1;
   if (address.value < 0) {
     // Another address: only a shared phone still speaks for one person.
     if (!phone) return result;
     address = {};
   }
-  bool company = !a.company.empty() && a.company == b.company;
+  bool company = a.company != 0 && a.company == b.company;
   double total = kNameWeight * names.value + kAddressWeight * address.value +
                  (phone ? kPhoneWeight : 0) + (company ? kCompanyWeight : 0);
   result.score = static_cast<int>(std::lround(total * 100));

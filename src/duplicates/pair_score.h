@@ -5,7 +5,8 @@
 // The weights: names 45, address 30, phones 20, company 5. Two records score nothing unless
 // both their names agree (two different known first names, as twins have, never do) and unless
 // the address does not contradict itself: a different house number, or a different postcode
-// without the same house and street, counts as another address.
+// without the same house and street (every street word of the shorter address found in the
+// other) and names that agree without a typo or an initial, counts as another address.
 #ifndef ROSTELLE_DUPLICATES_PAIR_SCORE_H_
 #define ROSTELLE_DUPLICATES_PAIR_SCORE_H_
 

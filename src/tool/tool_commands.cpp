@@ -28,6 +28,8 @@ const std::vector<ToolCommand>& ToolCommands() {
        "[--start-label N] [--copies N] [--bulk-mail] [--keep-blank-lines] [--styles PATH] "
        "[--engine PATH] [--engine-timeout SECONDS]",
        1, -1, RunLabels},
+      {"duplicates", "TABLE [--threshold N] [--order N] [--filter EXPR] [--hide-deleted]", 1, 8,
+       RunDuplicates},
   };
   return commands;
 }
