@@ -10,7 +10,7 @@ set(ROSTELLE_LAYERS core platform resources state shell_support services form su
 # Pure C++: the tables, the filter language, the text formats, the print and grid data.
 set(ROSTELLE_LAYER_core rostelle_profile rostelle_strings rostelle_help rostelle_tables
     rostelle_index rostelle_expr rostelle_formats rostelle_orders rostelle_error_text
-    rostelle_select_core rostelle_transfer_core rostelle_print_core rostelle_duplicates_core rostelle_tableview_grid
+    rostelle_select_core rostelle_transfer_core rostelle_duplicates_core rostelle_print_core rostelle_tableview_grid
     rostelle_label_styles rostelle_tool_commands rostelle_engine_core rostelle_engine_render)
 # The platform layer (namespace win), its automation seam, and the module its tests load.
 set(ROSTELLE_LAYER_platform rostelle_win rostelle_automation rostelle_win_test_support

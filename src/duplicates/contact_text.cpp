@@ -158,6 +158,22 @@ std::vector<std::string_view> StreetWords(std::string_view folded) {
   return words;
 }
 
+std::string AddressKey(std::string_view oem) {
+  std::string folded = FoldText(oem);
+  std::string key;
+  for (std::string_view w : Words(folded)) {
+    for (const auto& [long_form, short_form] : kStreetTypes) {
+      if (w == long_form) {
+        w = short_form;
+        break;
+      }
+    }
+    if (!key.empty()) key.push_back(' ');
+    key.append(w);
+  }
+  return key;
+}
+
 double WordOverlap(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
   if (a.empty() || b.empty()) return 0;
   const auto& small = a.size() <= b.size() ? a : b;

@@ -37,6 +37,10 @@ std::string PostcodeKey(std::string_view oem);
 // ("street" and "st" both "st", "road" "rd", "avenue" "ave" ...).
 std::vector<std::string_view> StreetWords(std::string_view folded);
 
+// An address line for comparing whole: its folded words, street types in their short form,
+// numbers kept ("12, High Street" -> "12 high st").
+std::string AddressKey(std::string_view oem);
+
 // The share (0 to 1) of the smaller word list found in the larger one; 0 when either is empty.
 double WordOverlap(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b);
 
