@@ -75,6 +75,28 @@ bool Raise(ErrorRecord record) {
 
 }  // namespace
 
+const char* HouseholdNamingName(HouseholdNaming naming) {
+  switch (naming) {
+    case HouseholdNaming::kFirstNames:
+      return "first";
+    case HouseholdNaming::kFullNames:
+      return "full";
+    default:
+      return "family";
+  }
+}
+
+bool ParseHouseholdNaming(std::string_view text, HouseholdNaming* naming) {
+  for (HouseholdNaming n :
+       {HouseholdNaming::kFamily, HouseholdNaming::kFirstNames, HouseholdNaming::kFullNames}) {
+    if (text == HouseholdNamingName(n)) {
+      *naming = n;
+      return true;
+    }
+  }
+  return false;
+}
+
 Households FindHouseholds(Table& table) {
   Households found;
   uint32_t remembered = table.RecordNumber();

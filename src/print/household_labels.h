@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,11 @@ enum class HouseholdNaming {
   kFirstNames,  // "FIRST1 and FIRST2 LAST"
   kFullNames,   // "FIRST1 LAST1 and FIRST2 LAST2"
 };
+
+// The rule's name in settings and on the command line ("family", "first", "full"), and back;
+// false for any other text.
+const char* HouseholdNamingName(HouseholdNaming naming);
+bool ParseHouseholdNaming(std::string_view text, HouseholdNaming* naming);
 
 // The households of the visible records of an Address Book table, in the current order: each the
 // record numbers of its members, the first printing for all. The current record is the same
