@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win.h"
+#include "print/household_labels.h"
 #include "print/label_styles.h"
 
 namespace rostelle {
@@ -20,6 +21,8 @@ struct PrintHeldState {
   int copies = 1;                  // as last read from the Copies box
   int starting_label = 1;          // as last read from the Starting Label box
   std::vector<LabelStyle> styles;  // read from lbl_us.def at the first opening, then reused
+  bool households = false;         // One label per household (Address Book, All Records)
+  HouseholdNaming household_naming = HouseholdNaming::kFamily;
 };
 extern PrintHeldState PrintHeld;
 
