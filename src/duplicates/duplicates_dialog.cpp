@@ -69,6 +69,18 @@ std::string Shown(const RecordFormat& format, const std::string& record, int pos
   }
 }
 
+// Whether the records of the plan hold different values for field `position`.
+bool Differ(const MergePlan& plan, const std::vector<std::string>& memos, int position) {
+  const RecordFormat& format = Main().format();
+  for (size_t i = 1; i < plan.stored.size(); ++i) {
+    if (format.field(position).desc.type == FieldType::kMemo ? memos[i] != memos[0]
+        : format.Bytes(plan.stored[i], position) != format.Bytes(plan.stored[0], position)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void Fill(win::HWND dialog, int id, const std::vector<std::string>& lines) {
   win::SendDlgItemMessage(dialog, id, win::LB_RESETCONTENT, 0, 0);
   for (const std::string& line : lines) {
@@ -87,15 +99,18 @@ void ShowPlan(win::HWND dialog) {
   for (size_t i = 0; i < static_cast<size_t>(dup::kColumns); ++i) {
     int id = dup::kRecordList1 + static_cast<int>(i);
     bool shown = i < plan.records.size();
-    win::EnableWindow(win::GetDlgItem(dialog, id), shown);
-    win::EnableWindow(win::GetDlgItem(dialog, dup::kKeepRadio1 + static_cast<int>(i)), shown);
+    int show = shown ? win::SW_SHOWNORMAL : win::SW_HIDE;
+    win::ShowWindow(win::GetDlgItem(dialog, id), show);
+    win::ShowWindow(win::GetDlgItem(dialog, dup::kKeepRadio1 + static_cast<int>(i)), show);
     std::string keep = shown ? "Keep record " + std::to_string(plan.records[i]) : "";
     win::SetDlgItemText(dialog, dup::kKeepRadio1 + static_cast<int>(i), keep.c_str());
     win::CheckDlgButton(dialog, dup::kKeepRadio1 + static_cast<int>(i), shown && plan.kept == i);
     std::vector<std::string> lines;
     for (int p = 1; shown && p <= format.field_count(); ++p) {
       bool memo = format.field(p).desc.type == FieldType::kMemo;
-      bool chosen = memo ? !review->memos[i].empty() : plan.choice[p - 1] == i;
+      // Marked only where the records differ: there the click chooses.
+      bool chosen = memo ? !review->memos[i].empty() && Differ(plan, review->memos, p)
+                         : plan.choice[p - 1] == i && Differ(plan, review->memos, p);
       lines.push_back((chosen ? kChosenMark : "") +
                       Shown(format, plan.stored[i], p, review->memos[i]));
     }
@@ -196,9 +211,12 @@ win::BOOL NotDuplicates(win::HWND dialog) {
   return 1;
 }
 
-// A click in a record's list: that record's value for the field of the clicked row.
-win::BOOL Choose(win::HWND dialog, int id, win::LPARAM lParam) {
-  if (win::CommandCode(lParam) != win::LBN_SELCHANGE) return 1;
+// A click in a record's list is taken once the list has settled its selection (the
+// notification comes while the click is still being handled, and the lists are filled anew).
+constexpr win::UINT kChooseLater = win::WM_USER + 1;
+
+// That record's value for the field of the clicked row.
+win::BOOL Choose(win::HWND dialog, int id) {
   size_t column = static_cast<size_t>(id - dup::kRecordList1);
   win::LRESULT row = win::SendDlgItemMessage(dialog, id, win::LB_GETCURSEL, 0, 0);
   MergePlan& plan = review->plan;
@@ -235,7 +253,10 @@ win::BOOL Command(win::HWND dialog, int id, win::LPARAM lParam) {
       return 1;
     default:
       if (id >= dup::kRecordList1 && id < dup::kRecordList1 + dup::kColumns) {
-        return Choose(dialog, id, lParam);
+        if (win::CommandCode(lParam) == win::LBN_SELCHANGE) {
+          win::PostMessage(dialog, kChooseLater, static_cast<win::WPARAM>(id), 0);
+        }
+        return 1;
       }
       if (id >= dup::kKeepRadio1 && id < dup::kKeepRadio1 + dup::kColumns) return Keep(dialog, id);
       return 0;
@@ -252,6 +273,8 @@ win::BOOL DUPSDLGMOD(win::HWND dialog, win::UINT message, win::WPARAM wParam,
       return 1;
     case win::WM_COMMAND:
       return Command(dialog, static_cast<int>(wParam), lParam);
+    case kChooseLater:
+      return review != nullptr ? Choose(dialog, static_cast<int>(wParam)) : 1;
     case win::WM_SYSCOMMAND:
       if (wParam != win::SC_CLOSE) return 0;
       win::EndDialog(dialog, win::IDCANCEL);

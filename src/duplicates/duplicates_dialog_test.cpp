@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+#include <QTest>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,12 +65,13 @@ std::string ListLine(HWND dialog, int id, int row) {
   return text;
 }
 
+// A mouse click on a row of a list, as the user makes it.
 void ClickRow(HWND dialog, int id, int row) {
-  win::SendDlgItemMessage(dialog, id, win::LB_SETCURSEL, static_cast<win::WPARAM>(row), 0);
-  HWND list = win::GetDlgItem(dialog, id);
-  win::SendMessage(dialog, win::WM_COMMAND, static_cast<win::WPARAM>(id),
-                   win::MAKELONG(win::LOWORD(reinterpret_cast<std::uintptr_t>(list)),
-                                 win::LBN_SELCHANGE));
+  auto* list = qobject_cast<QListWidget*>(wt::WidgetOf(win::GetDlgItem(dialog, id)));
+  ASSERT_NE(list, nullptr);
+  QRect rect = list->visualItemRect(list->item(row));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+  wt::Pump();
 }
 
 class DuplicatesDialogTest : public wt::PlatformTest {

@@ -12,9 +12,9 @@ namespace {
 using win::DialogItem;
 
 constexpr int kTop = 44;
-constexpr int kListHeight = 176;
+constexpr int kListHeight = 224;  // all 26 fields without scrolling
 constexpr int kColumnWidth = 100;
-constexpr int kNamesWidth = 54;
+constexpr int kNamesWidth = 60;
 
 win::DialogItem List(int id, int x, int cx, win::DWORD extra) {
   return DialogItem{"LISTBOX", id, "", x, kTop, cx, kListHeight,
@@ -24,18 +24,18 @@ win::DialogItem List(int id, int x, int cx, win::DWORD extra) {
 std::vector<DialogItem> DuplicatesItems() {
   using namespace dup;
   std::vector<DialogItem> items = {
-      dlg::Label("", 6, 6, 454, kGroupText),
-      dlg::Label("", 6, 16, 454, kReasonText),
+      dlg::Label("", 6, 6, 462, kGroupText),
+      dlg::Label("", 6, 16, 462, kReasonText),
       dlg::Label("Field:", 6, 32, kNamesWidth),
       List(kFieldNames, 6, kNamesWidth, 0),
   };
   for (int i = 0; i < kColumns; ++i) {
-    int x = 62 + i * (kColumnWidth + 4);
+    int x = 70 + i * (kColumnWidth + 4);
     items.push_back(DialogItem{"BUTTON", kKeepRadio1 + i, "Keep", x, 31, kColumnWidth, 10,
                                win::BS_RADIOBUTTON | win::WS_TABSTOP | (i == 0 ? win::WS_GROUP : 0)});
     items.push_back(List(kRecordList1 + i, x, kColumnWidth, win::LBS_NOTIFY));
   }
-  int merged_x = 62 + kColumns * (kColumnWidth + 4);
+  int merged_x = 70 + kColumns * (kColumnWidth + 4);
   items.push_back(dlg::Label("Merged record:", merged_x, 32, kColumnWidth));
   items.push_back(List(kMergedList, merged_x, kColumnWidth, 0));
   int y = kTop + kListHeight + 6;
@@ -50,6 +50,7 @@ std::vector<DialogItem> DuplicatesItems() {
 }  // namespace
 
 const win::DialogTemplate DialogDuplicates =
-    dlg::ModalTemplate("Find Duplicates", 62 + 4 * 104 + 2, 248, DuplicatesItems());
+    dlg::ModalTemplate("Find Duplicates", 70 + 4 * 104 + 2, kTop + kListHeight + 26,
+                       DuplicatesItems());
 
 }  // namespace rostelle
