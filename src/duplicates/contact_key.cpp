@@ -16,9 +16,6 @@ std::string_view Field(const RecordFormat& format, std::string_view record, int 
   return record.substr(slot.offset, slot.desc.width);
 }
 
-constexpr uint64_t kFnvOffset = 14695981039346656037ull;
-constexpr uint64_t kFnvPrime = 1099511628211ull;
-
 }  // namespace
 
 uint32_t SoundCode(std::string_view folded) {

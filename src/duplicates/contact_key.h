@@ -42,6 +42,10 @@ struct ContactKey {
   uint64_t fingerprint = 0;
 };
 
+// FNV-1a, the hash of the keys and blocks.
+inline constexpr uint64_t kFnvOffset = 14695981039346656037ull;
+inline constexpr uint64_t kFnvPrime = 1099511628211ull;
+
 // The phonetic key of a folded name packed in four bytes (0 for none), as keys store it.
 uint32_t SoundCode(std::string_view folded);
 

@@ -17,9 +17,6 @@ namespace {
 constexpr size_t kMaxBlock = 64;
 constexpr size_t kWindow = 12;
 
-constexpr uint64_t kFnvOffset = 14695981039346656037ull;
-constexpr uint64_t kFnvPrime = 1099511628211ull;
-
 uint64_t Hash(char kind, std::string_view text, uint64_t number) {
   uint64_t h = (kFnvOffset ^ static_cast<unsigned char>(kind)) * kFnvPrime;
   for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * kFnvPrime;

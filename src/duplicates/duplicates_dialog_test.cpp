@@ -51,12 +51,6 @@ void Later(std::function<void()> step) {
   win::PostMessage(driver, kStep, 0, id);
 }
 
-std::string Records(const std::string& dbf) {
-  std::ifstream in(dbf, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
-  return bytes.substr(header);
-}
 
 std::string ListLine(HWND dialog, int id, int row) {
   char text[256] = {};
@@ -96,7 +90,7 @@ class DuplicatesDialogTest : public wt::PlatformTest {
                               {"POSTCODE", "LS1 4AB"}, {"MEMO", "Met at the fair."}},
                              {{"FIRST", "Bob"}, {"LAST", "Smith"}, {"ADDRESS1", "12 High Street"},
                               {"POSTCODE", "LS1 4AB"}, {"PHONE_HOME", "0113 475 1230"}}});
-    original_ = Records(path_);
+    original_ = RecordBytes(path_);
     Tables().Select("1");
     ASSERT_TRUE(Tables().Open(path_, OpenMode::kShared, Access::kReadWrite));
     Answer({});
@@ -164,7 +158,7 @@ TEST_F(DuplicatesDialogTest, MergeTakesTheClickedValuesAndUndoMergePutsEverythin
 
   Answer({"IDOK"});
   DOUNDOMERG(owner_);
-  EXPECT_EQ(Records(path_), original_);
+  EXPECT_EQ(RecordBytes(path_), original_);
   std::vector<std::string> boxes = wt::LoggedBoxes(log_);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0],
@@ -177,9 +171,9 @@ TEST_F(DuplicatesDialogTest, MergeTakesTheClickedValuesAndUndoMergePutsEverythin
 
 TEST_F(DuplicatesDialogTest, NotDuplicatesIsRememberedAndSkipChangesNothing) {
   Find([](HWND dialog) { wt::Click(dialog, dup::kSkipButton); });
-  EXPECT_EQ(Records(path_), original_);
+  EXPECT_EQ(RecordBytes(path_), original_);
   Find([](HWND dialog) { wt::Click(dialog, dup::kNotDuplicatesButton); });
-  EXPECT_EQ(Records(path_), original_);
+  EXPECT_EQ(RecordBytes(path_), original_);
   DOFINDDUPS(owner_);
   EXPECT_EQ(wt::LoggedBoxes(log_),
             std::vector<std::string>{
@@ -196,7 +190,7 @@ TEST_F(DuplicatesDialogTest, ARecordAnotherProgramHoldsIsRefusedAndNothingIsWrit
     EXPECT_NE(win::FindWindow(nullptr, "Find Duplicates"), nullptr) << "the group stays";
     wt::Click(dialog, win::IDCANCEL);
   });
-  EXPECT_EQ(Records(path_), original_);
+  EXPECT_EQ(RecordBytes(path_), original_);
   EXPECT_EQ(wt::LoggedBoxes(log_),
             std::vector<std::string>{
                 "Find Duplicates: Can't write record when someone else is using it (record 2)"});

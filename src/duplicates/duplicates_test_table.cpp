@@ -4,7 +4,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -47,6 +49,14 @@ void MakeContactTable(const std::string& path, const std::vector<ContactRow>& ro
     if (!edit.Commit()) throw std::runtime_error("append");
   }
   table.Commit();
+}
+
+std::string RecordBytes(const std::string& dbf) {
+  std::ifstream in(dbf, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 10) return bytes;
+  size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+  return bytes.substr(std::min(header, bytes.size()));
 }
 
 ContactFixture LoadContactFixture() {

@@ -28,6 +28,9 @@ class TempDir {
 // Creates an Address Book table at `path` holding `rows` in order (record n = rows[n - 1]).
 void MakeContactTable(const std::string& path, const std::vector<ContactRow>& rows);
 
+// The record bytes of a table file (everything after its header), to compare byte for byte.
+std::string RecordBytes(const std::string& dbf);
+
 // The fixture: its rows, and for each row its group label ("" for a person recorded once).
 struct ContactFixture {
   std::vector<ContactRow> rows;

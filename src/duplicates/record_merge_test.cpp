@@ -19,6 +19,7 @@ namespace {
 
 using testing::ContactRow;
 using testing::MakeContactTable;
+using testing::RecordBytes;
 using testing::TempDir;
 
 std::string ReadFile(const std::string& path) {
@@ -26,12 +27,6 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The records of a table file: its bytes after the header.
-std::string Records(const std::string& dbf) {
-  std::string bytes = ReadFile(dbf);
-  size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
-  return bytes.substr(header);
-}
 
 class RecordMergeTest : public ::testing::Test {
  protected:
@@ -45,7 +40,7 @@ class RecordMergeTest : public ::testing::Test {
                       {"COMPANY", "Acme Ltd"}, {"LIST2", "T"}, {"MEMO", "Prefers email."}};
     ContactRow other = {{"FIRST", "Mary"}, {"LAST", "Jones"}, {"ADDRESS1", "3 Mill Rd"}};
     MakeContactTable(path_, {other, robert, bob});
-    original_ = Records(path_);
+    original_ = RecordBytes(path_);
   }
 
   void Open(Table& table) { ASSERT_TRUE(table.Open(path_, OpenMode::kShared, Access::kReadWrite)); }
@@ -97,12 +92,12 @@ TEST_F(RecordMergeTest, MergeThenUndoPutsEveryRecordBackByteForByte) {
   table.GoTo(1);
   EXPECT_FALSE(table.Deleted());
   EXPECT_EQ(table.RecordCount(), 3u);  // nothing removed
-  EXPECT_NE(Records(path_), original_);
+  EXPECT_NE(RecordBytes(path_), original_);
 
   MergeResult undone = UndoMerge(table, journal_, 0);
   ASSERT_EQ(undone.outcome, MergeOutcome::kDone);
   EXPECT_EQ(undone.id, merged.id);
-  EXPECT_EQ(Records(path_), original_);
+  EXPECT_EQ(RecordBytes(path_), original_);
   EXPECT_EQ(Field(table, 3, "MEMO"), "Prefers email.");
   EXPECT_EQ(UndoMerge(table, journal_, 0).outcome, MergeOutcome::kNotFound);
 
@@ -126,7 +121,7 @@ TEST_F(RecordMergeTest, ARecordAnotherProgramHoldsRefusesBeforeAnythingIsWritten
   MergeResult result = MergeRecords(table, journal_, plan);
   EXPECT_EQ(result.outcome, MergeOutcome::kLocked);
   EXPECT_EQ(result.recno, 3u);
-  EXPECT_EQ(Records(path_), original_);
+  EXPECT_EQ(RecordBytes(path_), original_);
   EXPECT_FALSE(std::filesystem::exists(journal_));
 
   other.UnlockRecord();
@@ -136,7 +131,7 @@ TEST_F(RecordMergeTest, ARecordAnotherProgramHoldsRefusesBeforeAnythingIsWritten
   EXPECT_EQ(UndoMerge(table, journal_, 0).outcome, MergeOutcome::kLocked);
   other.UnlockRecord();
   EXPECT_EQ(UndoMerge(table, journal_, 0).outcome, MergeOutcome::kDone);
-  EXPECT_EQ(Records(path_), original_);
+  EXPECT_EQ(RecordBytes(path_), original_);
 }
 
 TEST_F(RecordMergeTest, ARecordChangedSinceIsNeitherMergedNorUndone) {
@@ -149,7 +144,6 @@ TEST_F(RecordMergeTest, ARecordChangedSinceIsNeitherMergedNorUndone) {
   EXPECT_EQ(MergeRecords(table, journal_, plan).outcome, MergeOutcome::kChanged);
 
   plan = ProposeMerge(table, {2, 3});
-  std::string before = Records(path_);
   ASSERT_EQ(MergeRecords(table, journal_, plan).outcome, MergeOutcome::kDone);
   table.GoTo(3);
   ASSERT_TRUE(table.LockRecord());
@@ -239,14 +233,14 @@ TEST_F(RecordMergeTest, AKillAtAnyWriteOfAMergeOrAnUndoLosesNothing) {
     if (UndoMerge(table, journal_, 0).outcome != MergeOutcome::kDone) ::_exit(4);
   };
   merge();
-  std::string merged = Records(path_);
+  std::string merged = RecordBytes(path_);
   reset();
-  std::string start = Records(path_);
+  std::string start = RecordBytes(path_);
   int kills = 0;
   for (int64_t k = 1;; ++k) {
     reset();
     bool finished = RunKilledAt(k, merge);
-    std::string now = Records(path_);
+    std::string now = RecordBytes(path_);
     Table table;
     Open(table);  // readable whole
     ASSERT_EQ(table.RecordCount(), 3u) << "merge killed at write " << k;
@@ -259,7 +253,7 @@ TEST_F(RecordMergeTest, AKillAtAnyWriteOfAMergeOrAnUndoLosesNothing) {
     MergeResult undone = UndoMerge(table, journal_, 0);
     ASSERT_TRUE(undone.outcome == MergeOutcome::kDone || undone.outcome == MergeOutcome::kNotFound)
         << "merge killed at write " << k;
-    EXPECT_EQ(Records(path_), start) << "merge killed at write " << k;
+    EXPECT_EQ(RecordBytes(path_), start) << "merge killed at write " << k;
   }
   EXPECT_GE(kills, 3);
   // The undo of a finished merge, killed at each write, then run again.
@@ -273,7 +267,7 @@ TEST_F(RecordMergeTest, AKillAtAnyWriteOfAMergeOrAnUndoLosesNothing) {
       ASSERT_EQ(UndoMerge(table, journal_, 0).outcome, MergeOutcome::kDone)
           << "undo killed at write " << k;
     }
-    EXPECT_EQ(Records(path_), start) << "undo killed at write " << k;
+    EXPECT_EQ(RecordBytes(path_), start) << "undo killed at write " << k;
     if (finished) break;
   }
 }
