@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
+#include "shell/services/shell_services.h"
 #include "base/profile.h"
 #include "duplicates/duplicate_finder.h"
 #include "duplicates/duplicates_templates.h"

@@ -6,10 +6,10 @@
 
 #include <string_view>
 
-#include "form/mailing_name.h"
 #include "orders/table_bulk.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
+#include "tables/mailing_name.h"
 #include "transfer/core/code_pages.h"
 #include "transfer/core/temporary_table.h"
 
