@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "duplicates/duplicates_test_table.h"
+#include "orders/table_bulk.h"
 #include "tables/file_io.h"
 
 namespace rostelle {
@@ -151,6 +152,23 @@ TEST_F(RecordMergeTest, ARecordChangedSinceIsNeitherMergedNorUndone) {
   MergeResult undo = UndoMerge(table, journal_, 0);
   EXPECT_EQ(undo.outcome, MergeOutcome::kChanged);
   EXPECT_EQ(undo.recno, 3u);
+}
+
+TEST_F(RecordMergeTest, APackedTableCannotBeUndoneAndIsLeftAsItIs) {
+  {
+    Table table;
+    Open(table);
+    ASSERT_EQ(MergeRecords(table, journal_, ProposeMerge(table, {2, 3})).outcome,
+              MergeOutcome::kDone);
+  }
+  Table table;
+  ASSERT_TRUE(table.Open(path_, OpenMode::kExclusive, Access::kReadWrite));
+  ASSERT_TRUE(RemoveDeleted(table));
+  ASSERT_EQ(table.RecordCount(), 2u);
+  std::string packed = RecordBytes(path_);
+  MergeResult undo = UndoMerge(table, journal_, 0);
+  EXPECT_EQ(undo.outcome, MergeOutcome::kChanged);
+  EXPECT_EQ(RecordBytes(path_), packed);
 }
 
 TEST_F(RecordMergeTest, NotDuplicatesAreRememberedInTheJournal) {
