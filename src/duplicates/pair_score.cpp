@@ -70,9 +70,13 @@ std::string FirstCompact(const std::string& first) {
 
 // The names as they stand and swapped; the better of the two, or nothing when neither agrees.
 Part Names(const ContactKey& a, const ContactKey& b) {
-  auto combine = [](Part first, Part last, const char* how) {
+  // The last names first: most pairs of a block fail there, and the first names are then not
+  // looked at.
+  auto combine = [](Part last, auto first_part, const char* how) {
     Part p;
-    if (first.value <= 0 || last.value <= 0) return p;
+    if (last.value <= 0) return p;
+    Part first = first_part();
+    if (first.value <= 0) return p;
     p.value = (first.value + last.value) / 2;
     p.reason = last.reason;
     if (!first.reason.empty()) p.reason += ", " + first.reason;
@@ -85,16 +89,17 @@ Part Names(const ContactKey& a, const ContactKey& b) {
     }
     return {};
   }
-  Part straight = combine(FirstNames(a.first, a.first_groups, b.first, b.first_groups),
-                          LastNames(a, b), "");
-  if (straight.value >= 0.9) return straight;
+  Part straight = combine(LastNames(a, b), [&] {
+    return FirstNames(a.first, a.first_groups, b.first, b.first_groups);
+  }, "");
+  if (straight.value >= 0.9 || a.first.empty() || b.first.empty()) return straight;
   // Swapped: a's first name is b's last name and the other way round.
-  Part swapped = combine(FirstNames(a.last, a.last_groups, b.first, b.first_groups),
-                         LastNames(FirstCompact(a.first), [&] { return SoundCode(a.first); },
-                                   b.last, [&] { return b.last_sound; }),
-                         " (first and last swapped)");
-  if (swapped.value > straight.value && !b.first.empty() && !a.first.empty()) return swapped;
-  return straight;
+  Part swapped = combine(
+      LastNames(FirstCompact(a.first), [&] { return SoundCode(a.first); }, b.last,
+                [&] { return b.last_sound; }),
+      [&] { return FirstNames(a.last, a.last_groups, b.first, b.first_groups); },
+      " (first and last swapped)");
+  return swapped.value > straight.value ? swapped : straight;
 }
 
 Part Address(const ContactKey& a, const ContactKey& b) {
