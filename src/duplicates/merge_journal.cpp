@@ -150,21 +150,6 @@ void ParseEntry(std::string_view body, JournalContents* c) {
   }
 }
 
-void ParseJournal(std::string_view text, JournalContents* c) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) break;  // a line without its end was cut short
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    if (line.empty() || line[0] == '#' || line.size() < 10) continue;
-    std::string_view body = line.substr(0, line.size() - 9);
-    uint64_t crc = 0;
-    if (line[line.size() - 9] != ' ' || !Number(line.substr(line.size() - 8), &crc, 16)) continue;
-    if (Crc32(body) != crc) continue;
-    ParseEntry(body, c);
-  }
-}
 
 // Opens the journal without following a link; the file must be regular.
 UniqueFd OpenJournal(const std::string& path, int flags, ErrorRecord* error) {
@@ -211,6 +196,29 @@ bool LockWithin(int fd, const std::string& path, ErrorRecord* error) {
 
 }  // namespace
 
+void ParseMergeJournal(std::string_view text, JournalContents* c) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) break;  // a line without its end was cut short
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty() || line[0] == '#' || line.size() < 10) continue;
+    std::string_view body = line.substr(0, line.size() - 9);
+    uint64_t crc = 0;
+    if (line[line.size() - 9] != ' ' || !Number(line.substr(line.size() - 8), &crc, 16)) continue;
+    if (Crc32(body) != crc) continue;
+    ParseEntry(body, c);
+  }
+}
+
+std::string MergeJournalLine(std::string_view entry) {
+  char crc[16];
+  std::snprintf(crc, sizeof crc, " %08x\n", Crc32(entry));
+  return std::string(entry) + crc;
+}
+
+
 std::string MergeJournalPath(const std::string& table_path) {
   std::string found = FindCompanion(table_path, ".mrj");
   return found.empty() ? CompanionName(table_path, ".mrj") : found;
@@ -224,7 +232,7 @@ bool ReadMergeJournal(const std::string& path, JournalContents* contents, ErrorR
   if (!fd.valid()) return false;
   std::string text;
   if (!ReadAll(fd.get(), path, &text, error)) return false;
-  ParseJournal(text, contents);
+  ParseMergeJournal(text, contents);
   return true;
 }
 
@@ -236,15 +244,11 @@ bool AppendMergeJournal(const std::string& path,
   std::string text;
   if (!ReadAll(fd.get(), path, &text, error)) return false;
   JournalContents contents;
-  ParseJournal(text, &contents);
-  std::string body = make(contents);
-  char crc[16];
-  std::snprintf(crc, sizeof crc, " %08x\n", Crc32(body));
+  ParseMergeJournal(text, &contents);
   std::string out;
   if (text.empty()) out = kHeader;
   if (!text.empty() && text.back() != '\n') out.push_back('\n');
-  out += body;
-  out += crc;
+  out += MergeJournalLine(make(contents));
   if (!PwriteAll(fd.get(), out, text.size()) || ::fdatasync(fd.get()) != 0) {
     *error = TableErrnoRecord(kEgWrite, "Write error", path, errno, "MERGE JOURNAL");
     return false;

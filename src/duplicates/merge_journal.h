@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,12 @@ std::string MergeJournalPath(const std::string& table_path);
 // Reads the journal; a missing file is an empty journal. False with *error filled when the file
 // cannot be read (or is a link or not a regular file).
 bool ReadMergeJournal(const std::string& path, JournalContents* contents, ErrorRecord* error);
+
+// The entries of a journal's text (what ReadMergeJournal reads from the file): lines without
+// their end, with a wrong CRC or malformed are skipped.
+void ParseMergeJournal(std::string_view text, JournalContents* contents);
+// One entry's line as AppendMergeJournal writes it: the entry, its CRC, the line end.
+std::string MergeJournalLine(std::string_view entry);
 
 // Appends one entry, made by `make` from the journal as it stands under the lock (so that ids
 // stay unique between programs), then fdatasync. `make` returns the entry without its CRC and
