@@ -273,7 +273,7 @@ TEST_F(RecordMergeTest, AKillAtAnyWriteOfAMergeOrAnUndoLosesNothing) {
         << "merge killed at write " << k;
     EXPECT_EQ(RecordBytes(path_), start) << "merge killed at write " << k;
   }
-  EXPECT_GE(kills, 3);
+  EXPECT_GE(kills, 5);  // the begin entry, the mark, the memo, the kept record, the end entry
   // The undo of a finished merge, killed at each write, then run again.
   for (int64_t k = 1;; ++k) {
     reset();
