@@ -149,7 +149,7 @@ win::BOOL PrintCommand(win::HWND dialog, int id, win::LPARAM lParam) {
                      *session);
       return 1;
     case prt::kSetupButton:
-      DOCUSTOMSP(dialog);
+      DOCUSTOMSP(dialog, CalibrationDefinition(dialog, *session));
       return 1;
     case win::IDCANCEL:
       return Cancel(dialog);
