@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <new>
 #include <array>
+#include <new>
 #include <utility>
 
 #include "base/ascii.h"

@@ -26,9 +26,10 @@ constexpr int kSecondsTried = 86400;
 // living maker (a kill leaves the lock to nobody). Far past any record lock (kLockBase).
 constexpr off_t kLifeLockByte = 0x7FFFFFFFFFFFFFF0;
 
-bool LifeLock(int fd, short type) {
+// Takes the life lock through `fd`; false when another descriptor holds it.
+bool LifeLock(int fd) {
   struct flock lock = {};
-  lock.l_type = type;
+  lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = kLifeLockByte;
   lock.l_len = 1;
@@ -55,12 +56,12 @@ bool MarkedTemporary(int fd) {
 // taken.
 UniqueFd CreateExclusive(const std::string& path) {
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (fd.valid() && LifeLock(fd.get(), F_WRLCK)) MarkTemporary(fd.get());
+  if (fd.valid() && LifeLock(fd.get())) MarkTemporary(fd.get());
   return fd;
 }
 
-// Whether `name` is one of the names this layer gives its temporary files: a letter of
-// `letters`, "$", six digits, an extension of three characters; or an index file's build name
+// Whether `name` is one of the names this layer gives the temporary files it sweeps: T, E or K
+// (import, copy, pack), "$", six digits, an extension of three characters; or an index file's build name
 // ("<name>.tmp<pid>_<n>"), whose *pid it gives.
 bool IsTemporaryName(std::string_view name, pid_t* pid) {
   *pid = 0;
@@ -150,10 +151,9 @@ void RemoveStaleTemporaryFiles(const std::string& dir) {
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     // One of ours whose life lock is free: its maker is gone. Removed only while the name is
     // still that file.
-    if (!fd.valid() || !MarkedTemporary(fd.get()) || !LifeLock(fd.get(), F_WRLCK) ||
-        ::fstat(fd.get(), &held) != 0 ||
-        ::lstat(path.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
-        held.st_dev != named.st_dev) {
+    if (!fd.valid() || !MarkedTemporary(fd.get()) || !LifeLock(fd.get()) ||
+        ::fstat(fd.get(), &held) != 0 || ::lstat(path.c_str(), &named) != 0 ||
+        held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
       continue;
     }
     ::unlink(path.c_str());
