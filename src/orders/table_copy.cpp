@@ -140,7 +140,8 @@ bool CopyToTable(Table& source, const std::string& path) {
   }
   UniqueFd old_memo_fd;
   if (old_table.valid() && !old_memo.empty() && !memos.empty()) {
-    old_memo_fd = UniqueFd(::open(old_memo.c_str(), O_RDONLY | O_CLOEXEC));
+    // Its bytes go into the new memo file: never those of a file another user's link names.
+    old_memo_fd = UniqueFd(OpenCompanionFile(old_memo, O_RDONLY | O_CLOEXEC));
     if (!old_memo_fd.valid()) return Fail(kEgOpen, "Open error", old_memo, errno, "COPY");
   }
   const std::string memo = old_memo_fd.valid() ? old_memo : MemoNameFor(path);

@@ -3,7 +3,8 @@
 # they replace an index file or the memo file by a symbolic link to a private file of the
 # table's owner. Every command of the owner leaves that file as it was; an index file behind
 # such a link is built anew as a plain file (said once on stderr) and the orders are right; a
-# memo file behind one makes the table refuse to open. A link the owner made stays usable.
+# memo file behind one makes the table refuse to open, and an export over that table refuses
+# rather than copy the file the link names. A link the owner made stays usable.
 # Usage: planted_links.py PATH-TO-ROSTELLE-TOOL
 import os
 import shutil
@@ -91,6 +92,19 @@ class PlantedLinks(IntegrityTest):
             self.assertEqual(r.returncode, 1, r)
             with open(victim, 'rb') as f:
                 self.assertEqual(f.read(), memo, 'memo written through by %s' % args[0])
+
+    def test_an_export_never_copies_the_file_a_planted_memo_link_names(self):
+        shared, table, victim = self.case('export')
+        old = os.path.join(shared, 'old.dbf')
+        support.make_addressbook(old, 1)
+        self.plant(shared, os.path.basename(support.memo_path(old)), victim)
+        r = support.tool('export', table, old, '--dbf')
+        self.assertEqual(r.returncode, 1, r)
+        for name in os.listdir(shared):
+            path = os.path.join(shared, name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                with open(path, 'rb') as f:
+                    self.assertNotIn(SECRET[:40], f.read(), 'the private file copied to ' + name)
 
     def test_links_of_the_owner_are_followed(self):
         shared, table, _ = self.case('own')
