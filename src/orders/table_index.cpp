@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 #include <utility>
+#include <vector>
 
 #include "base/ascii.h"
 #include "orders/key_build.h"
@@ -168,13 +168,16 @@ bool TableIndexes::OpenIndexes(Table& table, const std::vector<std::string>& pat
   if (paths.size() != keys.size()) return false;
   table_ = &table;  // CatchUp reads the table
   std::vector<OpenIndex> opened;
+  std::vector<size_t> caught_up;
   bool ok = true;
   for (size_t i = 0; ok && i < paths.size(); ++i) {
-    OpenIndex index{std::make_unique<IndexFile>(), keys[i], 0, false, nullptr};
+    OpenIndex index;
+    index.file = std::make_unique<IndexFile>();
+    index.key = keys[i];
     IndexOpenMode mode = ModeFor(paths[i]);
     switch (index.file->TryOpen(paths[i], mode)) {
       case IndexFile::OpenResult::kOpened:
-        ok = CatchUp(index);  // also rebuilds a file made for another key
+        caught_up.push_back(i);  // once every file is open: one pass checks them together
         break;
       case IndexFile::OpenResult::kUnusable:
         ok = mode == IndexOpenMode::kReadWrite && index.file->OpenForRebuild(paths[i]) &&
@@ -195,6 +198,10 @@ bool TableIndexes::OpenIndexes(Table& table, const std::vector<std::string>& pat
     }
     index.inode = InodeOf(paths[i]);
     opened.push_back(std::move(index));
+  }
+  if (ok) CheckPrefixes(opened);
+  for (size_t i : caught_up) {
+    ok = ok && CatchUp(opened[i]);  // also rebuilds a file made for another key
   }
   table_ = nullptr;
   if (!ok) return false;
@@ -283,8 +290,10 @@ bool TableIndexes::CatchUp(OpenIndex& index) {
   const TableStamp now = StampOfTable(*table_);
   if (!HasItsKey(index)) return Rebuild(index);
   if (covered == now) return true;
+  const bool checked = index.prefix_known && index.prefix_covered == covered &&
+                       index.prefix_now == now;
   if (covered != TableStamp{} && now.records > covered.records &&
-      PrefixIndexed(index, covered.records)) {
+      (checked ? index.prefix_ok : PrefixIndexed(index, covered.records))) {
     // Records appended by another program, the ones before indexed as they are now (another
     // program may have changed them in the same session, or a pack renumbered them: then the
     // file is rebuilt). The new entries go in by batches, the last one with the new stamp.
@@ -309,29 +318,78 @@ bool TableIndexes::CatchUp(OpenIndex& index) {
   return Rebuild(index);
 }
 
-bool TableIndexes::PrefixIndexed(OpenIndex& index, uint32_t records) {
-  if (index.file->size() != records) return false;
-  FlatEntries want(index.key.length);
-  try {
-    want.Reserve(records);
-  } catch (const std::bad_alloc&) {
-    return false;  // then rebuilt, which keeps to its memory budget
-  }
-  if (!ReadRecordRange(*table_, 1, records, [&](uint32_t recno, std::string_view record) {
-        index.key.build(record, &key_);
-        want.Add(key_, recno);
-      })) {
-    return false;
-  }
-  want.Sort();
-  IndexCursor cursor(index.file.get());
-  size_t i = 0;
-  for (bool on = cursor.First(); on; on = cursor.Next(), ++i) {
-    if (i == want.size() || cursor.recno() != want.recno(i) || cursor.key() != want.key(i)) {
+namespace {
+
+// Whether `file` holds exactly `rows` (sorted entries of the same key), read under one shared
+// lock.
+bool HoldsRows(IndexFile* file, SortedRows& rows) {
+  if (file->size() != rows.size()) return false;
+  IndexFile::ReadScope scope(file);
+  if (!scope.held()) return false;
+  const int length = rows.key_length();
+  std::vector<uint8_t> row(rows.row_size());
+  rows.Rewind();
+  IndexCursor cursor(file);
+  size_t n = 0;
+  for (bool on = cursor.First(); on; on = cursor.Next(), ++n) {
+    if (n == rows.size() || !rows.Read(1, row.data())) return false;
+    const uint8_t* tail = row.data() + length;
+    const uint32_t recno = uint32_t(tail[0]) | uint32_t(tail[1]) << 8 |
+                           uint32_t(tail[2]) << 16 | uint32_t(tail[3]) << 24;
+    if (cursor.recno() != recno ||
+        cursor.key() != std::string_view(reinterpret_cast<const char*>(row.data()), length)) {
       return false;
     }
   }
-  return i == want.size();
+  return n == rows.size();
+}
+
+}  // namespace
+
+bool TableIndexes::PrefixIndexed(OpenIndex& index, uint32_t records) {
+  if (index.file->size() != records) return false;
+  const std::vector<const IndexKey*> key_list = {&index.key};
+  KeyBuild build(*table_, records, key_list);
+  size_t k = 0;
+  FlatEntries entries(1);
+  std::unique_ptr<SortedRuns> runs;
+  if (!build.Read() || !build.TakeSorted(&k, &entries, &runs)) return false;
+  FlatRows in_memory(entries);
+  return HoldsRows(index.file.get(), runs ? static_cast<SortedRows&>(*runs) : in_memory);
+}
+
+void TableIndexes::CheckPrefixes(std::vector<OpenIndex>& files) {
+  const TableStamp now = StampOfTable(*table_);
+  std::vector<OpenIndex*> behind;
+  std::vector<const IndexKey*> keys;
+  TableStamp covered;
+  for (OpenIndex& index : files) {
+    if (!index.file->is_open() || !HasItsKey(index)) continue;
+    const TableStamp its = index.file->covered();
+    if (its == TableStamp{} || its == now || now.records <= its.records) continue;
+    // One pass serves the files that cover the same records (the usual case: every file
+    // was in step before the other program's session).
+    if (!behind.empty() && its != covered) continue;
+    covered = its;
+    behind.push_back(&index);
+    keys.push_back(&index.key);
+  }
+  if (behind.size() < 2) return;  // CatchUp checks a single file itself
+  KeyBuild build(*table_, covered.records, keys);
+  if (!build.Read()) return;
+  for (size_t taken = 0; taken < behind.size(); ++taken) {
+    size_t k = 0;
+    FlatEntries entries(1);
+    std::unique_ptr<SortedRuns> runs;
+    if (!build.TakeSorted(&k, &entries, &runs)) return;
+    FlatRows in_memory(entries);
+    SortedRows& rows = runs ? static_cast<SortedRows&>(*runs) : in_memory;
+    OpenIndex& index = *behind[k];
+    index.prefix_ok = HoldsRows(index.file.get(), rows);
+    index.prefix_known = true;
+    index.prefix_covered = covered;
+    index.prefix_now = now;
+  }
 }
 
 uint64_t TableIndexes::OrdinalPosition() {
