@@ -54,6 +54,10 @@ class FullDisk(IntegrityTest):
         with open(self.csv, 'w', newline='') as f:
             for row in rows:
                 f.write('"%s","%s","%s"\r\n' % (row['FIRST'], row['LAST'], row['COMPANY']))
+        self.sdf = os.path.join(self.sources, 'people.sdf')
+        with open(self.sdf, 'w', newline='') as f:
+            for row in rows:
+                f.write('%-13s%-18s\r\n' % (row['FIRST'], row['LAST']))
         self.dbf = os.path.join(self.sources, 'people.dbf')
         support.make_addressbook(self.dbf, 0, reindex=False)
         support.write_records(self.dbf, rows)
@@ -108,6 +112,9 @@ class FullDisk(IntegrityTest):
         match = ['--match', 'FIRST=FIELD1', '--match', 'LAST=FIELD2', '--match',
                  'COMPANY=FIELD3']
         self.sweep('import --csv', lambda t: ['import', t, self.csv, '--csv', *match])
+        self.sweep('import --sdf', lambda t: ['import', t, self.sdf, '--sdf', '--widths', '13,18',
+                                              '--match', 'FIRST=FIELD1', '--match',
+                                              'LAST=FIELD2'])
         self.sweep('import --dbf', lambda t: ['import', t, self.dbf, '--dbf'])
         self.sweep('append-text --csv', lambda t: ['append-text', t, self.csv, '--csv'])
 
