@@ -592,20 +592,21 @@ bool TableIndexes::BeginChange() {
   for (OpenIndex& index : files_) {
     if (!stated || !TableUnchangedFor(index, st)) CatchUp(index);
   }
-  // The room the change takes in every file, before the table is written: on a full disk the
-  // change is refused with every file as it was. A run's batches are sized up by its caller.
-  if (run_depth_ == 0) {
-    try {
-      for (OpenIndex& index : files_) {
-        if (!index.file->ReserveForChange()) {
-          write_scopes_.clear();
-          return false;
-        }
-      }
-    } catch (...) {
-      write_scopes_.clear();  // a hook that throws: the locks go with the refusal
-      throw;
+  return true;
+}
+
+bool TableIndexes::MakeRoom(std::string_view before, std::string_view after) {
+  // The room the change takes in every file whose key it changes, before the table is
+  // written: on a full disk the change is refused with every file as it was. A change of no
+  // key (a deletion mark) needs none; a run's batches are sized up by its caller.
+  if (run_depth_ != 0) return true;
+  for (OpenIndex& index : files_) {
+    if (!before.empty()) {
+      index.key.build(before, &key_);
+      index.key.build(after, &other_key_);
+      if (key_ == other_key_) continue;
     }
+    if (!index.file->ReserveForChange()) return false;
   }
   return true;
 }

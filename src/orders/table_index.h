@@ -116,6 +116,7 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   void EndSteps() override;
   // RecordObserver over all open indexes.
   bool BeginChange() override;
+  bool MakeRoom(std::string_view before, std::string_view after) override;
   void EndChange() override;
   void RecordAppended(uint32_t recno, std::string_view record) override;
   void RecordChanged(uint32_t recno, std::string_view before, std::string_view after) override;

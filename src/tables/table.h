@@ -116,6 +116,14 @@ class RecordObserver {
   // Called before the first write of a change or append (memo included); false refuses the change
   // (the observer has already raised why) and nothing is written.
   virtual bool BeginChange() { return true; }
+  // Called after BeginChange, before anything is written, with the record as it was (empty for
+  // an append) and as it will be: false refuses the change (the observer has raised why), as
+  // when the disk cannot take what the change adds to the observer's own files.
+  virtual bool MakeRoom(std::string_view before, std::string_view after) {
+    (void)before;
+    (void)after;
+    return true;
+  }
   // Called after the change (whether it succeeded or not), once for each BeginChange that
   // returned true.
   virtual void EndChange() {}

@@ -123,6 +123,15 @@ class FullDisk(IntegrityTest):
         self.sweep('set', lambda t: ['set', t, '2', 'LAST=Zzz', 'MEMO=a changed memo'], 0)
         self.sweep('delete', lambda t: ['delete', t, '2'], 0)
 
+    def test_a_change_of_no_key_needs_no_room(self):
+        table = self.fresh_table()
+        fill_to(self.disk, 0)
+        for args in (['delete', table, '2'], ['recall', table, '2'], ['set', table, '1', 'TOWN=X']):
+            self.tool_ok(*args)
+        self.assertEqual(support.tool('set', table, '1', 'LAST=Zed').returncode, 1)
+        os.unlink(os.path.join(self.disk, 'filler'))
+        self.assertCheckOk(table)
+
     def test_whole_table_commands_do_all_or_nothing(self):
         out = os.path.join(self.disk, 'out')
         self.sweep('pack', lambda t: ['pack', t], 0)
