@@ -83,7 +83,7 @@ TEST_F(RecordViewsTest, EachViewHasItsControlsLimitsAndSubclassing) {
   }
 }
 
-TEST_F(RecordViewsTest, CaptionNamesTheKindAndThePathInUpperCase) {
+TEST_F(RecordViewsTest, CaptionNamesTheKindAndThePathAsItIsOnDisk) {
   struct Case {
     int kind;
     win::HWND (*open)();
@@ -97,7 +97,7 @@ TEST_F(RecordViewsTest, CaptionNamesTheKindAndThePathInUpperCase) {
     win::HWND view = c.open();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(win::GetWindowTextString(view),
-              std::string(c.prefix) + "/DATA/B\xC3\x9C" "CHER/KUNDEN.DBF");
+              std::string(c.prefix) + "/data/b\xC3\xBC" "cher/kunden.dbf");
     win::DestroyWindow(view);
     RecordView = nullptr;
     Tables().CloseAll();

@@ -402,6 +402,7 @@ void OnClick(int x, int y) {
 void OnHorizontalScroll(win::WPARAM code, win::LPARAM lParam) {
   grid::Layout& layout = view.layout;
   int target = 0;
+  bool scrolled = false;  // the columns moved under a current column that stays
   switch (code) {
     case win::SB_TOP: target = 1; break;
     case win::SB_BOTTOM: target = layout.count(); break;
@@ -410,15 +411,17 @@ void OnHorizontalScroll(win::WPARAM code, win::LPARAM lParam) {
     case win::SB_PAGEUP:
       if (layout.IsVisible(1) || !layout.ScrollLeft()) return;
       target = layout.current();
+      scrolled = true;
       break;
     case win::SB_PAGEDOWN:
       if (layout.IsVisible(layout.count()) || !layout.ScrollRight()) return;
       target = layout.current();
+      scrolled = true;
       break;
     case win::SB_THUMBPOSITION: target = win::LOWORD(static_cast<std::uintptr_t>(lParam)); break;
     default: return;
   }
-  if (target < 1 || target == horizontal_pos) return;
+  if (target < 1 || (target == horizontal_pos && !scrolled)) return;
   horizontal_pos = target;
   layout.SetCurrent(target);
   win::SetScrollPos(view.window, win::SB_HORZ, target, win::TRUE);

@@ -8,6 +8,7 @@
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "platform/ascii.h"
+#include "platform/free_space.h"
 #include "platform/profile.h"
 #include "platform/win.h"
 #include "resources/string_ids.h"
@@ -71,7 +72,7 @@ std::string AskForTable(int kind, bool save) {
 
 void SetCaption(int kind) {
   std::string caption =
-      res::String(TextsOf(kind).caption) + " " + AsciiUpperText(win::OemToAnsi(CurrentTablePath));
+      res::String(TextsOf(kind).caption) + " " + win::OemToAnsi(CurrentTablePath);
   if (win::IsWindow(RecordView)) win::SetWindowText(RecordView, caption.c_str());
 }
 
@@ -119,10 +120,9 @@ bool NewTable(int kind) {
   for (;;) {
     path = DOSAVEABX(kind);
     if (path.empty()) return false;
-    long long free = win::GetDiskFreeSpace(path.c_str());
-    if (free < 0 || free > kNewTableSpace) break;
-    Tell(nullptr, res::String(res::kIdsNoSpaceForNewTable) + " " + path.substr(0, 1),
-         texts.new_error, win::MB_ICONEXCLAMATION);
+    if (HasRoomFor(path, kNewTableSpace)) break;
+    Tell(nullptr, NoRoomMessage(res::String(res::kIdsNoSpaceForNewTable), path), texts.new_error,
+         win::MB_ICONEXCLAMATION);
   }
   std::string previous = CurrentTablePath;
   Tables().CloseAll();

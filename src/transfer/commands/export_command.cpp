@@ -2,6 +2,7 @@
 // written to a table of the same layout or to one of the two text formats.
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "platform/free_space.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "select/find_scan.h"
@@ -65,9 +66,8 @@ void DOEXPABX(const std::string& type_text) {
       continue;
     }
     const uint64_t count = select::CountVisibleRecords(table);
-    const long long free = win::GetDiskFreeSpace(path.c_str());
-    if (free >= 0 && free <= kExportSpace + kSpacePerRecord * static_cast<long long>(count)) {
-      Tell(RecordView, res::String(res::kIdsNoSpaceToExport) + " " + path.substr(0, 1),
+    if (!HasRoomFor(path, kExportSpace + kSpacePerRecord * static_cast<long long>(count))) {
+      Tell(RecordView, NoRoomMessage(res::String(res::kIdsNoSpaceToExport), path),
            win::MB_ICONEXCLAMATION);
       ReturnTo(table, recno);
       continue;

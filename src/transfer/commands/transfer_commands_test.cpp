@@ -211,9 +211,10 @@ TEST_F(TransferCommandTest, JoiningTheSamePairTwiceAndTheSampleRecord) {
   matchShowsNames = true;
 }
 
-TEST_F(TransferCommandTest, TheOpenTableInAnotherCaseAndAMissingMemoAreRefused) {
-  std::string upper = table_;
+TEST_F(TransferCommandTest, TheOpenTableUnderAnotherNameAndAMissingMemoAreRefused) {
+  std::string upper = table_;  // a link to the open table
   for (size_t i = upper.rfind('/') + 1; i < upper.size(); ++i) upper[i] = static_cast<char>(std::toupper(upper[i]));
+  std::filesystem::create_symlink(table_, upper);
   const std::string no_memo = Path("nomemo.dbf");
   ASSERT_TRUE(Table::Create(no_memo, AddressBookLayout()));
   std::filesystem::remove(Path("nomemo.dbt"));
@@ -221,9 +222,8 @@ TEST_F(TransferCommandTest, TheOpenTableInAnotherCaseAndAMissingMemoAreRefused) 
   const std::string log = Log();
   EXPECT_NE(log.find("You can't import the file you are currently working on!"), std::string::npos)
       << log;
-  std::string memo = Path("nomemo.DBT");
-  for (char& c : memo) c = static_cast<char>(std::toupper(c));
-  EXPECT_NE(log.find("text=Missing memo file " + memo), std::string::npos) << log;
+  const std::string memo = Path("nomemo.dbt");  // named as it would be on disk
+  EXPECT_NE(log.find("text=Missing memo file " + memo + " |"), std::string::npos) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 5) << "the file dialog came back each time";
   EXPECT_EQ(book().RecordCount(), 0u);
 }
@@ -314,8 +314,9 @@ TEST_F(TransferCommandTest, ExportWritesTheShownRecordsAndRefusesTheOpenTable) {
            last.substr(0, 7) == "Name99 ";
   });
   book().GoTo(5);
-  std::string upper = table_;
+  std::string upper = table_;  // a link to the open table
   upper.replace(upper.size() - 8, 8, "BOOK.DBF");
+  std::filesystem::create_symlink(table_, upper);
   Run({upper, "IDOK", Path("out.csv")}, {}, [] { DOEXPABX("CSV"); });
   EXPECT_NE(Log().find("You can't export to the file you are currently working on!"),
             std::string::npos);
