@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/ascii.h"
-#include "platform/profile.h"
+#include "base/ascii.h"
+#include "base/profile.h"
 
 namespace rostelle::engine {
 namespace {

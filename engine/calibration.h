@@ -1,5 +1,5 @@
 // Per-printer calibration of the report engine and the printer choice it prints to. Pure C++:
-// reads RAZEZUZU.INI and WIN.INI through the settings-file module (platform/profile.h).
+// reads RAZEZUZU.INI and WIN.INI through the settings-file module (base/profile.h).
 //
 // RAZEZUZU.INI (in the Windows directory) holds one section per printer name:
 //   [Office Laser]

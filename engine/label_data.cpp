@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 
 namespace rostelle::engine {
 

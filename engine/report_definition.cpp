@@ -11,8 +11,8 @@
 #include <set>
 #include <sstream>
 
-#include "platform/ascii.h"
-#include "platform/codepage.h"
+#include "base/ascii.h"
+#include "base/codepage.h"
 
 namespace rostelle::engine {
 namespace {

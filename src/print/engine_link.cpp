@@ -8,11 +8,11 @@
 #include <cstring>
 #include <thread>
 
-#include "app/shell_state.h"
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "print/print_dialog.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/state/shell_state.h"
 
 namespace rostelle {
 namespace {

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/shell_state.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/qt/printer_setup.h"
 #include "print/print_templates.h"
 #include "print/print_test_support.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"

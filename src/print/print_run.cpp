@@ -2,9 +2,7 @@
 // report definition file and the label data table written, then the engine conversation.
 #include <cctype>
 
-#include "app/shell_state.h"
-#include "app/support/support.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "print/label_data.h"
 #include "print/print_dialog.h"
 #include "print/print_layout.h"
@@ -13,6 +11,8 @@
 #include "print/report_definition.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/state/shell_state.h"
+#include "shell/support/support.h"
 #include "tables/date.h"
 #include "tables/table_layer.h"
 
@@ -53,7 +53,7 @@ void RefuseWhileBusy(win::HWND dialog) {
 
 LabelTexts CurrentTexts() {
   LabelTexts texts;
-  texts.date_format = DateFormatFromCode(ProfileNumber(DateFormatCode));
+  texts.date_format = DateFormatInForce();
   for (int i = 0; i < 3; ++i) texts.list_names[i] = ListNames[i];
   return texts;
 }

@@ -1,8 +1,8 @@
 // The Print Records dialog's Print Setup and Use Bitmap buttons: the printer driver's own setup
 // dialog, reached as a module through its "DeviceMode" entry, and the bitmap file dialog.
-#include "app/shell_state.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "print/print_dialog.h"
+#include "shell/state/shell_state.h"
 
 namespace rostelle {
 namespace {

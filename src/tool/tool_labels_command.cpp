@@ -6,16 +6,16 @@
 
 #include <cctype>
 
-#include "platform/ascii.h"
-#include "platform/codepage.h"
-#include "platform/profile.h"
+#include "base/ascii.h"
+#include "base/codepage.h"
+#include "base/profile.h"
+#include "orders/table_bulk.h"
 #include "print/label_data.h"
 #include "print/label_styles.h"
 #include "print/print_layout.h"
 #include "print/report_definition.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
-#include "tables/table_bulk.h"
 #include "tables/table_layer.h"
 #include "tables/temp_file.h"
 #include "tool/tool_commands.h"

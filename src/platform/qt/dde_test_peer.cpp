@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "platform/qt/ipc_transport.h"
 #include "platform/qt/ipc_wire.h"
 #include "platform/win.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "platform/qt/printer_setup.h"
 #include "platform/qt/window_table.h"
 #include "platform/win.h"

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/qt/automation_hooks.h"
 #include "platform/qt/window_table.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/qt/test_support.h"
 
 namespace win::backend {

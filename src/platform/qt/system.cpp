@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/codepage.h"
-#include "platform/free_space.h"
-#include "platform/profile.h"
+#include "base/codepage.h"
+#include "base/free_space.h"
+#include "base/profile.h"
 #include "platform/qt/window_table.h"
 
 namespace win::backend {
