@@ -82,11 +82,13 @@ win::BOOL Tools(win::HWND, int id, win::LPARAM) {
       DOCOUNT(RecordView, HideDeleted);
       break;
     case ids::kDeleteSelected:
-      DOMDELETE();
+    case ids::kRestoreSelected: {
+      bool selected = Tables().slot(1).has_filter();
+      id == ids::kDeleteSelected ? DOMDELETE() : DOMRECALL();
+      // A selection that kept no record to show has gone: all records are shown again.
+      if (selected && !Tables().slot(1).has_filter()) CheckItem(ids::kShowAllRecords, true);
       break;
-    case ids::kRestoreSelected:
-      DOMRECALL();
-      break;
+    }
     default:
       Tables().slot(1).SetFilter(nullptr);
       DOPACK(TableKind, RecordView, CurrentTablePath);
