@@ -2,7 +2,8 @@
 # The program's windows on a real X server under a window manager (Xvfb and openbox), driven by
 # a real mouse and keyboard (xdotool): modal dialogs stay over their owner and take the keys, a
 # list box item picked with the mouse is chosen as one picked with the keys, one Esc closes a
-# menu and gives the keys back, and a click in a scroll bar's trough redraws the table view.
+# menu and gives the keys back, a click in a scroll bar's trough redraws the table view, and the
+# window is drawn before a long build at start-up.
 # The automation seam runs beside the mouse: it opens dialogs, tells where controls are on the
 # screen and records what they show. Usage: windows_x11.py <program> <tool>; exit 77 to skip.
 import os
@@ -131,6 +132,30 @@ class Program:
             return -1
 
 
+def grow_table(path, records):
+    """Appends `records` blank records with a last name each, written straight into the file."""
+    import struct
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    header, width = struct.unpack("<H", data[8:10])[0], struct.unpack("<H", data[10:12])[0]
+    last, offset, i = None, 1, 32
+    while data[i] != 0x0D:
+        name, length = data[i:i + 11].split(b"\0")[0], data[i + 16]
+        if name == b"LAST":
+            last = (offset, length)
+        offset, i = offset + length, i + 32
+    rows = bytearray()
+    for n in range(records):
+        row = bytearray(b" " * width)
+        text = b"Last%06d" % ((n * 7919) % 1000000)
+        row[last[0]:last[0] + len(text)] = text
+        rows += row
+    data = data[:header] + rows + b"\x1a"
+    data[4:8] = struct.pack("<I", records)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
 def field(line, key):
     for part in line.split(" | "):
         if part.startswith(key + "="):
@@ -236,6 +261,38 @@ class WindowsOnX(unittest.TestCase):
         self.assertTrue(before != after, "the columns were scrolled and drawn")
         p.proc.kill()
         p.finish()
+
+
+class StartUpOnX(unittest.TestCase):
+    def test_the_window_is_painted_before_the_sort_orders_are_built(self):
+        with XServer() as x, tempfile.TemporaryDirectory(prefix="rostelle-x11-") as root:
+            home, windir = os.path.join(root, "home"), os.path.join(root, "win")
+            os.makedirs(home)
+            os.makedirs(windir)
+            table = os.path.join(home, "velradd.dbf")
+            subprocess.run([TOOL, "new", "addressbook", table], check=True,
+                           stdout=subprocess.DEVNULL)
+            grow_table(table, 150000)  # no sort-order files: they are built at start
+            env = dict(x.env, HOME=home, ROSTELLE_WINDIR=windir)
+            proc = subprocess.Popen([PROGRAM], cwd=root, env=env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            try:
+                deadline = time.monotonic() + 20
+                view = []
+                while not view and time.monotonic() < deadline:
+                    view = x.windows_named(r"^Rostelle \(")
+                self.assertTrue(view, "the record view came up")
+                geometry = x.run("xdotool", "getwindowgeometry", "--shell", str(view[0]))
+                g = dict(l.split("=") for l in geometry.split())
+                shot = x.pixels(int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"]),
+                                os.path.join(root, "shot.rgb"))
+                building = not all(os.path.exists(os.path.join(home, "velradd.x0%d" % n))
+                                   for n in range(1, 7))
+                black = shot.count(b"\0\0\0") * 3 / len(shot)
+                self.assertLess(black, 0.5, "the window is drawn (building: %s)" % building)
+            finally:
+                proc.kill()
+                proc.wait()
 
 
 def main():
