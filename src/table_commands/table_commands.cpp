@@ -137,7 +137,7 @@ bool NewTable(int kind) {
 bool OpenChosen(int kind, const std::string& path, const std::string& previous) {
   const KindTexts& texts = TextsOf(kind);
   if (FindCompanion(path, ".DBT").empty()) {
-    Tell(RecordView, res::String(res::kIdsMissingMemoFile) + " " + CompanionName(path, ".DBT"),
+    Tell(RecordView, res::String(res::kIdsMissingMemoFile) + " " + MemoNameFor(path),
          texts.open_error, win::MB_ICONINFORMATION);
     return false;
   }

@@ -199,7 +199,7 @@ TEST_F(TableCommands, OpenOfATableWithoutItsMemoFileKeepsTheCurrentTable) {
   std::vector<std::string> boxes = OtherBoxes(r);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(Field(boxes[0], "text"),
-            "Missing memo file " + (root_ / "books" / "clients.DBT").string());
+            "Missing memo file " + (root_ / "books" / "clients.dbt").string());
   EXPECT_EQ(Field(boxes[0], "caption"), "Error: Open Address Book");
   EXPECT_EQ(Field(boxes[0], "icon"), "information");
   ExpectStartTableKept(r, "missing memo");
