@@ -265,6 +265,7 @@ const std::map<std::string, KeyHandler>& Handlers() {
       p.def.text_box = ParseBox(v);
       p.has_text_box = true;
     };
+    h["text.shrink"] = [](Parsed& p, std::string_view v) { p.def.shrink = ParseYesNo(v); };
     h["bitmap"] = [](Parsed& p, std::string_view v) { p.def.bitmap_path = ParseString(v); };
     h["bitmap.box"] = [](Parsed& p, std::string_view v) {
       p.def.bitmap_box = ParseBox(v);

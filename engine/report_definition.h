@@ -43,6 +43,10 @@
 //   label.order        across (row by row) or down (column by column) [across]
 //   text.box           box inside the label (from its top-left) where the lines go
 //                      [the label less its padding]
+//   text.shrink        yes/no: a line wider than its box (text.box or return.box) is drawn
+//                      smaller to fit it, down to 0.6 of the font's size [no]. Whatever still
+//                      does not fit is cut at the label's right edge, and lines below its
+//                      bottom edge are left out: no text runs onto the next label.
 //   bitmap             string: path of a bitmap (BMP/PNG/JPEG); an empty, missing or
 //                      unreadable one prints without it [none]
 //   bitmap.box         box inside the label; the picture is scaled to fit, keeping its aspect
@@ -149,6 +153,7 @@ struct ReportDefinition {
   SizePt padding{1.5 * kPointsPerMm, 1.5 * kPointsPerMm};
   FillOrder order = FillOrder::kAcross;
   BoxPt text_box;  // filled from the label and padding when not given
+  bool shrink = false;  // over-long lines are drawn smaller to fit their box
 
   std::string bitmap_path;
   BoxPt bitmap_box;

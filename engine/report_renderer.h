@@ -45,7 +45,7 @@ class ReportRenderer {
 
  private:
   struct Metrics {
-    double ascent = 0, line = 0, title_ascent = 0, title_line = 0;
+    double ascent = 0, descent = 0, line = 0, title_ascent = 0, title_line = 0;
   };
   void RenderLabel(QPainter* painter, const QFont& font, const QFont& return_font,
                    double left, double top, const LabelRow* row, Outlines outlines);
@@ -62,7 +62,8 @@ class ReportRenderer {
   int rows_per_page_ = 1;
   int page_count_ = 1;
   std::vector<LabelRow> rows_;
-  std::unique_ptr<QFontMetricsF> measure_;  // the text font at 72 dpi, for centring
+  std::unique_ptr<QFontMetricsF> measure_;  // the text font at 72 dpi, for centring and fitting
+  std::unique_ptr<QFontMetricsF> return_measure_;  // the return font at 72 dpi
 };
 
 }  // namespace rostelle::engine

@@ -11,14 +11,14 @@ BITMAP = '"C:\\\\ZUD\\\\ZUD.BMP"'
 KEYS = {
     "name", "kind", "page", "orientation", "data", "lines", "font", "align", "valign", "upper",
     "label.size", "label.origin", "label.pitch", "label.grid", "label.radius", "label.padding",
-    "label.order", "text.box", "bitmap", "bitmap.box", "return.box", "return.font",
+    "label.order", "text.box", "text.shrink", "bitmap", "bitmap.box", "return.box", "return.font",
     "list.title", "list.margins", "list.row", "list.column", "list.rule", "list.page-numbers",
 } | {"return.%d" % n for n in range(1, 10)}
 STRING_KEYS = {"name", "data", "bitmap", "list.title"} | {"return.%d" % n for n in range(1, 10)}
 CHOICES = {
     "kind": {"labels", "list"}, "orientation": {"portrait", "landscape"},
     "align": {"left", "center"}, "valign": {"top", "middle"}, "upper": {"yes", "no"},
-    "label.order": {"across", "down"}, "list.rule": {"yes", "no"},
+    "label.order": {"across", "down"}, "text.shrink": {"yes", "no"}, "list.rule": {"yes", "no"},
     "list.page-numbers": {"yes", "no"},
 }
 LENGTHS = {"label.size": 2, "label.origin": 2, "label.pitch": 2, "label.padding": 2,
