@@ -212,6 +212,8 @@ class Parser {
       }
     } else if (key == "used") {
       block_.used = value;
+    } else if (key == "maker") {
+      // The maker's own figures, for the template test only.
     } else if (key == "bitmap") {
       if (!ParseYesNo(value, &block_.uses_bitmap)) return Fail(line, "bitmap must be yes or no");
     } else if (key == "return") {

@@ -175,7 +175,7 @@ def check_row(row, block):
     # The memo holds every definition line of the source block as written.
     for key, values in block.items():
         if key in ("style", "product", "glabels", "source", "used", "bitmap", "return", "shown",
-                   "glabels-differs"):
+                   "glabels-differs", "maker"):
             continue
         for value in values:
             if "%s = %s\n" % (key, value) not in text:
