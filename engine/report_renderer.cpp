@@ -74,6 +74,8 @@ QFont PageFont(const FontStyle& style, const QPaintDevice* device) {
 bool ReportRenderer::Open(const ReportDefinition& definition, std::string* error) {
   def_ = definition;
   if (!data_.Open(def_.data_path, def_.lines, error)) return false;
+  data_.SetExtraFields(BarcodeItem::FieldsNeeded(def_));
+  barcode_.Configure(def_, data_.line_count());
   return_count_ = def_.has_return ? LastFilled(def_.return_lines, kReturnLines) : 0;
   bitmap_ = QImage();
   bitmap_problem_.clear();
@@ -171,6 +173,7 @@ void ReportRenderer::RenderLabel(QPainter* painter, const QFont& font, const QFo
                   top + b.y + (b.height - fitted.height()) / 2, fitted.width(), fitted.height());
     painter->drawImage(target, bitmap_);
   }
+  if (barcode_.active()) barcode_.Draw(painter, left, top, *row);
   // Every line stays inside its label: cut at the right edge, left out below the bottom.
   const double right = left + def_.label_size.width;
   const double bottom = top + def_.label_size.height;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/barcode_item.h"
 #include "engine/calibration.h"
 #include "engine/label_data.h"
 #include "engine/report_definition.h"
@@ -38,6 +39,8 @@ class ReportRenderer {
   int page_count() const { return page_count_; }
   int rows_per_page() const { return rows_per_page_; }
   const std::string& bitmap_problem() const { return bitmap_problem_; }
+  // Labels printed so far without their barcode (data that cannot be encoded).
+  int barcodes_left_out() const { return barcode_.left_out(); }
 
   // Draws page `index` (0-based) on a painter set up by SetPageCoordinates. False with *error
   // when the table cannot be read.
@@ -55,6 +58,7 @@ class ReportRenderer {
   ReportDefinition def_;
   LabelData data_;
   QImage bitmap_;
+  BarcodeItem barcode_;
   std::string bitmap_problem_;
   Metrics text_, return_;
   int return_count_ = 0;  // the return address's lines up to its last filled one
