@@ -22,6 +22,51 @@ bool Raise(ErrorRecord record) {
   return false;
 }
 
+// The barcode fields of each row, when the options ask for them and the label table has them.
+class PostalFields {
+ public:
+  PostalFields(const Table& table, int kind, PostalOptions* options, const Table& labels)
+      : table_(table), options_(options) {
+    barcode_ = labels.FieldPosition("BARCODE");
+    if (labels.FieldPosition("BARTYPE") != barcode_ + 1) barcode_ = 0;
+    // Only an Address Book record has an address to take a code from.
+    if (kind != kAddressBook) options_ = nullptr;
+    country_ = table.FieldPosition("COUNTRY");
+    postcode_ = table.FieldPosition("POSTCODE");
+    address1_ = table.FieldPosition("ADDRESS1");
+    address2_ = table.FieldPosition("ADDRESS2");
+  }
+
+  // Widens `row` (the lines' bytes) by the two fields and fills them for the current record;
+  // a label without a barcode is counted.
+  void Fill(std::string* row) {
+    if (barcode_ == 0) return;
+    size_t at = 1 + static_cast<size_t>(barcode_ - 1) * kLabelLineWidth;
+    row->resize(at, ' ');
+    row->append(kBarcodeWidth + kBarcodeTypeWidth, ' ');
+    if (!options_) return;
+    auto text = [this](int position) {
+      return position > 0 ? table_.FieldText(position) : std::string_view();
+    };
+    std::optional<PostalCode> code =
+        PostalCodeFor({text(country_), text(postcode_), text(address1_), text(address2_)},
+                      options_->default_country, options_->ids, pieces_);
+    if (!code || code->data.size() > kBarcodeWidth) {
+      ++options_->left_out;
+      return;
+    }
+    ++pieces_;
+    row->replace(at, code->data.size(), code->data);
+    row->replace(at + kBarcodeWidth, code->symbology.size(), code->symbology);
+  }
+
+ private:
+  const Table& table_;
+  PostalOptions* options_;
+  int barcode_ = 0, country_ = 0, postcode_ = 0, address1_ = 0, address2_ = 0;
+  uint64_t pieces_ = 0;  // labels given a barcode so far: the serial of the next
+};
+
 // The rows of the printed records for a table of `kind`.
 bool AppendRecordRows(int kind, const LabelSource& source, const LabelOptions& options,
                       Table& labels) {
@@ -30,14 +75,17 @@ bool AppendRecordRows(int kind, const LabelSource& source, const LabelOptions& o
                              options.letter_case);
   MemoReader memo = [&table](int position) { return table.FieldMemo(position); };
   // The label table's own width decides, so that every row fits it.
-  int n = std::min(labels.FieldCount(), kMaxLabelLines);
+  int barcode = labels.FieldPosition("BARCODE");
+  int n = std::min(barcode > 0 ? barcode - 1 : labels.FieldCount(), kMaxLabelLines);
   int copies = options.copies > 1 ? options.copies : 1;
   LabelLines lines;
   std::string row;
+  PostalFields postal(table, kind, options.postal, labels);
   auto append = [&]() {
     composer.Compose(table.Record(), memo, n, &lines);
     LabelRow(lines, n, options.blank_lines, &row);
     for (int i = 0; i < copies; ++i) {
+      postal.Fill(&row);
       if (!labels.AppendRecord(row)) return false;
     }
     return true;
@@ -52,10 +100,14 @@ bool AppendRecordRows(int kind, const LabelSource& source, const LabelOptions& o
 
 }  // namespace
 
-FieldList LabelDataFields(int lines) {
+FieldList LabelDataFields(int lines, bool postal) {
   FieldList fields;
   for (int n = 1; n <= lines; ++n) {
     fields.push_back({"LINE" + std::to_string(n), FieldType::kCharacter, kLabelLineWidth, 0});
+  }
+  if (postal) {
+    fields.push_back({"BARCODE", FieldType::kCharacter, kBarcodeWidth, 0});
+    fields.push_back({"BARTYPE", FieldType::kCharacter, kBarcodeTypeWidth, 0});
   }
   return fields;
 }
@@ -75,7 +127,9 @@ bool DOMAKEPRO(const LabelSource& source, const LabelOptions& options, const std
         TableErrorRecord(kEgArg, "Create error: a label has 1 to 12 lines", path, 0, "DOMAKEPRO"));
   }
   // The table is emptied in place (never through a link, never a file of another kind).
-  if (!Table::Create(path, LabelDataFields(options.lines))) return false;
+  if (!Table::Create(path, LabelDataFields(options.lines, options.postal != nullptr))) {
+    return false;
+  }
   Table labels;
   if (!labels.Open(path, OpenMode::kExclusive, Access::kReadWrite)) return false;
   return DOFILLPRO(source, options, labels);
