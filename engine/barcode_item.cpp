@@ -57,8 +57,8 @@ void BarcodeItem::Draw(QPainter* painter, double left, double top, const LabelRo
   std::optional<Content> content = ContentOf(row);
   if (!content) return;
   double height = height_ > 0 ? height_ : DefaultBarcodeHeight(content->symbology);
-  if (!EncodeBarcode(content->symbology, content->data, height, &shape_, &error_) ||
-      at_.x < 0 || at_.y < 0 || at_.x + shape_.width > label_.width + 1e-6 ||
+  if (!EncodeBarcode(content->symbology, content->data, height, &shape_, &error_) || at_.x < 0 ||
+      at_.y < 0 || at_.x + shape_.width > label_.width + 1e-6 ||
       at_.y + shape_.height > label_.height + 1e-6) {
     ++left_out_;
     return;

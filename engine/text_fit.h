@@ -13,9 +13,9 @@ namespace rostelle::engine {
 inline constexpr double kMinShrink = 0.6;
 
 struct FittedLine {
-  QString text;        // what is drawn: the line, or its longest head that fits
-  double scale = 1;    // the size it is drawn at, as a part of the font's size
-  double width = 0;    // its advance at that size, in points
+  QString text;      // what is drawn: the line, or its longest head that fits
+  double scale = 1;  // the size it is drawn at, as a part of the font's size
+  double width = 0;  // its advance at that size, in points
 };
 
 // `metrics` measure the font in points. `box` is the width the line should take (shrinking

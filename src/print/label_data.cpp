@@ -50,12 +50,12 @@ class PostalFields {
     };
     std::optional<PostalCode> code =
         PostalCodeFor({text(country_), text(postcode_), text(address1_), text(address2_)},
-                      options_->default_country, options_->ids, pieces_);
+                      options_->default_country, options_->ids, options_->pieces);
     if (!code || code->data.size() > kBarcodeWidth) {
       ++options_->left_out;
       return;
     }
-    ++pieces_;
+    ++options_->pieces;
     row->replace(at, code->data.size(), code->data);
     row->replace(at + kBarcodeWidth, code->symbology.size(), code->symbology);
   }
@@ -64,7 +64,6 @@ class PostalFields {
   const Table& table_;
   PostalOptions* options_;
   int barcode_ = 0, country_ = 0, postcode_ = 0, address1_ = 0, address2_ = 0;
-  uint64_t pieces_ = 0;  // labels given a barcode so far: the serial of the next
 };
 
 // The rows of the printed records for a table of `kind`.

@@ -34,7 +34,8 @@ enum class RecordRange { kAllRecords, kCurrentRecord };
 struct PostalOptions {
   std::string default_country;  // for records whose COUNTRY is empty
   MailerIds ids;
-  int left_out = 0;  // labels printed without a barcode (counted while the table is filled)
+  int left_out = 0;     // labels printed without a barcode (counted while the table is filled)
+  uint64_t pieces = 0;  // labels given a barcode: the next one takes serial first + pieces
 };
 
 inline constexpr int kBarcodeWidth = 40;
@@ -46,8 +47,8 @@ struct LabelOptions {
   BlankLines blank_lines = BlankLines::kOmit;
   int copies = 1;  // rows per record; 1 or less gives one
   RecordRange records = RecordRange::kAllRecords;
-  int starting_label = 1;  // starting_label - 1 blank rows go first
-  int lines = 0;           // the style's line count: LINE1..LINEn, 1 to 12
+  int starting_label = 1;           // starting_label - 1 blank rows go first
+  int lines = 0;                    // the style's line count: LINE1..LINEn, 1 to 12
   PostalOptions* postal = nullptr;  // none: no barcode fields
 };
 

@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "platform/ascii.h"
+
 namespace rostelle {
 namespace {
 
@@ -10,11 +12,8 @@ bool Digit(char c) { return c >= '0' && c <= '9'; }
 bool Letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\0')) s.remove_suffix(1);
-  return s;
-}
+// Blanks, tabs and the NULs some writers pad fields with.
+std::string_view Trim(std::string_view s) { return TrimAscii(s, std::string_view(" \t\0", 3)); }
 
 bool AllDigits(std::string_view s) {
   if (s.empty()) return false;
@@ -80,19 +79,25 @@ PostalCountry PostalCountryOf(std::string_view country, std::string_view default
     PostalCountry country;
   };
   static constexpr Name kNames[] = {
-      {"US", PostalCountry::kUnitedStates},          {"USA", PostalCountry::kUnitedStates},
+      {"US", PostalCountry::kUnitedStates},
+      {"USA", PostalCountry::kUnitedStates},
       {"UNITEDSTATES", PostalCountry::kUnitedStates},
       {"UNITEDSTATESOFAMERICA", PostalCountry::kUnitedStates},
-      {"UK", PostalCountry::kUnitedKingdom},         {"GB", PostalCountry::kUnitedKingdom},
+      {"UK", PostalCountry::kUnitedKingdom},
+      {"GB", PostalCountry::kUnitedKingdom},
       {"UNITEDKINGDOM", PostalCountry::kUnitedKingdom},
       {"GREATBRITAIN", PostalCountry::kUnitedKingdom},
-      {"ENGLAND", PostalCountry::kUnitedKingdom},    {"SCOTLAND", PostalCountry::kUnitedKingdom},
+      {"ENGLAND", PostalCountry::kUnitedKingdom},
+      {"SCOTLAND", PostalCountry::kUnitedKingdom},
       {"WALES", PostalCountry::kUnitedKingdom},
       {"NORTHERNIRELAND", PostalCountry::kUnitedKingdom},
-      {"NL", PostalCountry::kNetherlands},           {"NETHERLANDS", PostalCountry::kNetherlands},
+      {"NL", PostalCountry::kNetherlands},
+      {"NETHERLANDS", PostalCountry::kNetherlands},
       {"THENETHERLANDS", PostalCountry::kNetherlands},
-      {"NEDERLAND", PostalCountry::kNetherlands},    {"HOLLAND", PostalCountry::kNetherlands},
-      {"AU", PostalCountry::kAustralia},             {"AUSTRALIA", PostalCountry::kAustralia},
+      {"NEDERLAND", PostalCountry::kNetherlands},
+      {"HOLLAND", PostalCountry::kNetherlands},
+      {"AU", PostalCountry::kAustralia},
+      {"AUSTRALIA", PostalCountry::kAustralia},
   };
   for (const Name& n : kNames) {
     if (name == n.text) return n.country;
@@ -138,9 +143,8 @@ std::string UkPostcode(std::string_view postcode) {
   }
   // No more than one blank, and only before the inward code.
   size_t blank = postcode.find(' ');
-  if (blank != std::string_view::npos &&
-      (postcode.find(' ', blank + 1) != std::string_view::npos ||
-       postcode.size() - blank - 1 != 3)) {
+  if (blank != std::string_view::npos && (postcode.find(' ', blank + 1) != std::string_view::npos ||
+                                          postcode.size() - blank - 1 != 3)) {
     return {};
   }
   if (compact.size() < 5 || compact.size() > 7) return {};

@@ -27,9 +27,9 @@ PostalCountry PostalCountryOf(std::string_view country, std::string_view default
 
 // The mailer's Intelligent Mail settings.
 struct MailerIds {
-  std::string barcode_id;    // 2 digits, the second 0 to 4
-  std::string service_type;  // 3 digits
-  std::string mailer_id;     // 6 or 9 digits
+  std::string barcode_id;     // 2 digits, the second 0 to 4
+  std::string service_type;   // 3 digits
+  std::string mailer_id;      // 6 or 9 digits
   uint64_t first_serial = 0;  // the first piece's serial; each label takes the next
   // Whether the ids make a 20-digit tracking code.
   bool Valid() const;

@@ -19,6 +19,7 @@ struct PrintHeldState {
   bool omit_blank = true;          // Omit Blank Lines
   int copies = 1;                  // as last read from the Copies box
   int starting_label = 1;          // as last read from the Starting Label box
+  bool postal_barcode = false;     // Postal Barcode: styles with one print each label's code
   std::vector<LabelStyle> styles;  // read from lbl_us.def at the first opening, then reused
 };
 extern PrintHeldState PrintHeld;

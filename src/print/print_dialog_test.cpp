@@ -76,7 +76,7 @@ TEST_F(PrintDialogTest, FirstOpeningWithNoSettingsShowsTheDefaultsAndStoresTheDe
     EXPECT_EQ(Text(dialog, prt::kLinesText), "5 Lines");
     EXPECT_FALSE(Enabled(dialog, prt::kBitmapButton));
     EXPECT_FALSE(Enabled(dialog, prt::kReturnButton));
-    EXPECT_EQ(win::SendDlgItemMessage(dialog, prt::kStyleList, win::LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(win::SendDlgItemMessage(dialog, prt::kStyleList, win::LB_GETCOUNT, 0, 0), 4);
     files_while_open = EngineFiles();
     Click(dialog, win::IDCANCEL);
   });
@@ -126,7 +126,7 @@ TEST_F(PrintDialogTest, StyleSelectionShowsItsGeometryAndEnablesItsButtons) {
 // A "LastRet" outside the list selects nothing; Print and Preview then do nothing at all.
 TEST_F(PrintDialogTest, LastRetOutsideTheListSelectsNothingAndPrintDoesNothing) {
   MakeTable(kAddressBook, kThreeFriends);
-  for (const char* last : {"0", "4", "x", "-1"}) {
+  for (const char* last : {"0", "5", "x", "-1"}) {
     Store("ZUD", "LastRet", last);
     Run([&](HWND dialog) {
       EXPECT_EQ(Selected(dialog), -1) << last;
@@ -374,6 +374,48 @@ TEST_F(PrintDialogTest, PrintSetupShowsTheWinIniPrinterAndKeepsTheChoice) {
   win::backend::SetPrinterSetupAnswer(nullptr);
   EXPECT_EQ(shown, "Office Laser|CUPS");
   EXPECT_EQ(GetProfileText(win_ini, "windows", "device", ""), "PDF,pdf,/tmp/labels.pdf");
+}
+
+TEST_F(PrintDialogTest, PostalBarcodesComeFromPostalDetailsAndTheLabelsWithoutAreCounted) {
+  MakeTable(kAddressBook, {{{"MAIL_NAME", "Ann Archer"}, {"POSTCODE", "SN3 4RD"}},
+                           {{"MAIL_NAME", "Bob Baker"}, {"POSTCODE", "12345-6789"},
+                            {"COUNTRY", "USA"}},
+                           {{"MAIL_NAME", "Cy Cole"}, {"POSTCODE", "nowhere"}}});
+  Store("ZUD", "LastRet", std::to_string(kPostalStyle));
+  Rows rows;
+  bool enabled_elsewhere = true;
+  Run([&](HWND dialog) {
+    SelectStyle(dialog, kLabelsStyle - 1);
+    enabled_elsewhere = Enabled(dialog, prt::kPostalBarcodeBox);
+    SelectStyle(dialog, kPostalStyle - 1);
+    EXPECT_TRUE(Enabled(dialog, prt::kPostalBarcodeBox));
+    Later([] {
+      HWND postal = DialogNamed("Postal Barcode Setup");
+      ASSERT_NE(postal, nullptr);
+      Type(postal, prt::kCountryBox, "United Kingdom");
+      Type(postal, prt::kImbBarcodeIdBox, "00");
+      Type(postal, prt::kImbServiceBox, "270");
+      Type(postal, prt::kImbMailerBox, "123456");
+      Type(postal, prt::kImbSerialBox, "41");
+      Click(postal, prt::kOkButton);
+    });
+    Click(dialog, prt::kPostalButton);
+    Click(dialog, prt::kPostalBarcodeBox);
+    EXPECT_TRUE(Checked(dialog, prt::kPostalBarcodeBox));
+    Click(dialog, prt::kPrintButton);
+    rows = TableRows(EngineFile("P$").string());
+  });
+  EXPECT_FALSE(enabled_elsewhere) << "a style without a barcode has no Postal Barcode choice";
+  EXPECT_EQ(rows, (Rows{{"Ann Archer", "", "SN34RD", "rm4scc"},
+                        {"Bob Baker", "", "00270123456000000042-123456789", "imb"},
+                        {"Cy Cole", "", "", ""}}));
+  EXPECT_EQ(Setting("ZUD", "Postal Country"), "United Kingdom");
+  EXPECT_EQ(Setting("ZUD", "IMb Serial"), "43") << "the two printed pieces used 41 and 42";
+  std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], res::String(res::kIdsPostalBarcode) + ": " +
+                          res::String(res::kIdsLabelsWithoutBarcode) + "1");
+  EXPECT_TRUE(PrintHeld.postal_barcode) << "the choice is held for the next opening";
 }
 
 }  // namespace

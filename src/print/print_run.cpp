@@ -6,6 +6,7 @@
 #include "app/support/support.h"
 #include "platform/profile.h"
 #include "print/label_data.h"
+#include "print/postal_setup.h"
 #include "print/print_dialog.h"
 #include "print/print_layout.h"
 #include "print/print_session.h"
@@ -14,6 +15,7 @@
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "tables/date.h"
+#include "tables/layouts.h"
 #include "tables/table_layer.h"
 
 namespace rostelle {
@@ -96,6 +98,10 @@ void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session
   options.records = session.all_records ? RecordRange::kAllRecords : RecordRange::kCurrentRecord;
   options.starting_label = PrintHeld.starting_label;
   options.lines = style.lines;
+  PostalOptions postal = ReadPostalOptions(settings);
+  if (PrintHeld.postal_barcode && style.postal_barcode && session.kind == kAddressBook) {
+    options.postal = &postal;
+  }
   PrintLayout layout = ReadPrintLayout(settings, session.kind);
   LabelTexts texts = CurrentTexts();
   LabelSource source{Tables().slot(1), session.kind, layout, texts};
@@ -105,6 +111,17 @@ void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session
   if (!made) return;
 
   XPRINTIT(session.definition.path(), dialog, job, session.program_dir);
+  if (options.postal) {
+    // A printed piece's serial is used up; a preview uses none.
+    if (job == EngineJob::kPrint && postal.pieces > 0) {
+      StoreNextSerial(postal.ids.first_serial + postal.pieces);
+    }
+    if (postal.left_out > 0) {
+      std::string text = res::String(res::kIdsLabelsWithoutBarcode) + PlainNumber(postal.left_out);
+      win::MessageBox(dialog, text.c_str(), res::String(res::kIdsPostalBarcode).c_str(),
+                      win::MB_ICONINFORMATION);
+    }
+  }
   if (job == EngineJob::kPrint) win::EndDialog(dialog, win::IDOK);
 }
 

@@ -1,5 +1,6 @@
-// The dialog templates of printing, "DialogPrint" (Print Records), "Custom3_Print" (Layout) and
-// "Print_Ret3" (Return Address Print Definition), and the ids of their controls. Constant data
+// The dialog templates of printing, "DialogPrint" (Print Records), "Custom3_Print" (Layout),
+// "Print_Ret3" (Return Address Print Definition) and "Postal_Setup" (Postal Barcode Setup), and
+// the ids of their controls. Constant data
 // in dialog units, owned by the print dialogs beside them.
 #ifndef ROSTELLE_PRINT_PRINT_TEMPLATES_H_
 #define ROSTELLE_PRINT_PRINT_TEMPLATES_H_
@@ -27,6 +28,15 @@ inline constexpr int kAcrossText = 7007;
 inline constexpr int kDownText = 7011;
 inline constexpr int kPerPageText = 7012;
 inline constexpr int kLinesText = 7013;
+inline constexpr int kPostalBarcodeBox = 8230;
+inline constexpr int kPostalButton = 8126;
+
+// Postal Barcode Setup.
+inline constexpr int kCountryBox = 5840;
+inline constexpr int kImbBarcodeIdBox = 5841;
+inline constexpr int kImbServiceBox = 5842;
+inline constexpr int kImbMailerBox = 5843;
+inline constexpr int kImbSerialBox = 5844;
 
 // Layout: line n (1 to 12) has the label kLineLabel1 + n - 1, the text edit kLineText1 + n - 1
 // and the report field combo box kLineField1 + n - 1. Return Address: edits kLineText1 to
@@ -44,6 +54,7 @@ namespace rostelle {
 extern const win::DialogTemplate DialogPrint;
 extern const win::DialogTemplate Custom3_Print;
 extern const win::DialogTemplate Print_Ret3;
+extern const win::DialogTemplate Postal_Setup;
 
 }  // namespace rostelle
 

@@ -230,6 +230,8 @@ inline constexpr int kIdsAlreadyPrinting = 9218;
 inline constexpr int kIdsErrorRunningEngine = 9219;
 inline constexpr int kIdsStyleLinesOutOfRange = 9220;
 inline constexpr int kIdsErrorPrintStyle = 9221;
+inline constexpr int kIdsLabelsWithoutBarcode = 9234;
+inline constexpr int kIdsPostalBarcode = 9235;
 
 // Advanced selection: the operator labels.
 inline constexpr int kIdsEqualTo = 9240;
