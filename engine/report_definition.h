@@ -79,6 +79,8 @@
 // A label sheet: each row of the data table is one label (blank rows give empty labels, with no
 // bitmap or return address either: that is how the starting label works); labels fill the grid
 // in label.order, then a new page starts.
+// A data table with a field PRESORT (a presorted bulk mailing) prints its text, when not blank,
+// small in the top-right corner of the label: the mark on the first label of each group.
 // A list: one row per data row; a heading line under the title on each page; rows whose LINE
 // fields are all blank are still rows. Rows are taken in file order, every stored row.
 //
@@ -114,6 +116,7 @@ inline constexpr int kReturnLines = 9;
 inline constexpr char kPostalBarcode[] = "postal";
 inline constexpr char kBarcodeField[] = "BARCODE";
 inline constexpr char kBarcodeTypeField[] = "BARTYPE";
+inline constexpr char kPresortField[] = "PRESORT";
 inline constexpr double kPointsPerMm = 72.0 / 25.4;
 
 // Every length is held in points (1/72 inch).

@@ -74,7 +74,13 @@ QFont PageFont(const FontStyle& style, const QPaintDevice* device) {
 bool ReportRenderer::Open(const ReportDefinition& definition, std::string* error) {
   def_ = definition;
   if (!data_.Open(def_.data_path, def_.lines, error)) return false;
-  data_.SetExtraFields(BarcodeItem::FieldsNeeded(def_));
+  std::vector<std::string> extra = BarcodeItem::FieldsNeeded(def_);
+  mark_field_ = data_.line_count() + static_cast<int>(extra.size());
+  extra.push_back(kPresortField);
+  data_.SetExtraFields(extra);
+  FontStyle mark_style{def_.font.family, 6, true};
+  mark_measure_ = std::make_unique<QFontMetricsF>(PageFont(mark_style, ReferenceDevice()),
+                                                  const_cast<QPaintDevice*>(ReferenceDevice()));
   barcode_.Configure(def_, data_.line_count());
   return_count_ = def_.has_return ? LastFilled(def_.return_lines, kReturnLines) : 0;
   bitmap_ = QImage();
@@ -174,6 +180,9 @@ void ReportRenderer::RenderLabel(QPainter* painter, const QFont& font, const QFo
     painter->drawImage(target, bitmap_);
   }
   if (barcode_.active()) barcode_.Draw(painter, left, top, *row);
+  if (static_cast<int>(row->size()) > mark_field_ && !(*row)[mark_field_].empty()) {
+    DrawGroupMark(painter, left, top, (*row)[mark_field_]);
+  }
   // Every line stays inside its label: cut at the right edge, left out below the bottom.
   const double right = left + def_.label_size.width;
   const double bottom = top + def_.label_size.height;
@@ -213,6 +222,17 @@ void ReportRenderer::RenderLabel(QPainter* painter, const QFont& font, const QFo
                baseline);
     }
   }
+}
+
+void ReportRenderer::DrawGroupMark(QPainter* painter, double left, double top,
+                                   const std::string& mark) {
+  painter->save();
+  painter->setFont(PageFont({def_.font.family, 6, true}, painter->device()));
+  double room = def_.label_size.width - 2;
+  FittedLine fitted = FitLine(Text(mark), *mark_measure_, room, room, false);
+  DrawLine(painter, fitted, left + def_.label_size.width - 1 - fitted.width,
+           top + 1 + mark_measure_->ascent());
+  painter->restore();
 }
 
 void ReportRenderer::RenderListPage(QPainter* painter, int index,

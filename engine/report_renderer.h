@@ -52,6 +52,8 @@ class ReportRenderer {
   };
   void RenderLabel(QPainter* painter, const QFont& font, const QFont& return_font,
                    double left, double top, const LabelRow* row, Outlines outlines);
+  // The presort group's name and count, small in the label's top-right corner.
+  void DrawGroupMark(QPainter* painter, double left, double top, const std::string& mark);
   void RenderListPage(QPainter* painter, int index, const std::vector<LabelRow>& rows);
   double ListBodyTop() const;
 
@@ -68,6 +70,8 @@ class ReportRenderer {
   std::vector<LabelRow> rows_;
   std::unique_ptr<QFontMetricsF> measure_;  // the text font at 72 dpi, for centring and fitting
   std::unique_ptr<QFontMetricsF> return_measure_;  // the return font at 72 dpi
+  std::unique_ptr<QFontMetricsF> mark_measure_;    // the group mark's font at 72 dpi
+  int mark_field_ = 0;  // the row's index of the PRESORT field
 };
 
 }  // namespace rostelle::engine

@@ -1,8 +1,6 @@
 // The Postal Barcode Setup dialog and the settings it keeps.
 #include "print/postal_setup.h"
 
-#include <charconv>
-
 #include "app/shell_state.h"
 #include "platform/ascii.h"
 #include "platform/profile.h"
@@ -42,19 +40,6 @@ void Store(win::HWND dialog) {
 }
 
 }  // namespace
-
-PostalOptions ReadPostalOptions(const std::string& settings_path) {
-  PostalOptions options;
-  options.default_country = Stored(settings_path, kDefaultCountryKey);
-  options.ids.barcode_id = Stored(settings_path, kImbBarcodeIdKey);
-  options.ids.service_type = Stored(settings_path, kImbServiceTypeKey);
-  options.ids.mailer_id = Stored(settings_path, kImbMailerIdKey);
-  std::string serial = Stored(settings_path, kImbSerialKey);
-  uint64_t value = 0;
-  auto [end, ec] = std::from_chars(serial.data(), serial.data() + serial.size(), value);
-  options.ids.first_serial = ec == std::errc() && end == serial.data() + serial.size() ? value : 0;
-  return options;
-}
 
 void StoreNextSerial(uint64_t serial) {
   win::WritePrivateProfileString("ZUD", kImbSerialKey, std::to_string(serial).c_str(),

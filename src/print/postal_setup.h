@@ -8,12 +8,10 @@
 #include <string>
 
 #include "platform/win.h"
-#include "print/label_data.h"
+#include "print/postal_options.h"
 
 namespace rostelle {
 
-// The postal settings as stored (missing keys empty, the serial 0 when it is not a number).
-PostalOptions ReadPostalOptions(const std::string& settings_path);
 // After a print: the serial the next piece gets.
 void StoreNextSerial(uint64_t serial);
 

@@ -26,7 +26,8 @@ const std::vector<ToolCommand>& ToolCommands() {
       {"labels",
        "TABLE --style N|NAME --pdf OUT [--order N] [--filter EXPR] [--hide-deleted] "
        "[--start-label N] [--copies N] [--bulk-mail] [--keep-blank-lines] [--styles PATH] "
-       "[--engine PATH] [--engine-timeout SECONDS]",
+       "[--engine PATH] [--engine-timeout SECONDS] [--postal-barcode] [--presort] "
+       "[--summary OUT] [--first-minimum N] [--second-minimum N]",
        1, -1, RunLabels},
   };
   return commands;

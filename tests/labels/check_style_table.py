@@ -142,6 +142,12 @@ def check_barcode(style, keys, width, height):
         box = lengths_mm(keys["text.box"][0], 4)
         if box[1] + box[3] > y + SLACK:
             fail(style, "the address box reaches down to the barcode")
+        # Every line of the address fits its box (a line takes about 1.2 times the font size).
+        size = float(keys.get("font", ['"Helvetica" 10'])[0].split('"')[2].split()[0])
+        lines = int(keys.get("lines", ["1"])[0])
+        if lines * size * 1.2 * 25.4 / 72 > box[3] + SLACK:
+            fail(style, "%d lines of %g pt do not fit the address box above the barcode" % (
+                lines, size))
 
 
 def check_list(style, row, keys, page):
