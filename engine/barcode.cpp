@@ -1,9 +1,10 @@
-// Encoding through libzint's vector output: its rectangles are scaled from its own units into
-// points, across by the module width of the symbology and down to the height asked for.
+// Encoding through libzint: its grid of dark modules becomes bars (four-state and linear codes)
+// or runs of modules (matrix codes), in whole units of the module width and the height.
 #include "engine/barcode.h"
 
 #include <zint.h>
 
+#include <cmath>
 #include <memory>
 
 #include "platform/ascii.h"
@@ -84,19 +85,62 @@ bool EncodeBarcode(Symbology symbology, std::string_view data, double height, Ba
     *error = symbol->errtxt;
     return false;
   }
-  if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector ||
-      symbol->vector->width <= 0 || symbol->vector->height <= 0 || symbol->width <= 0) {
-    *error = symbol->errtxt[0] ? symbol->errtxt : "the symbol cannot be laid out";
+  int rows = symbol->rows, columns = symbol->width;
+  if (rows < 1 || columns < 1 || rows > 200 || columns > 144 * 8) {
+    *error = "the symbol cannot be laid out";
     return false;
   }
-  const zint_vector& vector = *symbol->vector;
-  double module = spec.module > 0 ? spec.module : height / symbol->rows;
-  shape->width = module * symbol->width;
+  auto set = [&symbol](int row, int column) {
+    return (symbol->encoded_data[row][column >> 3] >> (column & 7)) & 1;
+  };
   shape->height = height;
-  double sx = shape->width / vector.width;
-  double sy = height / vector.height;
-  for (const zint_vector_rect* r = vector.rectangles; r; r = r->next) {
-    shape->bars.push_back({r->x * sx, r->y * sy, r->width * sx, r->height * sy});
+  if (spec.module == 0) {
+    // A matrix symbol: square modules, one rectangle per run of dark modules in a row.
+    shape->x_unit = shape->y_unit = height / rows;
+    shape->width = shape->x_unit * columns;
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns;) {
+        if (!set(row, column)) {
+          ++column;
+          continue;
+        }
+        int start = column;
+        while (column < columns && set(row, column)) ++column;
+        shape->bars.push_back({start, row, column - start, 1});
+      }
+    }
+    return true;
+  }
+  shape->x_unit = spec.module;
+  shape->width = spec.module * columns;
+  // Bars run down through rows; a row's top edge in hundredths of the height, by zint's row
+  // heights (equal rows when it gives none).
+  constexpr int kSteps = 100;
+  shape->y_unit = height / kSteps;
+  double total = 0;
+  for (int row = 0; row < rows; ++row) total += symbol->row_height[row];
+  std::vector<int> edge(rows + 1, kSteps);
+  double run = 0;
+  for (int row = 0; row < rows; ++row) {
+    edge[row] = static_cast<int>(
+        std::lround(total > 0 ? run / total * kSteps : static_cast<double>(row) * kSteps / rows));
+    run += symbol->row_height[row];
+  }
+  for (int column = 0; column < columns;) {
+    int first = 0;
+    while (first < rows && !set(first, column)) ++first;
+    if (first == rows) {
+      ++column;
+      continue;
+    }
+    int last = first;
+    while (last + 1 < rows && set(last + 1, column)) ++last;
+    // A linear code's bar is several modules wide: one rectangle for the run.
+    int start = column++;
+    if (rows == 1) {
+      while (column < columns && set(0, column)) ++column;
+    }
+    shape->bars.push_back({start, edge[first], column - start, edge[last + 1] - edge[first]});
   }
   return true;
 }

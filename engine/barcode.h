@@ -19,13 +19,16 @@ const char* SymbologyName(Symbology symbology);
 // The height of a symbol when the definition gives none, in points.
 double DefaultBarcodeHeight(Symbology symbology);
 
+// A bar in whole units of its shape (x_unit across, y_unit down) from the symbol's top-left
+// corner: small whole numbers keep the pages that hold many barcodes small.
 struct Bar {
-  double x = 0, y = 0, width = 0, height = 0;  // points from the symbol's top-left corner
+  int x = 0, y = 0, width = 0, height = 0;
 };
 
 struct BarcodeShape {
   std::vector<Bar> bars;
-  double width = 0, height = 0;  // points
+  double x_unit = 1, y_unit = 1;  // points
+  double width = 0, height = 0;   // points
 };
 
 // Encodes `data` as `symbology` into *shape, `height` points tall; the bars keep the

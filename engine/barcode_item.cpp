@@ -63,15 +63,15 @@ void BarcodeItem::Draw(QPainter* painter, double left, double top, const LabelRo
     ++left_out_;
     return;
   }
-  std::vector<QRectF> rects;
-  rects.reserve(shape_.bars.size());
-  for (const Bar& bar : shape_.bars) {
-    rects.emplace_back(left + at_.x + bar.x, top + at_.y + bar.y, bar.width, bar.height);
-  }
+  // Drawn in the shape's own whole units, so that the page holds short numbers.
+  rects_.clear();
+  for (const Bar& bar : shape_.bars) rects_.emplace_back(bar.x, bar.y, bar.width, bar.height);
   painter->save();
+  painter->translate(left + at_.x, top + at_.y);
+  painter->scale(shape_.x_unit, shape_.y_unit);
   painter->setPen(Qt::NoPen);
   painter->setBrush(Qt::black);
-  painter->drawRects(rects.data(), static_cast<int>(rects.size()));
+  painter->drawRects(rects_.data(), static_cast<int>(rects_.size()));
   painter->restore();
 }
 

@@ -4,6 +4,7 @@
 #ifndef ROSTELLE_ENGINE_BARCODE_ITEM_H_
 #define ROSTELLE_ENGINE_BARCODE_ITEM_H_
 
+#include <QRectF>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ class BarcodeItem {
   SizePt label_;
   int left_out_ = 0;
   BarcodeShape shape_;
+  std::vector<QRectF> rects_;
   std::string error_;
 };
 
