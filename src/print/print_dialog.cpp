@@ -49,6 +49,10 @@ void ShowChecks(win::HWND dialog) {
   win::CheckDlgButton(dialog, prt::kBulkMailBox, PrintHeld.upper_case ? 1 : 0);
   win::CheckDlgButton(dialog, prt::kOmitBlankBox, PrintHeld.omit_blank ? 1 : 0);
   win::CheckDlgButton(dialog, prt::kPostalBarcodeBox, PrintHeld.postal_barcode ? 1 : 0);
+  win::CheckDlgButton(dialog, prt::kSortForPostBox, PrintHeld.sort_for_post ? 1 : 0);
+  // Sorting for the post is part of Bulk Mail, and needs the addresses of an Address Book.
+  win::EnableWindow(win::GetDlgItem(dialog, prt::kSortForPostBox),
+                    PrintHeld.upper_case && session->kind == kAddressBook);
   win::CheckDlgButton(dialog, prt::kAllRecordsRadio, session->all_records ? 1 : 0);
   win::CheckDlgButton(dialog, prt::kCurrentRecordRadio, session->all_records ? 0 : 1);
 }
@@ -97,9 +101,10 @@ win::BOOL OpenPrint(win::HWND dialog) {
 }
 
 win::BOOL Toggle(win::HWND dialog, int id) {
-  bool* flag = id == prt::kBulkMailBox    ? &PrintHeld.upper_case
-               : id == prt::kOmitBlankBox ? &PrintHeld.omit_blank
-                                          : &PrintHeld.postal_barcode;
+  bool* flag = id == prt::kBulkMailBox      ? &PrintHeld.upper_case
+               : id == prt::kOmitBlankBox   ? &PrintHeld.omit_blank
+               : id == prt::kSortForPostBox ? &PrintHeld.sort_for_post
+                                            : &PrintHeld.postal_barcode;
   *flag = !*flag;
   ShowChecks(dialog);
   return 1;
@@ -152,6 +157,7 @@ win::BOOL PrintCommand(win::HWND dialog, int id, win::LPARAM lParam) {
     case prt::kBulkMailBox:
     case prt::kOmitBlankBox:
     case prt::kPostalBarcodeBox:
+    case prt::kSortForPostBox:
       return Toggle(dialog, id);
     case prt::kAllRecordsRadio:
     case prt::kCurrentRecordRadio:

@@ -20,6 +20,7 @@ struct PrintHeldState {
   int copies = 1;                  // as last read from the Copies box
   int starting_label = 1;          // as last read from the Starting Label box
   bool postal_barcode = false;     // Postal Barcode: styles with one print each label's code
+  bool sort_for_post = false;      // Sort for the Post (with Bulk Mail): a presorted run
   std::vector<LabelStyle> styles;  // read from lbl_us.def at the first opening, then reused
 };
 extern PrintHeldState PrintHeld;

@@ -418,5 +418,40 @@ TEST_F(PrintDialogTest, PostalBarcodesComeFromPostalDetailsAndTheLabelsWithoutAr
   EXPECT_TRUE(PrintHeld.postal_barcode) << "the choice is held for the next opening";
 }
 
+TEST_F(PrintDialogTest, SortForThePostPrintsGroupByGroupWithAMarkOnEachFirstLabel) {
+  MakeTable(kAddressBook, {{{"MAIL_NAME", "Ann"}, {"POSTCODE", "45678"}, {"COUNTRY", "USA"}},
+                           {{"MAIL_NAME", "Bob"}, {"POSTCODE", "12399"}, {"COUNTRY", "USA"}},
+                           {{"MAIL_NAME", "Cy"}, {"POSTCODE", "12345"}, {"COUNTRY", "USA"}},
+                           {{"MAIL_NAME", "Di"}, {"POSTCODE", "12345"}, {"COUNTRY", "USA"}},
+                           {{"MAIL_NAME", "Ed"}, {"POSTCODE", "12346"}, {"COUNTRY", "USA"}}});
+  Store("ZUD", "Presort 5-Digit Minimum", "2");
+  Store("ZUD", "Presort 3-Digit Minimum", "2");
+  Store("ZUD", "LastRet", std::to_string(kLabelsStyle));
+  Rows rows;
+  bool before_bulk_mail = true;
+  Run([&](HWND dialog) {
+    before_bulk_mail = Enabled(dialog, prt::kSortForPostBox);
+    Click(dialog, prt::kBulkMailBox);
+    EXPECT_TRUE(Enabled(dialog, prt::kSortForPostBox));
+    Click(dialog, prt::kSortForPostBox);
+    Click(dialog, prt::kPreviewButton);
+    rows = TableRows(EngineFile("P$").string());
+    Click(dialog, win::IDCANCEL);
+  });
+  EXPECT_FALSE(before_bulk_mail) << "sorting for the post is part of Bulk Mail";
+  // 12345 has two pieces; 12399 and 12346 make the 3-digit group 123; 45678 is left alone.
+  auto first = [](const std::vector<std::string>& row) { return row.front(); };
+  std::vector<std::string> names, marks;
+  for (const auto& row : rows) {
+    names.push_back(first(row));
+    marks.push_back(row.back());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"CY", "DI", "ED", "BOB", "ANN"}));
+  EXPECT_EQ(marks, (std::vector<std::string>{"5-DIGIT 12345 (2)", "", "3-DIGIT 123 (2)", "",
+                                             "MIXED (1)"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{Unavailable(), Unavailable()}))
+      << "the labels and then the summary go to the engine";
+}
+
 }  // namespace
 }  // namespace rostelle::testing

@@ -7,6 +7,7 @@
 #include "platform/profile.h"
 #include "print/label_data.h"
 #include "print/postal_setup.h"
+#include "print/presort_summary.h"
 #include "print/print_dialog.h"
 #include "print/print_layout.h"
 #include "print/print_session.h"
@@ -60,6 +61,22 @@ LabelTexts CurrentTexts() {
   return texts;
 }
 
+// The presort summary, printed or previewed after the labels as a list of its own.
+void PrintSummary(win::HWND dialog, EngineJob job, const PrintSession& session,
+                  const PresortResult& result) {
+  ErrorRecord error;
+  TempFile data = TempFile::Create(session.table_dir, 'P', ".pro", &error);
+  TempFile definition = TempFile::Create(session.table_dir, 'R', ".ret", &error);
+  if (!data.valid() || !definition.valid()) {
+    RaiseError(error);
+    return;
+  }
+  data.CloseFd();
+  definition.CloseFd();
+  if (!WritePresortSummary(result, data.path(), definition.path())) return;
+  XPRINTIT(definition.path(), dialog, job, session.program_dir);
+}
+
 }  // namespace
 
 void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session) {
@@ -102,6 +119,9 @@ void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session
   if (PrintHeld.postal_barcode && style.postal_barcode && session.kind == kAddressBook) {
     options.postal = &postal;
   }
+  PresortOptions presort = ReadPresortOptions(settings);
+  bool sorted = PrintHeld.upper_case && PrintHeld.sort_for_post && session.kind == kAddressBook;
+  if (sorted) options.presort = &presort;
   PrintLayout layout = ReadPrintLayout(settings, session.kind);
   LabelTexts texts = CurrentTexts();
   LabelSource source{Tables().slot(1), session.kind, layout, texts};
@@ -111,6 +131,7 @@ void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session
   if (!made) return;
 
   XPRINTIT(session.definition.path(), dialog, job, session.program_dir);
+  if (sorted) PrintSummary(dialog, job, session, presort.result);
   if (options.postal) {
     // A printed piece's serial is used up; a preview uses none.
     if (job == EngineJob::kPrint && postal.pieces > 0) {

@@ -54,6 +54,8 @@ std::vector<DialogItem> PrintItems() {
       Push(kPostalButton, "Postal &Details", 174, 160),
       DialogItem{"BUTTON", kPostalBarcodeBox, "P&ostal Barcode", 6, 180, 76, 10,
                  win::BS_CHECKBOX | win::WS_TABSTOP | win::WS_GROUP},
+      DialogItem{"BUTTON", kSortForPostBox, "Sort &for the Post", 90, 180, 76, 10,
+                 win::BS_CHECKBOX | win::WS_TABSTOP | win::WS_GROUP},
   };
   return items;
 }

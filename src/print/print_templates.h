@@ -29,6 +29,7 @@ inline constexpr int kDownText = 7011;
 inline constexpr int kPerPageText = 7012;
 inline constexpr int kLinesText = 7013;
 inline constexpr int kPostalBarcodeBox = 8230;
+inline constexpr int kSortForPostBox = 8231;
 inline constexpr int kPostalButton = 8126;
 
 // Postal Barcode Setup.
