@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "select/expr/expr_test_records.h"
-#include "select/expr/filter.h"
+#include "expr/expr_test_records.h"
+#include "expr/filter.h"
 
 namespace {
 

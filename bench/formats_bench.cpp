@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/text_reader.h"
+#include "formats/text_writer.h"
 #include "tables/field.h"
 #include "tables/layouts.h"
-#include "transfer/formats/text_reader.h"
-#include "transfer/formats/text_writer.h"
 
 namespace rostelle {
 namespace {

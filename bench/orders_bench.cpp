@@ -20,17 +20,17 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "orders/sort_orders.h"
+#include "orders/table_bulk.h"
+#include "orders/table_index.h"
+#include "orders/table_text.h"
 #include "tables/dbf_header.h"
 #include "tables/index/flat_entries.h"
 #include "tables/index/index_cursor.h"
 #include "tables/index/index_file.h"
 #include "tables/layouts.h"
 #include "tables/sort_keys.h"
-#include "tables/sort_orders.h"
 #include "tables/table.h"
-#include "tables/table_bulk.h"
-#include "tables/table_index.h"
-#include "tables/table_text.h"
 
 namespace rostelle {
 namespace {

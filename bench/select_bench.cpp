@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "expr/filter.h"
+#include "expr/table_filter.h"
 #include "select/condition_text.h"
-#include "select/expr/filter.h"
-#include "select/expr/table_filter.h"
 #include "select/find_scan.h"
 #include "tables/layouts.h"
 #include "tables/table.h"

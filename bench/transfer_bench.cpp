@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
+#include "orders/sort_orders.h"
+#include "orders/table_bulk.h"
+#include "orders/table_text.h"
 #include "tables/layouts.h"
-#include "tables/sort_orders.h"
 #include "tables/table.h"
-#include "tables/table_bulk.h"
-#include "tables/table_text.h"
 #include "transfer/core/cardfile.h"
 #include "transfer/core/import_sources.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace rostelle::engine {
 namespace {

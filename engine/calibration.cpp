@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/ascii.h"
-#include "platform/profile.h"
+#include "base/ascii.h"
+#include "base/profile.h"
 
 namespace rostelle::engine {
 namespace {
@@ -44,7 +44,10 @@ bool PrinterDevice::is_pdf() const { return AsciiLowerText(name) == "pdf"; }
 
 bool PrinterDevice::is_ipp_uri() const {
   std::string p = AsciiLowerText(port);
-  return p.rfind("ipp://", 0) == 0 || p.rfind("http://", 0) == 0;
+  for (const char* scheme : {"ipp://", "ipps://", "http://", "https://"}) {
+    if (p.rfind(scheme, 0) == 0) return true;
+  }
+  return false;
 }
 
 PrinterDevice ParsePrinterDevice(std::string_view device) {

@@ -1,7 +1,7 @@
 // The command texts parsed and mapped to steps.
 #include "engine/command_machine.h"
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace rostelle::engine {
 

@@ -12,9 +12,9 @@
 #include <optional>
 #include <utility>
 
+#include "base/ascii.h"
 #include "engine/ipp_client.h"
 #include "engine/page_output.h"
-#include "platform/ascii.h"
 
 namespace rostelle::engine {
 namespace {

@@ -7,8 +7,8 @@
 #include <QStyle>
 #include <fstream>
 
-#include "app/support/support.h"
 #include "platform/qt/test_support.h"
+#include "shell/support/support.h"
 
 namespace rostelle {
 namespace {

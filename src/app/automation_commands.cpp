@@ -4,11 +4,11 @@
 #include <string>
 #include <type_traits>
 
-#include "app/shell_state.h"
-#include "app/status_bar.h"
 #include "platform/qt/automation.h"
 #include "print/print_dialog.h"
 #include "select/select_state.h"
+#include "shell/services/status_bar.h"
+#include "shell/state/shell_state.h"
 #include "tables/table_layer.h"
 #include "tableview/table_view.h"
 

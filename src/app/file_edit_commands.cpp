@@ -2,22 +2,22 @@
 // commands, import, export and print, Exit, the clipboard, and New, Delete and Undo Record.
 #include "app/command_routines.h"
 #include "app/commands.h"
-#include "app/shell.h"
-#include "app/shell_state.h"
-#include "app/sort_menu.h"
-#include "app/support/support.h"
 #include "form/clipboard.h"
 #include "form/record_editing.h"
 #include "form/record_views.h"
+#include "orders/sort_orders.h"
 #include "prefs/preferences.h"
 #include "print/print_dialog.h"
-#include "select/find.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
-#include "tables/commands/table_commands.h"
+#include "select/find.h"
+#include "shell/services/shell_services.h"
+#include "shell/services/sort_menu.h"
+#include "shell/state/shell_state.h"
+#include "shell/support/support.h"
+#include "table_commands/table_commands.h"
 #include "tables/layouts.h"
-#include "tables/sort_orders.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
 #include "transfer/commands/transfer_commands.h"
@@ -122,6 +122,7 @@ win::BOOL Print(win::HWND, int, win::LPARAM) {
   DOPRINTABX(RecordView, ProgramDir, CurrentTablePath, DefaultLabelFile, TableKind,
              DefaultBitmapFile);
   Reload();
+  XPRINTED(RecordView);
   return 1;
 }
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/errors/default_handler.h"
-#include "app/shell.h"
+#include "app/dispatch.h"
 #include "app/subsystems.h"
+#include "shell/errors/default_handler.h"
 #if ROSTELLE_AUTOMATION
 #include "app/automation_commands.h"
 #endif

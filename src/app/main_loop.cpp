@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/shell.h"
-#include "app/shell_state.h"
+#include "app/dispatch.h"
 #include "app/startup.h"
-#include "app/support/support.h"
+#include "base/profile.h"
 #include "form/record_views.h"
-#include "platform/profile.h"
-#include "tables/sort_orders.h"
+#include "orders/sort_orders.h"
+#include "shell/services/shell_services.h"
+#include "shell/state/shell_state.h"
+#include "shell/support/support.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
 

@@ -1,11 +1,12 @@
 // OPENDLGMOD, the dialog procedure of all three record views: one switch over the message, the
 // commands dispatched through the id tables of commands.cpp.
 #include "app/commands.h"
-#include "app/menu_state.h"
-#include "app/shell.h"
-#include "app/shell_state.h"
-#include "app/support/support.h"
+#include "app/dispatch.h"
 #include "form/record_views.h"
+#include "shell/services/menu_state.h"
+#include "shell/services/shell_services.h"
+#include "shell/state/shell_state.h"
+#include "shell/support/support.h"
 
 namespace rostelle {
 namespace {

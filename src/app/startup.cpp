@@ -5,14 +5,15 @@
 
 #include <cstdlib>
 
+#include "app/dispatch.h"
 #include "app/main_loop.h"
-#include "app/shell.h"
-#include "app/shell_state.h"
-#include "app/support/support.h"
-#include "platform/profile.h"
+#include "base/profile.h"
+#include "orders/sort_orders.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
-#include "tables/sort_orders.h"
+#include "shell/services/shell_services.h"
+#include "shell/state/shell_state.h"
+#include "shell/support/support.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
 #include "tableview/table_view.h"

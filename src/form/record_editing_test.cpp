@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_state.h"
 #include "form/form_support.h"
 #include "form/form_test_support.h"
 #include "form/record_views.h"
+#include "shell/state/shell_state.h"
 #include "tables/date.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
@@ -153,7 +153,7 @@ TEST_F(RecordEditingTest, NewRecordBlanksTheFormWithTodaysDate) {
   EXPECT_TRUE(NewRecord);
   EXPECT_EQ(Text(kLastBox), "");
   EXPECT_FALSE(Checked(kList2Box));
-  EXPECT_EQ(Text(kDateBox), FormatDate(Today(), FormDateFormat()));
+  EXPECT_EQ(Text(kDateBox), FormatDate(Today(), DateFormatInForce()));
 }
 
 TEST_F(RecordEditingTest, NewRecordInTheShortViewAsksForTheFullView) {

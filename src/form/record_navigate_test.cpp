@@ -1,10 +1,10 @@
 // Moving through the table with the navigation buttons, the error tones at either end, a new
 // record saved in place by ">>", and Zoom between the Address Book views.
-#include "app/shell_state.h"
 #include "form/form_support.h"
 #include "form/form_test_support.h"
 #include "form/record_views.h"
 #include "form/view_controls.h"
+#include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"

@@ -3,11 +3,11 @@
 // lock-failure message, and text outside ASCII stored in the tables' set.
 #include <set>
 
-#include "app/shell_state.h"
 #include "form/form_support.h"
 #include "form/form_test_support.h"
 #include "form/record_views.h"
 #include "form/view_controls.h"
+#include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_state.h"
 #include "prefs/prefs_test_support.h"
+#include "shell/state/shell_state.h"
 
 namespace rostelle {
 namespace {

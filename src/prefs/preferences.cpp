@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "app/shell_state.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "prefs/pref_templates.h"
+#include "shell/state/shell_state.h"
 #include "tables/table.h"
 
 namespace rostelle {

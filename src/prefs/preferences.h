@@ -1,6 +1,6 @@
 // The Preferences command: the modal dialogs that set the program-wide date format and the
 // display names of the open table's user fields and sublists (Address Book) or lines (Generic).
-// They read and write the shell state (app/shell_state.h) and the settings file VELR.INI.
+// They read and write the shell state (shell/state/shell_state.h) and the settings file VELR.INI.
 #ifndef ROSTELLE_PREFS_PREFERENCES_H_
 #define ROSTELLE_PREFS_PREFERENCES_H_
 

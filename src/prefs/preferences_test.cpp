@@ -5,11 +5,11 @@
 #include <QTest>
 #include <filesystem>
 
-#include "app/shell_state.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "prefs/pref_templates.h"
-#include "tables/table.h"
 #include "prefs/prefs_test_support.h"
+#include "shell/state/shell_state.h"
+#include "tables/table.h"
 
 namespace rostelle::testing {
 namespace {

@@ -2,10 +2,10 @@
 // the modal dialog's loop dispatches once the dialog is up; no timers are involved.
 #include "prefs/prefs_test_support.h"
 
-#include "app/shell_state.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "prefs/pref_templates.h"
 #include "prefs/preferences.h"
+#include "shell/state/shell_state.h"
 
 namespace rostelle::testing {
 namespace {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/ascii.h"
-#include "platform/codepage.h"
+#include "base/ascii.h"
+#include "base/codepage.h"
 #include "tables/layouts.h"
 
 namespace rostelle {

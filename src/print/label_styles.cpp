@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
 #include "tables/table.h"

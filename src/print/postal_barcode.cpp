@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace rostelle {
 namespace {

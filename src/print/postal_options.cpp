@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-#include "platform/profile.h"
+#include "base/profile.h"
 
 namespace rostelle {
 namespace {

@@ -1,11 +1,11 @@
 // The Postal Barcode Setup dialog and the settings it keeps.
 #include "print/postal_setup.h"
 
-#include "app/shell_state.h"
-#include "platform/ascii.h"
-#include "platform/profile.h"
+#include "base/ascii.h"
+#include "base/profile.h"
 #include "print/print_layouts.h"
 #include "print/print_templates.h"
+#include "shell/state/shell_state.h"
 
 namespace rostelle {
 namespace {

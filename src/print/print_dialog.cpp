@@ -2,10 +2,7 @@
 // an opening (its two engine files removed). Print and Preview are in print_run.cpp.
 #include "print/print_dialog.h"
 
-#include "app/shell.h"
-#include "app/shell_state.h"
-#include "app/support/support.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "print/postal_setup.h"
 #include "print/print_layout.h"
 #include "print/print_layouts.h"
@@ -13,6 +10,9 @@
 #include "print/print_templates.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
+#include "shell/state/shell_state.h"
+#include "shell/support/support.h"
 #include "tables/error.h"
 #include "tables/layouts.h"
 #include "tables/temp_file.h"
@@ -133,7 +133,7 @@ win::BOOL PrintCommand(win::HWND dialog, int id, win::LPARAM lParam) {
                      *session);
       return 1;
     case prt::kSetupButton:
-      DOCUSTOMSP(dialog);
+      DOCUSTOMSP(dialog, CalibrationDefinition(dialog, *session));
       return 1;
     case win::IDCANCEL:
       return Cancel(dialog);

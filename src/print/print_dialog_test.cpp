@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/shell_state.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/qt/printer_setup.h"
 #include "print/print_templates.h"
 #include "print/print_test_support.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
@@ -451,6 +451,32 @@ TEST_F(PrintDialogTest, SortForThePostPrintsGroupByGroupWithAMarkOnEachFirstLabe
                                              "MIXED (1)"}));
   EXPECT_EQ(Boxes(), (std::vector<std::string>{Unavailable(), Unavailable()}))
       << "the labels and then the summary go to the engine";
+}
+
+// The calibration sheet printed from Print Setup marks the label corners of the style selected
+// in the dialog: the driver is given that style's definition while its setup runs.
+TEST_F(PrintDialogTest, PrintSetupGetsTheSelectedStyleForTheCalibrationSheet) {
+  MakeTable(kAddressBook, kThreeFriends);
+  std::string style_during, definition_text;
+  win::backend::SetPrinterSetupAnswer(
+      [&](const win::backend::PrinterSetupChoice&, win::backend::PrinterSetupChoice*) {
+        style_during = win::backend::CalibrationStyle();
+        std::ifstream in(style_during, std::ios::binary);
+        definition_text.assign(std::istreambuf_iterator<char>(in), {});
+        return false;
+      });
+  Run([](HWND dialog) {
+    SelectStyle(dialog, 1);
+    Click(dialog, prt::kSetupButton);
+    Click(dialog, win::IDCANCEL);
+  });
+  win::backend::SetPrinterSetupAnswer(nullptr);
+  EXPECT_EQ(fs::path(style_during).filename().string().rfind("R$", 0), 0u) << style_during;
+  LabelStyle second;
+  ASSERT_TRUE(ReadLabelStyle(program_dir_ + "lbl_us.def", 2, &second));
+  ASSERT_FALSE(second.definition.empty());
+  EXPECT_EQ(definition_text.rfind(second.definition.substr(0, 20), 0), 0u) << definition_text;
+  EXPECT_EQ(win::backend::CalibrationStyle(), "") << "only while the setup runs";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The print layout in the settings file and the default layout.
 #include "print/print_layout.h"
 
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "tables/layouts.h"
 
 namespace rostelle {

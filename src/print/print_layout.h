@@ -1,6 +1,6 @@
 // The print layout: per table kind, twelve lines of a fixed text and a report field, kept in the
 // settings file; the default layout stored the first time a kind is printed; the combined report
-// fields of an Address Book table. Pure functions over the settings file (platform/profile.h).
+// fields of an Address Book table. Pure functions over the settings file (base/profile.h).
 //
 // Settings file keys, section "ZUD" for Address Book tables and "GEN" for Generic tables:
 //   Custom Print Def Set       "1" once a layout has been stored; missing or "0": none yet

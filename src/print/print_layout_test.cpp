@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "tables/layouts.h"
 #include "tables/testing/temp_dir.h"
 

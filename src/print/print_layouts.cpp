@@ -2,13 +2,13 @@
 // open and write it only on OK; Cancel and the Close command leave it as it was.
 #include "print/print_layouts.h"
 
-#include "app/shell_state.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "print/print_layout.h"
 #include "print/print_templates.h"
 #include "print/report_definition.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 
 namespace rostelle {

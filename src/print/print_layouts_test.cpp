@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "app/shell_state.h"
 #include "print/print_templates.h"
 #include "print/print_test_support.h"
+#include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table_layer.h"
 #include "tables/testing/temp_dir.h"

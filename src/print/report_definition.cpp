@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "tables/file_io.h"
 
 namespace rostelle {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 #include "select/select_test_table.h"
 
 namespace rostelle::select {

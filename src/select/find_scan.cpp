@@ -1,8 +1,8 @@
 // Find's walks. Each holds a SequentialScope, so that record order reads ahead.
 #include "select/find_scan.h"
 
-#include "select/expr/expr_text.h"
-#include "select/expr/table_filter.h"
+#include "expr/expr_text.h"
+#include "expr/table_filter.h"
 #include "tables/layouts.h"
 #include "tables/record_text.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "expr/filter.h"
 #include "select/condition_text.h"
-#include "select/expr/filter.h"
 #include "tables/date.h"
 #include "tables/table.h"
 

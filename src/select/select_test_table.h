@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "select/expr/filter.h"
-#include "select/expr/table_filter.h"
+#include "expr/filter.h"
+#include "expr/table_filter.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
 #include "tables/testing/temp_dir.h"

@@ -1,6 +1,5 @@
 // The simple Select Records dialogs. One body serves both kinds over the kind's memory; the
 // check boxes change the memory at once, the text and the field only on OK.
-#include "app/shell_state.h"
 #include "resources/string_ids.h"
 #include "select/condition_text.h"
 #include "select/dialog_support.h"
@@ -8,6 +7,8 @@
 #include "select/select_records.h"
 #include "select/select_state.h"
 #include "select/select_templates.h"
+#include "shell/services/tell.h"
+#include "shell/state/shell_state.h"
 
 namespace rostelle {
 namespace {
@@ -40,9 +41,9 @@ void PressOk(win::HWND dialog, int kind) {
   }
   const sel::FieldEntry& field = memory.fields[index];
   if (!select::IsBlankText(text) && field.type == FieldType::kDate) {
-    const DateFormat format = sel::DateFormatInForce();
+    const DateFormat format = DateFormatInForce();
     if (!select::IsValidDateText(text, format)) {
-      sel::Tell(dialog, res::kIdsMustEnterDate, res::kIdsErrorSelectRecords,
+      Tell(dialog, res::kIdsMustEnterDate, res::kIdsErrorSelectRecords,
                 win::MB_ICONINFORMATION);
       return;
     }

@@ -1,7 +1,7 @@
 // Record layout from field descriptors.
 #include "tables/field.h"
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace rostelle {
 

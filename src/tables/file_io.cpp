@@ -17,7 +17,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace rostelle {
 namespace {

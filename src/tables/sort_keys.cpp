@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 #include "tables/file_io.h"
 
 namespace rostelle {

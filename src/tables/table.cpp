@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace rostelle {
 namespace {

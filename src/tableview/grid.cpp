@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "tables/table.h"
 
 namespace rostelle::grid {

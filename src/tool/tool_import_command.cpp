@@ -2,7 +2,7 @@
 // Match All or the joins given on the command line. A refused source appends nothing.
 #include <cstdlib>
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
 #include "tables/table_layer.h"
@@ -82,13 +82,17 @@ void RunImport(CommandContext& context) {
   TableLayer& layer = Tables();
   layer.Select("1");
   bool opened;
+  std::string refusal;
   {
-    ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
+    ScopedErrorHandler quiet([&](const ErrorRecord& error) {
+      refusal = error.description;
+      return ErrorAction::kDefault;
+    });
     opened = layer.Open(path, OpenMode::kShared, Access::kReadWrite);
   }
   if (!opened) {
-    throw ToolFailure(layer.open_failed_for_sharing() ? path + " is in use by another program"
-                                                      : "cannot open " + path);
+    if (layer.open_failed_for_sharing()) throw InUse(path, refusal);
+    throw ToolFailure("cannot open " + path);
   }
   Table& table = layer.table();
   AttachExistingOrders(table);

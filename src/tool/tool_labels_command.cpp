@@ -6,9 +6,10 @@
 
 #include <cctype>
 
-#include "platform/ascii.h"
-#include "platform/codepage.h"
-#include "platform/profile.h"
+#include "base/ascii.h"
+#include "base/codepage.h"
+#include "base/profile.h"
+#include "orders/table_bulk.h"
 #include "print/label_data.h"
 #include "print/label_styles.h"
 #include "print/postal_options.h"
@@ -18,7 +19,6 @@
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "tables/layouts.h"
-#include "tables/table_bulk.h"
 #include "tables/table_layer.h"
 #include "tables/temp_file.h"
 #include "tool/tool_commands.h"

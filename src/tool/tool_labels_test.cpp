@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "tables/table.h"
 #include "tool/tool_engine.h"
 #include "tool/tool_test_fixture.h"

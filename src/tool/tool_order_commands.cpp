@@ -2,17 +2,17 @@
 // append-text. Bad input is refused before anything is written.
 #include <sys/stat.h>
 
+#include "formats/text_reader.h"
+#include "orders/sort_orders.h"
+#include "orders/table_bulk.h"
+#include "orders/table_index.h"
+#include "orders/table_text.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
 #include "tables/layouts.h"
-#include "tables/sort_orders.h"
-#include "tables/table_bulk.h"
-#include "tables/table_index.h"
 #include "tables/table_layer.h"
-#include "tables/table_text.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_orders.h"
-#include "transfer/formats/text_reader.h"
 
 namespace rostelle::tool {
 namespace {
@@ -22,14 +22,16 @@ Table& OpenTable(const std::string& path, OpenMode mode, Access access) {
   TableLayer& layer = Tables();
   layer.Select("1");
   bool opened;
+  std::string refusal;
   {
-    ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
+    ScopedErrorHandler quiet([&](const ErrorRecord& error) {
+      refusal = error.description;
+      return ErrorAction::kDefault;
+    });
     opened = layer.Open(path, mode, access);
   }
   if (opened) return layer.table();
-  if (layer.open_failed_for_sharing()) {
-    throw ToolFailure(path + " is in use by another program");
-  }
+  if (layer.open_failed_for_sharing()) throw InUse(path, refusal);
   throw ToolFailure("cannot open " + path);
 }
 
@@ -43,7 +45,7 @@ template <typename Step>
 bool NamingSharingRefusals(Step&& step) {
   ScopedErrorHandler plain([](const ErrorRecord& error) -> ErrorAction {
     if (error.gen_code == kEgOpen && error.os_code == kOsSharingViolation) {
-      throw ToolFailure(error.filename + " is in use by another program");
+      throw InUse(error.filename, error.description);
     }
     throw TableError(error);
   });

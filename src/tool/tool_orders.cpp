@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
+#include "orders/sort_orders.h"
+#include "orders/table_index.h"
 #include "tables/layouts.h"
 #include "tables/sort_keys.h"
-#include "tables/sort_orders.h"
-#include "tables/table_index.h"
 #include "tool/tool_commands.h"
 
 namespace rostelle::tool {

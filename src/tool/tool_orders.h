@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "orders/table_bulk.h"
 #include "tables/table.h"
-#include "tables/table_bulk.h"
 
 namespace rostelle::tool {
 

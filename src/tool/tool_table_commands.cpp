@@ -2,8 +2,8 @@
 // condition).
 #include <sys/stat.h>
 
+#include "orders/table_index.h"
 #include "tables/layouts.h"
-#include "tables/table_index.h"
 #include "tables/table_layer.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_orders.h"

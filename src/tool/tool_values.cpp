@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/ascii.h"
-#include "platform/codepage.h"
-#include "transfer/core/code_pages.h"
+#include "base/ascii.h"
+#include "base/codepage.h"
 #include "tool/tool_commands.h"
+#include "transfer/core/code_pages.h"
 
 namespace rostelle::tool {
 namespace {

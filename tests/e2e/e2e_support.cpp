@@ -12,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/profile.h"
 #include "e2e/e2e_support.h"
-#include "platform/profile.h"
 #include "tables/layouts.h"
 
 namespace rostelle::e2e {

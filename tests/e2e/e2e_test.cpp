@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/profile.h"
 #include "e2e/e2e_support.h"
-#include "platform/profile.h"
 #include "tables/date.h"
 #include "tables/layouts.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "platform/qt/automation_internal.h"
 
 namespace win::automation {

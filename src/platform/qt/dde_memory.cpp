@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace win::backend {
 namespace {

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/key_input.h"
 

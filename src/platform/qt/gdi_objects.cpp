@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 #include "platform/qt/window_table.h"
 
 namespace win::backend {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/help/help_file.h"
+#include "help/help_file.h"
 
 class QLineEdit;
 class QListWidget;

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/codepage.h"
-#include "platform/profile.h"
+#include "base/codepage.h"
+#include "base/profile.h"
 #include "platform/qt/window_table.h"
 
 namespace win::backend {

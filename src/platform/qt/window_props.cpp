@@ -2,7 +2,7 @@
 // CallWindowProc and DefWindowProc.
 #include <algorithm>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "platform/qt/dde.h"
 #include "platform/qt/host_widgets.h"
 #include "platform/qt/window_table.h"

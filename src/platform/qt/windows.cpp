@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dde.h"
 #include "platform/qt/host_widgets.h"

@@ -3,10 +3,10 @@
 // of the selection, and every sample line then loses that many characters.
 #include <algorithm>
 
-#include "app/shell_state.h"
+#include "formats/text_measure.h"
+#include "shell/state/shell_state.h"
 #include "transfer/commands/transfer_commands.h"
 #include "transfer/commands/transfer_templates.h"
-#include "transfer/formats/text_measure.h"
 
 namespace rostelle {
 namespace {

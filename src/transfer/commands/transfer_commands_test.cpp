@@ -10,8 +10,8 @@
 #include <fstream>
 #include <functional>
 
-#include "app/shell_state.h"
 #include "platform/qt/test_support.h"
+#include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table_layer.h"
 #include "tables/testing/temp_dir.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "transfer/formats/text_value.h"
+#include "formats/text_value.h"
 
 namespace rostelle {
 namespace {

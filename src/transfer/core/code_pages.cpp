@@ -5,7 +5,7 @@
 #include <array>
 #include <span>
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 
 namespace rostelle {
 namespace {

@@ -6,12 +6,12 @@
 
 #include <string_view>
 
+#include "orders/table_bulk.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
-#include "tables/table_bulk.h"
+#include "tables/mailing_name.h"
 #include "transfer/core/code_pages.h"
 #include "transfer/core/temporary_table.h"
-#include "form/mailing_name.h"
 
 namespace rostelle {
 namespace {

@@ -6,14 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "formats/text_measure.h"
+#include "formats/text_reader.h"
+#include "orders/table_bulk.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
 #include "tables/layouts.h"
-#include "tables/table_bulk.h"
 #include "tables/temp_file.h"
 #include "transfer/core/code_pages.h"
-#include "transfer/formats/text_measure.h"
-#include "transfer/formats/text_reader.h"
 
 namespace rostelle {
 namespace {

@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/text_format.h"
 #include "tables/field.h"
 #include "tables/table.h"
 #include "transfer/core/cardfile.h"
 #include "transfer/core/field_match.h"
 #include "transfer/core/temporary_table.h"
-#include "transfer/formats/text_format.h"
 
 namespace rostelle {
 

@@ -1,0 +1,90 @@
+// CopyToText and AppendFromText: the table side of the text formats.
+#include "orders/table_text.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "formats/text_reader.h"
+#include "formats/text_writer.h"
+#include "orders/table_bulk.h"
+#include "tables/error.h"
+#include "tables/file_io.h"
+#include "tables/layouts.h"
+#include "tables/temp_file.h"
+
+namespace rostelle {
+
+bool CopyToText(Table& source, const std::string& path, TextKind kind) {
+  if (!source.is_open()) {
+    RaiseError(TableErrorRecord(kEgNoTable, "No table in use", "", 0, "COPY"));
+    return false;
+  }
+  const std::string final_path = TextFilePath(path);
+  auto fail = [&](const char* description, int gen_code, const std::string& file) {
+    RaiseError(TableErrnoRecord(gen_code, description, file, errno, "COPY"));
+    return false;
+  };
+  // Written under a fresh name beside the target (removed on every way out), then renamed.
+  ErrorRecord error;
+  TempFile temp = TempFile::Create(DirectoryOf(final_path), 'E', ".tmp", &error);
+  if (!temp.valid()) {
+    error.operation = "COPY";
+    RaiseError(error);
+    return false;
+  }
+  UniqueFd like(::open(source.path().c_str(), O_RDONLY | O_CLOEXEC));
+  if (!like.valid() || !CopyFileMode(like.get(), temp.fd())) {
+    return fail("Create error", kEgCreate, temp.path());
+  }
+  bool ok = true;
+  {
+    TextWriter writer(source.format(), kind);
+    ok = writer.Attach(temp.fd(), final_path);
+    if (ok) {
+      ReadingWalk walk(source);
+      EarlyWriteback writeback(temp.fd());
+      uint32_t since_poll = 0;
+      ForEachVisible(source, [&](Table& t) {
+        if (++since_poll == EarlyWriteback::kRecordsPerPoll) {
+          since_poll = 0;
+          writeback.Poll();
+        }
+        return ok = writer.Write(t.Record());
+      });
+      ok = ok && writer.Finish();
+    }
+  }
+  if (!ok) return false;
+  if (::fsync(temp.fd()) != 0) return fail("Write error", kEgWrite, final_path);
+  if (::rename(temp.path().c_str(), final_path.c_str()) != 0) {
+    return fail("Rename error", kEgCreate, final_path);
+  }
+  temp.Keep();
+  if (!SyncDirectory(final_path)) return fail("Write error", kEgWrite, final_path);
+  return true;
+}
+
+bool AppendFromText(Table& target, const std::string& path, TextKind kind, uint64_t* appended) {
+  if (appended != nullptr) *appended = 0;
+  if (!target.is_open()) {
+    RaiseError(TableErrorRecord(kEgNoTable, "No table in use", "", 0, "APPEND FROM"));
+    return false;
+  }
+  bool ok = true;
+  uint64_t count = 0;
+  Table::AppendRun run(target);
+  bool read = ReadTextFile(path, kind, target.format(), [&](std::string_view record) {
+    ok = target.AppendRecord(record);
+    if (ok) ++count;
+    run.Appended();
+    return ok;
+  });
+  if (appended != nullptr) *appended = count;
+  const bool committed = count == 0 || target.Commit();
+  return read && ok && committed;
+}
+
+}  // namespace rostelle
