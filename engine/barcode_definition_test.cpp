@@ -1,5 +1,6 @@
-// The barcode and text-fitting keys of the definition format: what they set, their defaults,
-// and the errors of broken values; and the encoder's refusals of data it cannot encode.
+// The barcode and text-fitting keys of the definition format: what they set and their defaults
+// (their broken values are among the cases of report_definition_test.cpp); and the encoder's
+// refusals of data it cannot encode.
 #include <gtest/gtest.h>
 
 #include "engine/barcode.h"
@@ -33,29 +34,6 @@ TEST(BarcodeDefinitionTest, ReadsTheBarcodeKeysAndTheirDefaults) {
   ASSERT_TRUE(ParseReportDefinition(kBase, &d, &e));
   EXPECT_EQ(d.barcode, "");
   EXPECT_FALSE(d.shrink);
-}
-
-TEST(BarcodeDefinitionTest, NamesTheLineOfEachBrokenValue) {
-  struct Case {
-    std::string text;
-    int line;
-    std::string message;
-  } cases[] = {
-      {kBase + "barcode = ean13\n", 5, "unknown barcode"},
-      {kBase + "barcode = qr\n", 0, "barcode.at"},
-      {kBase + "barcode.height = 0mm\n", 5, "above 0"},
-      {kBase + "barcode.height = 1mm 2mm\n", 5, "one length"},
-      {kBase + "barcode.at = 1mm\n", 5, "a pair"},
-      {kBase + "barcode.data = AVERYLONGFIELD\n", 5, "field name"},
-      {kBase + "text.shrink = perhaps\n", 5, "yes or no"},
-  };
-  for (const Case& c : cases) {
-    ReportDefinition d;
-    DefinitionError e;
-    EXPECT_FALSE(ParseReportDefinition(c.text, &d, &e)) << c.text;
-    EXPECT_EQ(e.line, c.line) << c.text << "\n" << e.message;
-    EXPECT_NE(e.message.find(c.message), std::string::npos) << c.text << "\n" << e.message;
-  }
 }
 
 TEST(BarcodeTest, RefusesDataItCannotEncodeAndSizesWhatItCan) {
