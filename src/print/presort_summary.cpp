@@ -1,6 +1,7 @@
 // The presort summary's rows, its label data table and its list definition.
 #include "print/presort_summary.h"
 
+#include "base/ascii.h"
 #include "print/label_data.h"
 #include "print/report_definition.h"
 #include "tables/table.h"
@@ -17,6 +18,11 @@ std::vector<std::vector<std::string>> PresortSummaryRows(const PresortResult& re
   rows.push_back({"TOTAL", std::to_string(total),
                   std::to_string(result.groups.size()) + " groups"});
   return rows;
+}
+
+std::string PresortSummaryPath(const std::string& pdf) {
+  bool named_pdf = pdf.size() > 4 && EqualsIgnoringCase(pdf.substr(pdf.size() - 4), ".pdf");
+  return (named_pdf ? pdf.substr(0, pdf.size() - 4) : pdf) + ".summary.pdf";
 }
 
 bool WritePresortSummary(const PresortResult& result, const std::string& data_path,

@@ -8,6 +8,7 @@
 
 #include "base/profile.h"
 #include "platform/qt/printer_setup.h"
+#include "print/presort_summary.h"
 #include "print/print_templates.h"
 #include "print/print_test_support.h"
 #include "resources/string_ids.h"
@@ -477,6 +478,20 @@ TEST_F(PrintDialogTest, PrintSetupGetsTheSelectedStyleForTheCalibrationSheet) {
   ASSERT_FALSE(second.definition.empty());
   EXPECT_EQ(definition_text.rfind(second.definition.substr(0, 20), 0), 0u) << definition_text;
   EXPECT_EQ(win::backend::CalibrationStyle(), "") << "only while the setup runs";
+}
+
+// A presorted Print to a PDF file: the summary's job runs with the PDF printer writing the file
+// beside the labels' one, and the printer setting is as it was afterwards.
+TEST_F(PrintDialogTest, TheSummaryOfAPrintToAPdfFileGoesBesideIt) {
+  std::string win_ini = (dir_ / "WIN.INI").string();
+  std::string device = "PDF,pdf,/mail/labels.pdf";
+  ASSERT_TRUE(WriteProfileText(win_ini, "windows", "device", &device));
+  std::string during;
+  XPDFBESIDE(PresortSummaryPath("/mail/labels.pdf"),
+             [&] { during = GetProfileText(win_ini, "windows", "device", ""); });
+  EXPECT_EQ(during, "PDF,pdf,/mail/labels.summary.pdf");
+  EXPECT_EQ(GetProfileText(win_ini, "windows", "device", ""), device);
+  EXPECT_EQ(PresortSummaryPath("/mail/OUT"), "/mail/OUT.summary.pdf");
 }
 
 }  // namespace

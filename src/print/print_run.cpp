@@ -73,9 +73,10 @@ LabelTexts CurrentTexts() {
   return texts;
 }
 
-// The presort summary, printed or previewed after the labels as a list of its own.
+// The presort summary, printed or previewed after the labels as a list of its own; when the
+// labels went to a PDF file, the summary goes to one beside it.
 void PrintSummary(win::HWND dialog, EngineJob job, const PrintSession& session,
-                  const PresortResult& result) {
+                  const PresortResult& result, const std::string& pdf_file) {
   ErrorRecord error;
   TempFile data = TempFile::Create(session.table_dir, 'P', ".pro", &error);
   TempFile definition = TempFile::Create(session.table_dir, 'R', ".ret", &error);
@@ -86,7 +87,12 @@ void PrintSummary(win::HWND dialog, EngineJob job, const PrintSession& session,
   data.CloseFd();
   definition.CloseFd();
   if (!WritePresortSummary(result, data.path(), definition.path())) return;
-  XPRINTIT(definition.path(), dialog, job, session.program_dir);
+  auto print = [&] { XPRINTIT(definition.path(), dialog, job, session.program_dir); };
+  if (job == EngineJob::kPrint && !pdf_file.empty()) {
+    XPDFBESIDE(PresortSummaryPath(pdf_file), print);
+  } else {
+    print();
+  }
 }
 
 }  // namespace
@@ -141,7 +147,9 @@ void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session
   if (!made) return;
 
   bool completed = XPRINTIT(session.definition.path(), dialog, job, session.program_dir);
-  if (sorted) PrintSummary(dialog, job, session, presort.result);
+  if (sorted && (completed || job == EngineJob::kPreview)) {
+    PrintSummary(dialog, job, session, presort.result, pdf_file);
+  }
   if (options.postal) {
     // A printed piece's serial is used up; a preview uses none.
     if (job == EngineJob::kPrint && postal.pieces > 0) {

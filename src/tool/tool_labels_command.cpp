@@ -111,10 +111,7 @@ LabelsArguments ParseLabelsArguments(const std::vector<std::string>& args) {
   if (!a.presort && (!a.summary.empty() || a.first_minimum || a.second_minimum)) {
     throw ToolFailure("--summary and the minimums go with --presort");
   }
-  if (a.presort && a.summary.empty()) {
-    bool pdf = a.pdf.size() > 4 && EqualsIgnoringCase(a.pdf.substr(a.pdf.size() - 4), ".pdf");
-    a.summary = (pdf ? a.pdf.substr(0, a.pdf.size() - 4) : a.pdf) + ".summary.pdf";
-  }
+  if (a.presort && a.summary.empty()) a.summary = PresortSummaryPath(a.pdf);
   return a;
 }
 
