@@ -5,6 +5,7 @@
 #include <cups/cups.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <iterator>
@@ -20,17 +21,31 @@ constexpr double kWaitSeconds = 60;  // for each read or write of the request an
 // Pauses before asking a busy printer again: five more tries within about eight seconds.
 constexpr int kBusyPausesMs[] = {250, 500, 1000, 2000, 4000};
 
-// Answers libcups' sign-in question once with the address's password; a second question means
-// the printer refused it.
+PasswordQuestion& Question() {
+  static PasswordQuestion question;
+  return question;
+}
+
+// Answers libcups' sign-in question: first with the password the address carries, if any, else
+// with the one the user types when asked; once more after a refusal, then no more.
 struct SignIn {
-  const std::string* password;
+  const PrinterAddress* address;
+  std::string typed;
   int asked = 0;
 };
 
 const char* AnswerPassword(const char*, http_t*, const char*, const char*, void* data) {
   auto* sign_in = static_cast<SignIn*>(data);
-  if (sign_in->password->empty() || sign_in->asked++ > 0) return nullptr;
-  return sign_in->password->c_str();
+  const int asked = sign_in->asked++;
+  if (!sign_in->address->password.empty()) {
+    return asked == 0 ? sign_in->address->password.c_str() : nullptr;
+  }
+  if (asked >= 2 || !Question()) return nullptr;
+  sign_in->typed.clear();
+  if (!Question()(sign_in->address->user, sign_in->address->shown, &sign_in->typed)) {
+    return nullptr;
+  }
+  return sign_in->typed.c_str();
 }
 
 ipp_t* PrintJobRequest(const PrinterAddress& a, const std::string& job_name, const std::string& user) {
@@ -51,6 +66,8 @@ bool IsBusy(ipp_status_t status) {
 }
 
 }  // namespace
+
+void SetPasswordQuestion(PasswordQuestion question) { Question() = std::move(question); }
 
 bool IppPrintPdf(const std::string& uri, const std::string& pdf_path, const std::string& job_name,
                  std::string* error) {
@@ -75,7 +92,7 @@ bool IppPrintPdf(const std::string& uri, const std::string& pdf_path, const std:
     return false;
   }
   httpSetTimeout(http, kWaitSeconds, nullptr, nullptr);
-  SignIn sign_in{&a.password};
+  SignIn sign_in{&a, {}, 0};
   if (!a.user.empty()) cupsSetUser(a.user.c_str());
   cupsSetPasswordCB2(AnswerPassword, &sign_in);
   ipp_status_t status = IPP_STATUS_OK;
@@ -92,6 +109,7 @@ bool IppPrintPdf(const std::string& uri, const std::string& pdf_path, const std:
   }
   cupsSetPasswordCB2(nullptr, nullptr);
   cupsSetUser(nullptr);
+  std::fill(sign_in.typed.begin(), sign_in.typed.end(), '\0');
   httpClose(http);
   if (status <= IPP_STATUS_OK_EVENTS_COMPLETE) return true;
   if (said.empty()) said = ippErrorString(status);

@@ -6,9 +6,18 @@
 #ifndef ROSTELLE_ENGINE_IPP_CLIENT_H_
 #define ROSTELLE_ENGINE_IPP_CLIENT_H_
 
+#include <functional>
 #include <string>
 
 namespace rostelle::engine {
+
+// Asks the user for the password a printer wants before it takes a job, for `user` (may be
+// empty) at `printer` (the address as shown); false when the user gave none. Passwords are
+// never stored: the engine's window asks each time a printer wants one. Unset (the batch
+// modes), such a printer refuses the job.
+using PasswordQuestion =
+    std::function<bool(const std::string& user, const std::string& printer, std::string* password)>;
+void SetPasswordQuestion(PasswordQuestion question);
 
 // Sends the PDF at `pdf_path` to the printer at `uri` (ipp://, ipps://, http:// or https://
 // host[:port]/path). False with the reason in words in *error.

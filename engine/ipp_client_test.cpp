@@ -80,6 +80,12 @@ class FakePrinter {
     close(fd_);
   }
   int port() const { return port_; }
+  // From now on a request without "Authorization: Basic `credentials`" (base64 already) is
+  // answered 401, as a printer that wants its users to sign in.
+  void RequireBasic(const std::string& credentials) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    basic_ = credentials;
+  }
   std::vector<Request> requests() {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
@@ -148,6 +154,11 @@ class FakePrinter {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(r);
+      if (!basic_.empty() && r.head.find("Authorization: Basic " + basic_) == std::string::npos) {
+        Send(c, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"printer\"\r\n"
+                "Content-Length: 0\r\n\r\n");
+        return true;
+      }
       status = statuses_[std::min(requests_.size(), statuses_.size()) - 1];
     }
     // Version 2.0, the status, the request's id, the charset and language, end of attributes.
@@ -182,6 +193,7 @@ class FakePrinter {
   }
 
   std::vector<int> statuses_;
+  std::string basic_;
   int fd_ = -1;
   int port_ = 0;
   bool stop_ = false;
@@ -262,6 +274,34 @@ TEST_F(IppClientTest, TheAddressIsEncodedAndItsCredentialsStayOut) {
   EXPECT_EQ((r.head + r.body).find("s3cret"), std::string::npos);
   EXPECT_EQ(r.body.find("alice"), std::string::npos);
   EXPECT_NE(r.body.find("%PDF-1.4"), std::string::npos) << "the document follows the request";
+}
+
+// A printer that wants a password gets the one the user types when asked, never one kept; with
+// nobody to ask, the job is refused in words.
+TEST_F(IppClientTest, APasswordIsAskedForWhenThePrinterWantsOne) {
+  FakePrinter printer(AF_INET, {0x0000});
+  ASSERT_NE(printer.port(), 0);
+  printer.RequireBasic("YWxpY2U6dHlwZWQ=");  // alice:typed
+  const std::string address = "ipp://alice@127.0.0.1:" + std::to_string(printer.port()) + "/ipp";
+  std::string error;
+  SetPasswordQuestion(nullptr);
+  EXPECT_FALSE(IppPrintPdf(address, pdf_, "Labels", &error));
+  EXPECT_NE(error.find("did not take the job"), std::string::npos) << error;
+
+  std::vector<std::string> asked;
+  SetPasswordQuestion([&](const std::string& user, const std::string& where, std::string* pw) {
+    asked.push_back(user + " " + where);
+    *pw = "typed";
+    return true;
+  });
+  error.clear();
+  EXPECT_TRUE(IppPrintPdf(address, pdf_, "Labels", &error)) << error;
+  SetPasswordQuestion(nullptr);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "alice ipp://127.0.0.1:" + std::to_string(printer.port()) + "/ipp");
+  std::vector<Request> requests = printer.requests();
+  ASSERT_FALSE(requests.empty());
+  for (const Request& r : requests) EXPECT_EQ(r.body.find("typed"), std::string::npos);
 }
 
 TEST_F(IppClientTest, AnIpv6HostKeepsItsBrackets) {

@@ -54,4 +54,19 @@ std::string ShownPrinterAddress(const std::string& uri) {
   return ParsePrinterAddress(uri, &a) ? a.shown : std::string();
 }
 
+std::string KeptPrinterAddress(const std::string& uri) {
+  PrinterAddress a;
+  if (!ParsePrinterAddress(uri, &a)) return "";
+  if (a.password.empty()) return uri;
+  // Only the ":password" of the user information before the host goes.
+  const size_t start = uri.find("://") + 3;
+  const size_t host_end = uri.find_first_of("/?#", start);
+  const size_t at = uri.rfind('@', host_end == std::string::npos ? uri.size() : host_end);
+  const size_t colon = uri.find(':', start);
+  if (at == std::string::npos || at < start || colon == std::string::npos || colon > at) {
+    return a.shown;
+  }
+  return uri.substr(0, colon) + uri.substr(at);
+}
+
 }  // namespace rostelle

@@ -27,6 +27,9 @@ bool ParsePrinterAddress(const std::string& uri, PrinterAddress* address);
 bool IsPrinterAddress(const std::string& text);
 // `uri` without its user and password; "" when it is not an address.
 std::string ShownPrinterAddress(const std::string& uri);
+// `uri` as it may be kept in the settings: its user stays, its password never does; "" when it
+// is not an address.
+std::string KeptPrinterAddress(const std::string& uri);
 
 }  // namespace rostelle
 

@@ -141,6 +141,17 @@ bool ShowDialog(HWND owner, PrinterSetupChoice* choice) {
       address->setFocus();
       return;
     }
+    // A password is never kept in the settings: the printer asks for it when it prints.
+    rostelle::PrinterAddress typed;
+    if (kind == PrinterKind::kAddress && rostelle::ParsePrinterAddress(read().port, &typed) &&
+        !typed.password.empty()) {
+      MessageBox(owner,
+                 "Type the address without the password: it is not kept in the settings, and "
+                 "the printer asks for it when it prints.",
+                 "Print Setup", MB_OK | MB_ICONINFORMATION);
+      address->setFocus();
+      return;
+    }
     dialog.accept();
   });
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -225,7 +236,7 @@ void ChooseEntry(const PrinterEntry& entry, const std::string& pdf_file,
       break;
     case PrinterKind::kAddress:
       choice->printer = AddressPrinterName(address);
-      choice->port = address;
+      choice->port = rostelle::KeptPrinterAddress(address);
       break;
     case PrinterKind::kQueue:
     case PrinterKind::kNetwork:

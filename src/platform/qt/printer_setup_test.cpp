@@ -169,7 +169,7 @@ TEST(PrinterListTest, TheDialogShowsThePrinterItWasOpenedWith) {
   ChooseEntry({PrinterKind::kAddress, kAddressEntry, ""}, "",
               "ipp://alice:pw@[fd00::2]:8631/ipp/print", &typed);
   EXPECT_EQ(typed.printer, "IPP fd00::2") << "no credentials, no brackets in a section name";
-  EXPECT_EQ(typed.port, "ipp://alice:pw@[fd00::2]:8631/ipp/print");
+  EXPECT_EQ(typed.port, "ipp://alice@[fd00::2]:8631/ipp/print") << "a password is never kept";
 }
 
 TEST_F(PrinterSetupTest, AnAddressIsKeptAsANetworkPrinterAndShownAgain) {

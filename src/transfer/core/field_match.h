@@ -47,6 +47,10 @@ std::string JoinLine(const ImportJoin& join);
 // The code page of a table file from its language-driver byte (0 when the file cannot be read
 // or the byte is unknown, which reads as code page 437).
 int TableCodePage(const std::string& path);
+// The code page of a table whose code-page byte is 0 (no mark), dBASE III's or another xBase
+// program's: code page 437, as such tables have always been read. Detection of the character set
+// from the table's text belongs here.
+int UnmarkedTableCodePage(const std::string& path);
 
 // One value of the current record as the match dialog's sample shows it: a date in `format`, a
 // number as stored without blanks, a logical "Y" or "N", text as stored (memo text in full),
