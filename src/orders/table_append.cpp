@@ -2,16 +2,15 @@
 #include "orders/table_append.h"
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "base/free_space.h"
 #include "orders/bulk_support.h"
 #include "tables/layouts.h"
 #include "tables/sort_keys.h"
-#include "tables/temp_file.h"
 
 namespace rostelle {
 
@@ -35,10 +34,9 @@ bool RoomForAppends(const Table& target, uint64_t records, uint64_t memo_bytes,
       per_record += 2 * uint64_t(order_spec.bytes_per_record);
     }
   }
-  struct statvfs fs;
-  if (::statvfs(DirectoryOf(target.path()).c_str(), &fs) != 0) return true;
   const uint64_t needed = records * per_record + memo_bytes + kIndexMargin;
-  if (uint64_t(fs.f_bavail) * fs.f_frsize >= needed) return true;
+  // More than needed - 1 bytes free: at least `needed` (at most some terabytes: no overflow).
+  if (HasRoomFor(target.path(), static_cast<long long>(needed) - 1)) return true;
   *problem = "not enough space on the disk of " + target.path() + " for " +
              std::to_string(records) + " more records";
   return false;

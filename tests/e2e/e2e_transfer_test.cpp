@@ -58,11 +58,12 @@ const FieldList kPeople = {{"FIRST", FieldType::kCharacter, 10, 0},
                            {"LAST", FieldType::kCharacter, 10, 0},
                            {"CITY", FieldType::kCharacter, 10, 0}};
 
-TEST_F(Transfer, TheOpenTableInAnotherCaseIsRefusedAndTheFileDialogComesBack) {
+TEST_F(Transfer, TheOpenTableUnderAnotherNameIsRefusedAndTheFileDialogComesBack) {
   Start(kAddressBook, {{{"LAST", "Adams"}, {"DATE", "19930704"}}});
-  std::string upper = table_;
-  upper.replace(upper.size() - 11, 11, "VELRADD.DBF");
-  RunResult r = Run({Command(4012)}, {upper, "IDOK", "CANCEL"});
+  std::string other_name = table_;
+  other_name.replace(other_name.size() - 11, 11, "VELRADD.DBF");
+  fs::create_symlink(table_, other_name);
+  RunResult r = Run({Command(4012)}, {other_name, "IDOK", "CANCEL"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Texts(r, "MessageBox"),
             std::vector<std::string>{"You can't import the file you are currently working on!"});
@@ -76,9 +77,8 @@ TEST_F(Transfer, ASameKindSourceWithoutItsMemoFileIsRefused) {
   MakeTable(other, kAddressBook, {{{"LAST", "Baker"}}});
   fs::remove(Path("other.dbt"));
   RunResult r = Run({Command(4005)}, {other, "IDOK", "CANCEL"});
-  std::string memo = other.substr(0, other.size() - 3);
-  for (char& c : memo) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(Texts(r, "MessageBox"), std::vector<std::string>{"Missing memo file " + memo + "DBT"});
+  std::string memo = other.substr(0, other.size() - 3);  // the name as it is on disk
+  EXPECT_EQ(Texts(r, "MessageBox"), std::vector<std::string>{"Missing memo file " + memo + "dbt"});
   EXPECT_EQ(Lines(r.log, "GetOpenFileName").size(), 2u);
   EXPECT_EQ(RecordCount(table_), 0);
 }
@@ -212,10 +212,11 @@ TEST_F(Transfer, ExportWritesTheShownRecordsInSortOrderAndReplacesATable) {
   const std::string copy = Path("copy.dbf");
   MakeTable(copy, kAddressBook, {});
   std::ofstream(Path("copy.x01")) << "old";
-  std::string upper = table_;
-  upper.replace(upper.size() - 11, 11, "VELRADD.DBF");
+  std::string other_name = table_;  // the open table under another name
+  other_name.replace(other_name.size() - 11, 11, "VELRADD.DBF");
+  fs::create_symlink(table_, other_name);
   RunResult r = Run({Command(4204), Command(4303), Command(4010), Command(4006)},
-                    {upper, "IDOK", Path("out.csv"), copy});
+                    {other_name, "IDOK", Path("out.csv"), copy});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Texts(r, "MessageBox"),
             std::vector<std::string>{"You can't export to the file you are currently working on!"});
@@ -227,6 +228,19 @@ TEST_F(Transfer, ExportWritesTheShownRecordsInSortOrderAndReplacesATable) {
   EXPECT_EQ(RecordCount(copy), 3);
   EXPECT_EQ(ReadRecord(copy, 1)["LAST"], "Able");
   EXPECT_FALSE(fs::exists(Path("copy.x01")));
+}
+
+TEST_F(Transfer, AnExportBesideTheOpenTableUnderANameThatDiffersInCaseIsWritten) {
+  Start(kAddressBook, {{{"LAST", "Adams"}, {"DATE", "19930704"}}, {{"LAST", "Brown"}}});
+  const std::string beside = Path("Velradd.dbf");  // another file on a case-sensitive disk
+  RunResult r = Run({Command(4010)}, {beside});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Texts(r, "MessageBox"), std::vector<std::string>{});
+  std::ifstream in(beside, std::ios::binary);
+  const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << csv;
+  EXPECT_NE(csv.find("Brown"), std::string::npos) << csv;
+  EXPECT_EQ(RecordCount(table_), 2) << "the open table is untouched";
 }
 
 TEST_F(Transfer, TheFormRefusesACharacterTheTablesCannotHold) {

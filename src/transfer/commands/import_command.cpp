@@ -3,6 +3,7 @@
 // temporary tables. Table-layer errors are noted (never thrown through the dialogs' loops) and
 // reported once; every temporary table is removed on every way out.
 #include "base/ascii.h"
+#include "base/free_space.h"
 #include "formats/text_measure.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
@@ -45,21 +46,19 @@ void TellProblem(HWND owner, const std::string& problem, int caption) {
   Tell(owner, problem, caption, win::MB_ICONEXCLAMATION);
 }
 
-// True when the drive of `path` has more than `needed` bytes free (or its space is unknown);
-// otherwise the message has been shown.
+// True when the file system of `path` has more than `needed` bytes free (or its space is
+// unknown); otherwise the message has been shown.
 bool EnoughSpace(HWND owner, const std::string& path, long long needed) {
-  const long long free = win::GetDiskFreeSpace(path.c_str());
-  if (free < 0 || free > needed) return true;
-  Tell(owner, res::String(res::kIdsNoSpaceToImport) + " " + path.substr(0, 1),
+  if (HasRoomFor(path, needed)) return true;
+  Tell(owner, NoRoomMessage(res::String(res::kIdsNoSpaceToImport), path),
        res::kIdsErrorImportFrom, win::MB_ICONEXCLAMATION);
   return false;
 }
 
-std::string UpperTrimmed(std::string text) {
+std::string Trimmed(const std::string& text) {
   const size_t begin = text.find_first_not_of(' ');
   const size_t end = text.find_last_not_of(' ');
-  return AsciiUpperText(begin == std::string::npos ? std::string()
-                                                   : text.substr(begin, end - begin + 1));
+  return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
 }
 
 std::string TableDirectory() { return DirectoryOf(Tables().slot(1).path()); }
@@ -168,8 +167,7 @@ std::string AskForSource(HWND form, int table_kind, const FileType& type,
       continue;
     }
     if (std::string_view(type.type) == "ABXGEN" && FindCompanion(name, ".DBT").empty()) {
-      std::string memo = UpperTrimmed(name);
-      if (memo.size() >= 3) memo.replace(memo.size() - 3, 3, "DBT");
+      std::string memo = MemoNameFor(Trimmed(name));
       Tell(form, res::String(res::kIdsMissingMemoFile) + " " + memo, res::kIdsErrorImportFrom,
            win::MB_ICONEXCLAMATION);
       continue;

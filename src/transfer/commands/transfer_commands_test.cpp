@@ -5,10 +5,10 @@
 
 #include <QAbstractButton>
 #include <QTest>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "platform/qt/test_support.h"
 #include "shell/state/shell_state.h"
@@ -27,31 +27,11 @@ using win::HWND;
 namespace wt = win::testing;
 using wt::Click;
 
-constexpr win::UINT kDrive = win::WM_USER + 81;
-
 // Steps for the dialogs to come, each run once the dialog of its caption is up.
 struct Step {
   const char* caption;
   std::function<void(HWND)> run;
 };
-std::deque<Step> g_steps;
-int g_waits = 0;
-
-win::LRESULT DriverProc(HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
-  if (message != kDrive) return win::DefWindowProc(window, message, wParam, lParam);
-  if (g_steps.empty()) return 0;
-  HWND dialog = win::FindWindow(nullptr, g_steps.front().caption);
-  if (dialog == nullptr || !win::IsWindowVisible(dialog)) {
-    // Not up yet: try again from the next loop that runs.
-    if (++g_waits < 100000) win::PostMessage(window, kDrive, 0, 0);
-    return 0;
-  }
-  Step step = std::move(g_steps.front());
-  g_steps.pop_front();
-  step.run(dialog);
-  win::PostMessage(window, kDrive, 0, 0);
-  return 0;
-}
 
 void Choose(HWND dialog, int list, int index) {
   win::SendDlgItemMessage(dialog, list, win::LB_SETCURSEL, static_cast<win::WPARAM>(index), 0);
@@ -80,30 +60,19 @@ std::vector<std::string> Lines(HWND dialog, int list) {
   return lines;
 }
 
-class TransferCommandTest : public wt::PlatformTest {
+class TransferCommandTest : public wt::DriverTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    static const bool registered = [] {
-      win::WNDCLASS wc;
-      wc.lpfnWndProc = DriverProc;
-      wc.lpszClassName = "TransferDriver";
-      return win::RegisterClass(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
-    form_ = win::CreateWindow("TransferDriver", "Form", win::WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
-                              nullptr, nullptr, nullptr, nullptr);
-    driver_ = win::CreateWindow("TransferDriver", "Driver", win::WS_POPUP, 0, 0, 10, 10, nullptr,
-                                nullptr, nullptr, nullptr);
+    DriverTest::SetUp();
+    form_ = owner_;
     RecordView = form_;
     DateFormatCode = "1";
     OpenBook(AddressBookLayout(), "book.dbf");
   }
   void TearDown() override {
     win::ScriptStop();
-    g_steps.clear();
     Tables().CloseAll();
-    PlatformTest::TearDown();
+    DriverTest::TearDown();
   }
 
   void OpenBook(const FieldList& fields, const std::string& name) {
@@ -125,14 +94,20 @@ class TransferCommandTest : public wt::PlatformTest {
     log_ = Path("script.log");
     std::filesystem::remove(log_);
     ASSERT_TRUE(win::ScriptStart(answers, log_.c_str()));
-    g_steps.assign(steps.begin(), steps.end());
-    g_waits = 0;
-    win::PostMessage(driver_, kDrive, 0, 0);
+    steps_left_ = static_cast<int>(steps.size());
+    if (!steps.empty()) RunSteps(std::make_shared<std::vector<Step>>(std::move(steps)), 0);
     command();
     win::ScriptStop();
     wt::Pump();
-    EXPECT_TRUE(g_steps.empty()) << "a dialog did not come up: " << g_steps.front().caption;
-    g_steps.clear();
+    EXPECT_EQ(steps_left_, 0) << "a dialog did not come up";
+  }
+  // Runs step `i` once the dialog its caption names is up, then waits for the next one's.
+  void RunSteps(std::shared_ptr<std::vector<Step>> steps, std::size_t i) {
+    WhenShown((*steps)[i].caption, [this, steps, i](HWND dialog) {
+      --steps_left_;
+      (*steps)[i].run(dialog);
+      if (i + 1 < steps->size()) RunSteps(steps, i + 1);
+    });
   }
   void Import(const char* type, const std::vector<std::string>& answers, std::vector<Step> steps) {
     Run(answers, std::move(steps),
@@ -150,7 +125,7 @@ class TransferCommandTest : public wt::PlatformTest {
   }
 
   HWND form_ = nullptr;
-  HWND driver_ = nullptr;
+  int steps_left_ = 0;  // steps whose dialog has not come up yet
   std::string table_;
   std::string log_;
 };
@@ -257,9 +232,10 @@ TEST_F(TransferCommandTest, AnEncryptedTableIsRefusedByName) {
   EXPECT_EQ(book().RecordCount(), 0u);
 }
 
-TEST_F(TransferCommandTest, TheOpenTableInAnotherCaseAndAMissingMemoAreRefused) {
-  std::string upper = table_;
+TEST_F(TransferCommandTest, TheOpenTableUnderAnotherNameAndAMissingMemoAreRefused) {
+  std::string upper = table_;  // a link to the open table
   for (size_t i = upper.rfind('/') + 1; i < upper.size(); ++i) upper[i] = static_cast<char>(std::toupper(upper[i]));
+  std::filesystem::create_symlink(table_, upper);
   const std::string no_memo = Path("nomemo.dbf");
   ASSERT_TRUE(Table::Create(no_memo, AddressBookLayout()));
   std::filesystem::remove(Path("nomemo.dbt"));
@@ -267,9 +243,8 @@ TEST_F(TransferCommandTest, TheOpenTableInAnotherCaseAndAMissingMemoAreRefused) 
   const std::string log = Log();
   EXPECT_NE(log.find("You can't import the file you are currently working on!"), std::string::npos)
       << log;
-  std::string memo = Path("nomemo.DBT");
-  for (char& c : memo) c = static_cast<char>(std::toupper(c));
-  EXPECT_NE(log.find("text=Missing memo file " + memo), std::string::npos) << log;
+  const std::string memo = Path("nomemo.dbt");  // named as it would be on disk
+  EXPECT_NE(log.find("text=Missing memo file " + memo + " |"), std::string::npos) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 5) << "the file dialog came back each time";
   EXPECT_EQ(book().RecordCount(), 0u);
 }
@@ -360,8 +335,9 @@ TEST_F(TransferCommandTest, ExportWritesTheShownRecordsAndRefusesTheOpenTable) {
            last.substr(0, 7) == "Name99 ";
   });
   book().GoTo(5);
-  std::string upper = table_;
+  std::string upper = table_;  // a link to the open table
   upper.replace(upper.size() - 8, 8, "BOOK.DBF");
+  std::filesystem::create_symlink(table_, upper);
   Run({upper, "IDOK", Path("out.csv")}, {}, [] { DOEXPABX("CSV"); });
   EXPECT_NE(Log().find("You can't export to the file you are currently working on!"),
             std::string::npos);
