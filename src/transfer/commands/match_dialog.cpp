@@ -31,7 +31,7 @@ struct MatchState {
   ImportJoins joins;
   uint32_t sample_recno = 1;
   uint32_t source_count = 0;
-  int code_page = kCodePage437;
+  std::string charset = std::string(kOemCharset);
 };
 MatchState* state = nullptr;
 
@@ -48,7 +48,7 @@ bool ReadSample(MatchState* s, uint32_t recno) {
   source.GoTo(recno);
   const DateFormat date_format = CurrentDateFormat();
   for (int i = 1; i <= source.FieldCount(); ++i) {
-    s->samples[static_cast<size_t>(i - 1)] = SampleValue(source, i, date_format, s->code_page);
+    s->samples[static_cast<size_t>(i - 1)] = SampleValue(source, i, date_format, s->charset);
   }
   return true;
 }
@@ -123,9 +123,13 @@ win::BOOL OnInit(HWND dialog) {
   for (int i = 1; i <= table.FieldCount(); ++i) {
     AddLine(dialog, xfer::kTargetList, table.format().field(i).desc.name);
   }
-  state->code_page = TableCodePage(state->source_file);
-  if (state->code_page == 0 || !CanConvertCodePage(state->code_page)) {
-    state->code_page = kCodePage437;
+  state->charset = std::string(kOemCharset);
+  if (state->temporary == nullptr) {
+    ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
+    Table source;
+    if (source.Open(state->source_file, OpenMode::kShared, Access::kReadOnly)) {
+      state->charset = TableCharset(source, state->source_file);
+    }
   }
   if (!ReadSample(state, 1) || state->source_count == 0) {
     win::MessageBox(dialog, res::String(res::kIdsImportFileEmpty).c_str(),

@@ -145,16 +145,18 @@ TEST_F(ImportTest, ForeignCodePagesAreConvertedOrRefused) {
   } cases[] = {
       {0x03, "Z\xF6\x65", "Z\x94\x65", false},  // 1252: o umlaut is 0x94 in 437
       {0x02, "\x9A\x81", "\x9A\x81", false},    // 850 shares these with 437
-      {0x03, "S\xF8ren", "\"\xC3\xB8\" in field FIRST of record 1 cannot be held by code page 437",
-       true},
-      {0x7B, "x", " is in code page 932, which cannot be converted to code page 437", true},
+      {0x03, "S\xF8ren", "\"\xC3\xB8\" in field FIRST of record 1", true},
+      {0x7B, "\x83\x41x", "ax", false},  // 932: katakana a, nearest letters only
   };
   for (const Case& c : cases) {
     std::string source = MakeSource(fields, {{{"FIRST", c.first}}}, "cp.dbf");
     SetDriver(source, c.driver);
     const uint32_t before = target().RecordCount();
     ImportOutcome outcome;
-    const bool ok = ImportMatched(source, {{"FIRST", "FIRST"}}, target(), Settings(), &outcome);
+    ImportSettings settings = Settings();
+    settings.unrepresentable = c.driver == 0x7B ? Unrepresentable::kNearest
+                                                : Unrepresentable::kRefuse;
+    const bool ok = ImportMatched(source, {{"FIRST", "FIRST"}}, target(), settings, &outcome);
     EXPECT_EQ(ok, !c.refused) << c.want;
     if (c.refused) {
       EXPECT_NE(outcome.problem.find(c.want), std::string::npos) << outcome.problem;
@@ -166,16 +168,22 @@ TEST_F(ImportTest, ForeignCodePagesAreConvertedOrRefused) {
   }
 }
 
-TEST_F(ImportTest, ALineBreakBoundForACharacterFieldRefusesTheSource) {
+TEST_F(ImportTest, ALineBreakBoundForACharacterFieldBecomesABlank) {
   const FieldList fields = {{"NOTES", FieldType::kMemo, 10, 0},
                             {"FIRST", FieldType::kCharacter, 10, 0}};
-  std::string source = MakeSource(fields, {{{"FIRST", "a"}}, {{"NOTES", "two\r\nlines"}}});
+  std::string source =
+      MakeSource(fields, {{{"FIRST", "a"}}, {{"NOTES", "two\r\nlines\nand\rmore"}}});
   ImportOutcome outcome;
-  EXPECT_FALSE(ImportMatched(source, {{"NOTES", "COMPANY"}}, target(), Settings(), &outcome));
-  EXPECT_EQ(outcome.problem, "line break in field NOTES of record 2");
-  EXPECT_EQ(target().RecordCount(), 0u);
+  ASSERT_TRUE(ImportMatched(source, {{"NOTES", "COMPANY"}}, target(), Settings(), &outcome));
+  EXPECT_EQ(outcome.appended, 2u);
+  EXPECT_EQ(outcome.line_breaks, 1);
+  target().GoBottom();
+  EXPECT_EQ(Text("COMPANY"), "two lines and more");
   ASSERT_TRUE(ImportMatched(source, {{"NOTES", "MEMO"}}, target(), Settings(), &outcome));
   EXPECT_EQ(outcome.appended, 2u) << "a memo field takes line breaks";
+  EXPECT_EQ(outcome.line_breaks, 0);
+  target().GoBottom();
+  EXPECT_EQ(target().FieldMemo(target().FieldPosition("MEMO")), "two\r\nlines\r\nand\r\nmore");
 }
 
 TEST_F(ImportTest, AnUnreadableSourceIsRefused) {

@@ -132,12 +132,15 @@ TEST_F(ImportFileTest, DelimitedText) {
 
   testing::WriteFile(dir_.File("broken.csv"), "\"a\"\r\n\"b\r\nc\"\r\n");
   outcome = Import(ImportType::kDelimited, dir_.File("broken.csv"), {{"FIELD1", "FIRST"}});
-  EXPECT_EQ(outcome.problem, "line break in field FIELD1 of record 2");
-  EXPECT_EQ(outcome.appended, 0u);
+  EXPECT_EQ(outcome.problem, "");
+  EXPECT_EQ(outcome.appended, 2u) << "a line break in a quoted value keeps the file";
+  EXPECT_EQ(outcome.line_breaks, 1);
+  target().GoBottom();
+  EXPECT_EQ(Text("FIRST"), "b c");
   testing::WriteFile(dir_.File("empty.csv"), "");
   EXPECT_EQ(Import(ImportType::kDelimited, dir_.File("empty.csv"), {}).problem,
             "The import file is empty");
-  EXPECT_EQ(target().RecordCount(), 2u);
+  EXPECT_EQ(target().RecordCount(), 4u);
 }
 
 TEST_F(ImportFileTest, AFirstLineLongerThan2000BytesGivesOneField) {
