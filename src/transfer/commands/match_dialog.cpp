@@ -25,6 +25,7 @@ using win::HWND;
 struct MatchState {
   std::string source_file;
   const TemporaryTable* temporary = nullptr;  // set for a table this import built
+  const ImportSettings* settings = nullptr;   // set by a text import
   int table_kind = 0;
   FieldList source_fields;
   std::vector<std::string> samples;
@@ -211,7 +212,9 @@ void XIMPDBF(const ImportJoins& joins, HWND dialog) {
   std::string failure;
   {
     win::WaitCursor wait;
-    ImportSettings settings = ImportSettingsFor(state->table_kind);
+    ImportSettings settings = state->settings != nullptr
+                                  ? *state->settings
+                                  : AskingImportSettings(state->table_kind, dialog);
     settings.source_checked = state->temporary != nullptr;
     settings.temporary_source = state->temporary;
     const std::string word = res::String(res::kIdsImportingCount);
@@ -229,14 +232,17 @@ void XIMPDBF(const ImportJoins& joins, HWND dialog) {
   if (!problem.empty()) {
     win::MessageBox(dialog, problem.c_str(),
                     res::String(res::kIdsErrorImport).c_str(), win::MB_ICONEXCLAMATION);
+    return;
   }
+  TellImportChanges(dialog, outcome);
 }
 
 void XIMATCH(const std::string&, const std::string& source_file, HWND form, int table_kind,
-             const TemporaryTable* temporary) {
+             const TemporaryTable* temporary, const ImportSettings* settings) {
   MatchState s;
   s.source_file = source_file;
   s.temporary = temporary;
+  s.settings = settings;
   s.table_kind = table_kind;
   MatchState* outer = std::exchange(state, &s);
   win::DialogBox(Instance, &IMPORT_MATCH, form, XIMATCHDLG);

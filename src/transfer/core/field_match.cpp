@@ -245,7 +245,6 @@ struct LackingScan {
   int64_t values = 0;
   std::vector<int64_t> records;
   std::string first;  // "ø" in field FIRST of record 4
-  std::string character;
 };
 
 // Counts the values bound for the target whose text holds a character code page 437 lacks.
@@ -274,8 +273,7 @@ void ScanSourceText(Table& source, const std::vector<ResolvedJoin>& joins, Sourc
       if (!in_record) scan->records.push_back(source.RecordNumber());
       in_record = true;
       if (scan->first.empty()) {
-        scan->character = converter.first_lacking();
-        scan->first = "\"" + scan->character + "\" in field " + source.FieldName(join->source) +
+        scan->first = "\"" + converter.first_lacking() + "\" in field " + source.FieldName(join->source) +
                       " of record " + std::to_string(source.RecordNumber());
       }
     }
@@ -285,13 +283,10 @@ void ScanSourceText(Table& source, const std::vector<ResolvedJoin>& joins, Sourc
 }  // namespace
 
 bool ChooseUnrepresentable(const ImportSettings& settings, int64_t values,
-                           const std::string& character, const std::string& first,
-                           Unrepresentable* choice, std::string* problem) {
+                           const std::string& first, Unrepresentable* choice,
+                           std::string* problem) {
   *choice = settings.unrepresentable;
-  if (settings.choose && !settings.choose(values, character, choice)) {
-    *problem = "cancelled";
-    return false;
-  }
+  if (settings.choose && !settings.choose(values, first, choice)) return false;
   if (*choice != Unrepresentable::kRefuse) return true;
   *problem = std::to_string(values) + (values == 1 ? " value holds" : " values hold") +
              " characters code page 437 lacks, the first " + first +
@@ -439,8 +434,8 @@ bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Tab
     ScanSourceText(source, resolved, reader, &scan);
     if (scan.values > 0) {
       Unrepresentable choice;
-      if (!ChooseUnrepresentable(settings, scan.values, scan.character, scan.first, &choice,
-                            &outcome->problem)) {
+      if (!ChooseUnrepresentable(settings, scan.values, scan.first, &choice,
+                                 &outcome->problem)) {
         return false;
       }
       reader.set_nearest(choice == Unrepresentable::kNearest);

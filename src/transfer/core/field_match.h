@@ -88,8 +88,8 @@ struct ImportSettings {
   char separator = 0;
   int headings = -1;
   // What becomes of values holding characters code page 437 lacks: `choose`, when set, is asked
-  // once with their number and the first such character (false: cancel, nothing appended);
-  // otherwise `unrepresentable` holds.
+  // once with their number and where the first is ("\"ø\" in field FIRST of record 4"; false:
+  // cancel, nothing appended); otherwise `unrepresentable` holds.
   Unrepresentable unrepresentable = Unrepresentable::kRefuse;
   std::function<bool(int64_t values, const std::string& first, Unrepresentable* choice)> choose;
 
@@ -116,11 +116,12 @@ struct ImportOutcome {
 };
 
 // The choice for `values` values holding characters code page 437 lacks (the first of them
-// `character`, found where `first` says: "\"ø\" in field FIRST of record 4"): settings.choose
-// asked, else settings.unrepresentable. False with *problem when refused or cancelled.
+// where `first` says: "\"ø\" in field FIRST of record 4"): settings.choose
+// asked, else settings.unrepresentable. False with *problem when refused, with *problem left
+// empty when cancelled.
 bool ChooseUnrepresentable(const ImportSettings& settings, int64_t values,
-                           const std::string& character, const std::string& first,
-                           Unrepresentable* choice, std::string* problem);
+                           const std::string& first, Unrepresentable* choice,
+                           std::string* problem);
 
 // Appends one record to `target` per record of the table at `source_path` (record-number order,
 // deleted records skipped while they are hidden, copies not marked unless

@@ -225,8 +225,8 @@ bool BuildTextImport(const std::string& path, TextKind kind, const FieldList& fi
   used->text = report;
   if (report->values_lacking == 0) return true;
   Unrepresentable choice;
-  if (!ChooseUnrepresentable(settings, report->values_lacking, report->first_character,
-                             report->first, &choice, problem)) {
+  if (!ChooseUnrepresentable(settings, report->values_lacking, report->first, &choice,
+                             problem)) {
     table->Remove();
     return false;
   }

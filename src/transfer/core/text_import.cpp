@@ -185,12 +185,8 @@ FieldList DelimitedFieldsFor(std::string_view head, const TextLayout& layout,
     taken.insert(fields[i].name);
   }
   if (columns != nullptr) {
-    columns->clear();
-    for (size_t i = 0; i < fields.size(); ++i) {
-      columns->push_back(i < headings.size() && !headings[i].empty()
-                             ? headings[i]
-                             : "column " + std::to_string(i + 1));
-    }
+    columns->assign(fields.size(), std::string());
+    for (size_t i = 0; i < fields.size() && i < headings.size(); ++i) (*columns)[i] = headings[i];
   }
   return fields;
 }
@@ -216,14 +212,18 @@ void TextConversion::Convert(int value, std::string_view raw, std::string* out) 
   lacking_in_record_ = true;
   if (!report_->first.empty()) return;
   report_->first_character = converter_.first_lacking();
-  const std::string column =
-      value >= 0 && static_cast<size_t>(value) < report_->columns.size()
-          ? report_->columns[static_cast<size_t>(value)]
-          : value >= 0 ? "column " + std::to_string(value + 1) : std::string();
   const int64_t line = report_->record_lines.empty() ? 1 : report_->record_lines.back();
-  report_->first = "\"" + report_->first_character + "\"" +
-                   (column.empty() ? "" : " in column " + column) + " on line " +
+  report_->first = "\"" + report_->first_character + "\"" + ColumnName(value) + " on line " +
                    std::to_string(line);
+}
+
+std::string TextConversion::ColumnName(int value) const {
+  if (value < 0) return {};
+  const size_t i = static_cast<size_t>(value);
+  if (i < report_->columns.size() && !report_->columns[i].empty()) {
+    return " in column \"" + report_->columns[i] + "\"";
+  }
+  return " in column " + std::to_string(value + 1);
 }
 
 void TextConversion::RecordRead() {

@@ -56,18 +56,18 @@ bool SeparatorFromName(std::string_view name, char* separator);
 
 // What reading a text file into its temporary table found.
 struct TextImportReport {
-  std::vector<std::string> columns;   // each temporary field's heading, or "column N"
+  std::vector<std::string> columns;   // each temporary field's heading (UTF-8), empty for none
   std::vector<int64_t> record_lines;  // the file line each temporary record starts on
   int64_t values_lacking = 0;         // values holding characters 437 lacks (nearest letters)
   std::vector<int64_t> records_lacking;  // their temporary records, ascending
   std::string first_character;        // the first such character (UTF-8)
-  std::string first;                  // "\"ø\" in column First name on line 4"
+  std::string first;  // "\"ø\" in column \"First name\" on line 4", "... in column 2 ..."
 };
 
 // The temporary fields of a delimited file from its first line (`head`, the file's first bytes
 // after its byte-order mark): one per separator plus one, of the guessed width; named from the
 // headings when layout.headings (FIELDn where a heading gives no name, or a repeated one).
-// *columns (optional) gets each field's column name for messages.
+// *columns (optional) gets each field's heading for messages (empty where there is none).
 FieldList DelimitedFieldsFor(std::string_view head, const TextLayout& layout,
                              std::vector<std::string>* columns);
 
@@ -84,6 +84,8 @@ class TextConversion {
 
  private:
   void Convert(int value, std::string_view raw, std::string* out);
+  // " in column \"First name\"", " in column 3"; empty for a whole fixed-length line.
+  std::string ColumnName(int value) const;
 
   OemConverter converter_;
   TextReadOptions options_;
