@@ -9,6 +9,7 @@
 #include <unicode/unorm2.h>
 #include <unicode/utrans.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -419,6 +420,24 @@ std::string NearestOem(char32_t c) {
   if (result.empty()) result = "?";
   cache.emplace(c, result);
   return result;
+}
+
+std::string NearestAscii(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = NextUtf8(text, &i);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    std::string nearest = NearestOem(c);
+    if (std::any_of(nearest.begin(), nearest.end(),
+                    [](char b) { return static_cast<unsigned char>(b) >= 0x80; })) {
+      nearest = "?";
+    }
+    out += nearest;
+  }
+  return out;
 }
 
 // --- Conversion --------------------------------------------------------------------------

@@ -98,6 +98,9 @@ class OemConverter {
 // Nearest code page 437 text for one character 437 lacks (UTF-8 in, OEM bytes out; "?" when
 // there is none). Shared by the converter and by callers that hold Unicode text already.
 std::string NearestOem(char32_t c);
+// UTF-8 `text` with every character outside ASCII as its nearest ASCII letters (é -> e,
+// ß -> ss), "?" where there are none: for names that must be ASCII.
+std::string NearestAscii(std::string_view text);
 
 }  // namespace rostelle
 

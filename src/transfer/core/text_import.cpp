@@ -128,11 +128,8 @@ bool LooksLikeHeadings(const std::vector<std::string>& values, const FieldList& 
 }
 
 std::string FieldNameOfHeading(std::string_view heading) {
-  std::string oem;
-  OemConverter converter;
-  if (converter.Open(kUtf8Charset)) converter.Convert(heading, true, &oem);
   std::string name;
-  for (char c : oem) {
+  for (char c : NearestAscii(heading)) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (std::isalnum(u) && u < 0x80) {
       name.push_back(static_cast<char>(std::toupper(u)));
