@@ -148,8 +148,12 @@ class SourceText {
   std::string converted_;
 };
 
+// A plain loop: find_first_of with a set of two runs a search of the set per byte.
 bool HasLineBreak(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos;
+  for (char c : text) {
+    if (c == '\n' || c == '\r') return true;
+  }
+  return false;
 }
 
 // Text for a character field: every line break (CR LF, CR or LF) one blank. For a memo: every
@@ -215,11 +219,11 @@ void ApplyJoin(Table& source, const ResolvedJoin& join, SourceText& reader, Date
       if (v.date.empty()) v.date = TextToDate(Trim(text), format);
     } else if (to == FieldType::kLogical) {
       if (!v.logical) v.logical = TextIsTrue(Trim(text));
-    } else if (HasLineBreak(text)) {
+    } else if (const std::string_view trimmed = TrimRight(text); HasLineBreak(trimmed)) {
       if (to == FieldType::kCharacter) ++*line_breaks;
-      AddText(v, TrimRight(JoinLines(text, to == FieldType::kMemo)), join);
+      AddText(v, TrimRight(JoinLines(trimmed, to == FieldType::kMemo)), join);
     } else {
-      AddText(v, TrimRight(text), join);
+      AddText(v, trimmed, join);
     }
   }
 }
