@@ -26,7 +26,12 @@ const LabelStyle* SelectedStyle(win::HWND dialog);
 
 // Print (8015) and Preview (8009): refused while PrintBusy; else stores the choices, writes the
 // two files and runs the engine conversation; Print then ends the dialog.
+// A Print that the WIN.INI printer cannot take goes to a PDF file (XPDFTARGET).
 void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session);
+
+// Writes the selected style's definition as the session's report definition file, for the
+// calibration sheet of Print Setup; its path, or "" when no style is selected or readable.
+std::string CalibrationDefinition(win::HWND dialog, const PrintSession& session);
 
 }  // namespace rostelle
 

@@ -24,9 +24,9 @@ class HeaderLock {
   explicit HeaderLock(const DbfFile& file)
       : fd_(file.fd_.get()),
         own_(file.held_appends_ == 0),
-        held_(!own_ || LockByte(fd_, kLockBase, LockWait::kWait)) {}
+        held_(!own_ || LockByte(fd_, kHeaderLockOffset, LockWait::kWait)) {}
   ~HeaderLock() {
-    if (own_ && held_) UnlockByte(fd_, kLockBase);
+    if (own_ && held_) UnlockByte(fd_, kHeaderLockOffset);
   }
   HeaderLock(const HeaderLock&) = delete;
   HeaderLock& operator=(const HeaderLock&) = delete;
@@ -40,7 +40,7 @@ class HeaderLock {
 
 bool DbfFile::BeginHeldAppends() {
   if (held_appends_ == 0) {
-    if (!LockByte(fd_.get(), kLockBase, LockWait::kWait)) return false;
+    if (!LockByte(fd_.get(), kHeaderLockOffset, LockWait::kWait)) return false;
     count_read_in_hold_ = false;
   }
   ++held_appends_;
@@ -50,7 +50,7 @@ bool DbfFile::BeginHeldAppends() {
 void DbfFile::EndHeldAppends() {
   if (held_appends_ == 0) return;
   if (--held_appends_ == 0) {
-    UnlockByte(fd_.get(), kLockBase);
+    UnlockByte(fd_.get(), kHeaderLockOffset);
     count_read_in_hold_ = false;
   }
 }
@@ -91,9 +91,16 @@ bool DbfFile::Create(const std::string& path, const FieldList& fields, ErrorReco
     return false;
   }
   // Never truncate a table that someone has open.
-  if (!FlockNoWait(fd.get(), FileLockKind::kExclusive)) {
-    *error = TableErrorRecord(kEgCreate, "Create error", path, kOsSharingViolation);
-    error->os_errno = EWOULDBLOCK;
+  OpenLock hold;
+  const OpenLockOutcome held = hold.Take(fd.get(), OpenMode::kExclusive);
+  if (held != OpenLockOutcome::kHeld) {
+    OpenLockFailure(held, hold, path, error);
+    error->gen_code = kEgCreate;
+    error->description = "Create error";
+    error->can_retry = error->can_default = false;
+    if (held == OpenLockOutcome::kWholeFileHolder) {
+      error->description += std::string(": ") + kWholeFileHolderText;
+    }
     return false;
   }
   std::string bytes = EncodeDbfHeader(fields, 0);
@@ -120,11 +127,9 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
   // A pack or a copy renames a new file over the table while holding it; an open that came
   // just before the rename would lock the old file after it, so it opens the path again.
   constexpr int kOpenAttempts = 20;
-  auto refuse = [&] {
-    *error = Failure(kEgOpen, "Open error", EWOULDBLOCK);
-    error->os_code = kOsSharingViolation;
-    error->can_default = true;
-    *sharing_refused = true;
+  OpenLock open_lock;
+  auto refuse = [&](OpenLockOutcome outcome) {
+    *sharing_refused = OpenLockFailure(outcome, open_lock, path, error);
     return false;
   };
   for (int attempt = 1;; ++attempt) {
@@ -135,17 +140,15 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
       *error = Failure(kEgOpen, "Open error", errno);
       return false;
     }
-    if (!FlockNoWait(fd.get(), mode == OpenMode::kShared ? FileLockKind::kShared
-                                                         : FileLockKind::kExclusive)) {
-      return refuse();
-    }
+    const OpenLockOutcome outcome = open_lock.Take(fd.get(), mode);
+    if (outcome != OpenLockOutcome::kHeld) return refuse(outcome);
     struct stat held, named;
     if (::fstat(fd.get(), &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
         (held.st_dev == named.st_dev && held.st_ino == named.st_ino)) {
       break;
     }
     // Still another file behind the path: the table is being replaced again and again.
-    if (held_fd >= 0 || attempt == kOpenAttempts) return refuse();
+    if (held_fd >= 0 || attempt == kOpenAttempts) return refuse(OpenLockOutcome::kInUse);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   char prefix[kDbfPrefixSize];
@@ -173,6 +176,7 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
   }
   format_ = RecordFormat(header_.fields);
   fd_ = std::move(fd);
+  open_lock_ = std::move(open_lock);
   size_limit_ = 0;
   count_ = 0;
   if (!RefreshCount(error)) {
@@ -198,6 +202,7 @@ void DbfFile::Close() {
   view_.Unmap();
   memo_.Close();
   fd_.Reset();
+  open_lock_.Release();
   header_ = DbfHeader();
   format_ = RecordFormat();
   count_ = 0;
@@ -341,10 +346,10 @@ bool DbfFile::WriteMemo(std::string_view text, uint32_t* block, ErrorRecord* err
 }
 
 bool DbfFile::LockRecord(uint32_t recno) {
-  return LockByte(fd_.get(), kLockBase + recno, LockWait::kNoWait);
+  return LockByte(fd_.get(), RecordLockOffset(recno), LockWait::kNoWait);
 }
 
-void DbfFile::UnlockRecord(uint32_t recno) { UnlockByte(fd_.get(), kLockBase + recno); }
+void DbfFile::UnlockRecord(uint32_t recno) { UnlockByte(fd_.get(), RecordLockOffset(recno)); }
 
 bool DbfFile::ReadRecordMapped(uint32_t recno, char* buffer) {
   const uint64_t offset = RecordOffset(recno);

@@ -2,10 +2,9 @@
 // xBase lock scheme. The file layout is described in dbf_header.h and memo_file.h. Table (table.h)
 // builds positioning and values on this; DbfFile knows nothing of visibility or orders.
 //
-// Locks, shared with other xBase programs: opening takes flock(LOCK_SH) (shared) or
-// flock(LOCK_EX) (exclusive) on the .dbf without waiting; record n is locked by a one-byte
-// open-file-description write lock at kLockBase + n, the header (appends, memo allocation) by
-// one at kLockBase. All locks go with the descriptor when the file is closed.
+// Locks, shared with other xBase programs (lock_region.h has the layout): opening takes the
+// open lock without waiting; record n is locked at RecordLockOffset(n), the header (appends,
+// memo allocation) at kHeaderLockOffset. All locks go when the file is closed.
 #ifndef ROSTELLE_TABLES_DBF_FILE_H_
 #define ROSTELLE_TABLES_DBF_FILE_H_
 
@@ -19,12 +18,11 @@
 #include "tables/error.h"
 #include "tables/field.h"
 #include "tables/file_io.h"
+#include "tables/lock_region.h"
 #include "tables/mapped_view.h"
 #include "tables/memo_file.h"
 
 namespace rostelle {
-
-inline constexpr uint64_t kLockBase = 1000000000;
 
 class DbfFile {
  public:
@@ -114,6 +112,7 @@ class DbfFile {
   }
 
   UniqueFd fd_;
+  OpenLock open_lock_;
   std::string path_;
   OpenMode mode_ = OpenMode::kShared;
   Access access_ = Access::kReadWrite;

@@ -2,6 +2,7 @@
 #include "tool/tool_commands.h"
 
 #include "tables/error.h"
+#include "tables/lock_region.h"
 
 namespace rostelle::tool {
 
@@ -46,6 +47,15 @@ void Usage(std::ostream& err) {
 }
 
 }  // namespace
+
+ToolFailure InUse(const std::string& path, const std::string& description) {
+  std::string text = path + " is in use by another program";
+  if (description.find(kWholeFileHolderText) != std::string::npos) {
+    text += " that locks the whole file (an earlier copy of this tool or of Rostelle on a "
+            "file server, or LibreOffice): close it there first";
+  }
+  return ToolFailure(text);
+}
 
 int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
   if (argv.size() < 2) {
