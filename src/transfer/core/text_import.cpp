@@ -162,7 +162,15 @@ bool SeparatorFromName(std::string_view name, char* separator) {
 
 FieldList DelimitedFieldsFor(std::string_view head, const TextLayout& layout,
                              std::vector<std::string>* columns) {
-  const DelimitedGuess guess = GuessDelimitedLayout(head, layout.separator);
+  DelimitedGuess guess = GuessDelimitedLayout(head, layout.separator);
+  if (layout.headings) {
+    // Headings are short: the first record's line sizes the fields too.
+    const std::string_view first = DelimitedFirstLine(head);
+    size_t next = first.size();
+    while (next < head.size() && (head[next] == '\r' || head[next] == '\n')) ++next;
+    const DelimitedGuess data = GuessDelimitedLayout(head.substr(next), layout.separator);
+    guess.width = std::max(guess.width, data.width);
+  }
   FieldList fields = TemporaryFields(guess.field_count, guess.width);
   std::vector<std::string> headings;
   if (layout.headings) headings = FirstLineValues(head, layout);

@@ -65,8 +65,10 @@ struct TextImportReport {
 };
 
 // The temporary fields of a delimited file from its first line (`head`, the file's first bytes
-// after its byte-order mark): one per separator plus one, of the guessed width; named from the
-// headings when layout.headings (FIELDn where a heading gives no name, or a repeated one).
+// after its byte-order mark): one per separator plus one, of the guessed width (with a heading
+// row, the wider of the guesses from it and from the line after it); named from the headings
+// when layout.headings (FIELDn where a heading gives no name, COLUMNn where a heading took
+// that name).
 // *columns (optional) gets each field's heading for messages (empty where there is none).
 FieldList DelimitedFieldsFor(std::string_view head, const TextLayout& layout,
                              std::vector<std::string>* columns);

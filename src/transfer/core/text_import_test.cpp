@@ -60,6 +60,27 @@ class TextImportFileTest : public ImportTest {
   }
 };
 
+TEST(TextImportTest, FieldsNamedAndSizedByAHeadingRow) {
+  TextLayout layout;
+  layout.separator = ';';
+  layout.headings = true;
+  std::vector<std::string> columns;
+  const FieldList fields =
+      DelimitedFieldsFor("A;FIELD1;;B b\r\nWilhelmina;x;y;z\r\n", layout, &columns);
+  ASSERT_EQ(fields.size(), 4u);
+  EXPECT_EQ(fields[0].name, "A");
+  EXPECT_EQ(fields[1].name, "FIELD1");
+  EXPECT_EQ(fields[2].name, "FIELD3");
+  EXPECT_EQ(fields[3].name, "B_B");
+  EXPECT_EQ(fields[0].width, 32 + 11) << "sized by the first record's line";
+  EXPECT_EQ(columns, (std::vector<std::string>{"A", "FIELD1", "", "B b"}));
+  const FieldList taken = DelimitedFieldsFor("FIELD2;x\n", layout, nullptr);
+  EXPECT_EQ(taken[0].name, "FIELD2");
+  EXPECT_EQ(taken[1].name, "X");
+  EXPECT_EQ(DelimitedFieldsFor("x;FIELD1\n", layout, nullptr)[0].name, "X");
+  EXPECT_EQ(DelimitedFieldsFor(";FIELD1\n", layout, nullptr)[0].name, "COLUMN1");
+}
+
 TEST_F(TextImportFileTest, TheLayoutFoundAndOverridden) {
   struct Case {
     const char* what;
