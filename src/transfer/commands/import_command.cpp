@@ -188,8 +188,13 @@ ImportSettings AskingImportSettings(int table_kind, HWND owner) {
 }
 
 void TellImportChanges(HWND owner, const ImportOutcome& outcome) {
-  const std::string summary = outcome.Summary();
+  std::string summary = outcome.Summary();
   if (summary.empty()) return;
+  // Each line a sentence of the message.
+  for (size_t at = 0; at < summary.size(); at = summary.find('\n', at) + 1) {
+    summary[at] = AsciiUpper(summary[at]);
+    if (summary.find('\n', at) == std::string::npos) break;
+  }
   Tell(owner, std::to_string(outcome.appended) + " records imported.\n" + summary,
        res::kIdsImportFrom, win::MB_ICONINFORMATION);
 }
