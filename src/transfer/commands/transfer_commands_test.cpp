@@ -335,7 +335,7 @@ TEST_F(TransferCommandTest, CharactersTheTableLacksAreTheUsersChoice) {
     EXPECT_NE(asked.find("1 value holds"), std::string::npos) << asked;
     EXPECT_NE(asked.find("\"\xC3\xB8\" in column 1 on line 2"), std::string::npos) << asked;
     if (c.button == xfer::kSkipRecords) {
-      // The log writes the line break as \\n.
+      // The log writes the line break as a backslash and an n.
       EXPECT_NE(Log().find("2 records imported.\\nLeft out: line 2"), std::string::npos) << Log();
     }
     EXPECT_EQ(book().RecordCount(), before + c.added) << c.button;
