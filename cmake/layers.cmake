@@ -13,7 +13,8 @@ set(ROSTELLE_LAYERS core render platform resources state shell_support services 
 set(ROSTELLE_LAYER_core rostelle_profile rostelle_printer_address rostelle_charset rostelle_strings
     rostelle_help
     rostelle_tables rostelle_index rostelle_expr rostelle_formats rostelle_vcard rostelle_orders
-    rostelle_error_text rostelle_select_core rostelle_transfer_core rostelle_print_core rostelle_tableview_grid
+    rostelle_error_text rostelle_select_core rostelle_transfer_core rostelle_duplicates_core
+    rostelle_print_core rostelle_tableview_grid
     rostelle_label_styles rostelle_tool_commands rostelle_engine_core)
 # The report engine's renderer and outputs, on Qt Gui but not the platform layer.
 set(ROSTELLE_LAYER_render rostelle_engine_render)
@@ -33,7 +34,7 @@ set(ROSTELLE_LAYER_services rostelle_shell_services)
 set(ROSTELLE_LAYER_form rostelle_form)
 # The subsystems the command dispatch calls.
 set(ROSTELLE_LAYER_subsystems rostelle_prefs rostelle_table_commands rostelle_select
-    rostelle_transfer rostelle_tableview rostelle_print)
+    rostelle_transfer rostelle_tableview rostelle_print rostelle_duplicates)
 # The command table and dispatch, start-up and the main loop.
 set(ROSTELLE_LAYER_dispatch rostelle_shell)
 # The program itself.

@@ -252,11 +252,17 @@ bool XPRINTIT(const std::string& path, HWND dialog, EngineJob job, const std::st
     return false;
   }
   win::SetWindowLong(c.client, win::GWL_USERDATA, reinterpret_cast<win::LPARAM>(&state));
-  c.server = Initiate(c.client, kFirstTopic);
+  // When the link itself is off no engine could answer: the user learns why, and none is
+  // started to wait for a call that cannot come.
+  std::string why;
+  const bool link = win::DdeLinkReady(&why);
+  c.server = link ? Initiate(c.client, kFirstTopic) : nullptr;
   if (!c.server) {
-    if (XSTARTCARE(program_dir)) c.server = InitiateStarted(c.client);
+    if (link && XSTARTCARE(program_dir)) c.server = InitiateStarted(c.client);
     if (!c.server) {
-      XERRORMSG(res::String(res::kIdsEngineUnavailable));
+      XERRORMSG(link ? res::String(res::kIdsEngineUnavailable)
+                     : res::String(res::kIdsEngineUnavailable) +
+                           "\n\nThe link to the report engine is off: " + why + ".");
       PrintBusy = false;
       win::DestroyWindow(c.client);
       return false;

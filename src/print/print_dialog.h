@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win.h"
+#include "print/household_labels.h"
 #include "print/label_styles.h"
 
 namespace rostelle {
@@ -21,6 +22,8 @@ struct PrintHeldState {
   int starting_label = 1;          // as last read from the Starting Label box
   std::vector<LabelStyle> styles;  // read from lbl_us.def at the first opening, then reused
   std::string printed_to;          // the PDF file the last Print wrote, until it is shown
+  bool households = false;         // One label per household (Address Book, All Records)
+  HouseholdNaming household_naming = HouseholdNaming::kFamily;
 };
 extern PrintHeldState PrintHeld;
 

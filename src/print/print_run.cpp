@@ -14,6 +14,7 @@
 #include "shell/state/shell_state.h"
 #include "shell/support/support.h"
 #include "tables/date.h"
+#include "tables/layouts.h"
 #include "tables/table_layer.h"
 
 namespace rostelle {
@@ -109,9 +110,14 @@ void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session
   PrintLayout layout = ReadPrintLayout(settings, session.kind);
   LabelTexts texts = CurrentTexts();
   LabelSource source{Tables().slot(1), session.kind, layout, texts};
-  win::HCURSOR before = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
-  bool made = DOMAKEPRO(source, options, session.data.path());
-  win::SetCursor(before);
+  bool made = false;
+  if (PrintHeld.households && session.all_records && session.kind == kAddressBook) {
+    if (!MakeHouseholdPrint(dialog, source, options, session.data.path(), &made)) return;
+  } else {
+    win::HCURSOR before = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
+    made = DOMAKEPRO(source, options, session.data.path());
+    win::SetCursor(before);
+  }
   if (!made) return;
 
   bool completed = XPRINTIT(session.definition.path(), dialog, job, session.program_dir);

@@ -169,9 +169,12 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
     bytes.resize(static_cast<size_t>(got));
   }
   std::string problem;
-  if (!ParseDbfHeader(bytes, &header_, &problem)) {
-    *error = Failure(kEgCorruption, "Corruption detected: " + problem);
-    error->os_code = kOsInvalidFormat;
+  dialect_ = DialectLayout();
+  if (DialectFeatureRefused(bytes, &problem)) {
+    *error = DialectRefusal(path, problem, false);
+    return false;
+  }
+  if (!ParseDbfHeader(bytes, &header_, &problem) && !OpenDialect(bytes, problem, error)) {
     return false;
   }
   format_ = RecordFormat(header_.fields);
@@ -184,13 +187,15 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
     return false;
   }
   if (header_.has_memo_field()) {
-    std::string memo_path = FindCompanion(path, kMemoExtension);
+    const char* extension = dialect_.active() ? dialect_.memo_extension : kMemoExtension;
+    std::string memo_path = FindCompanion(path, extension);
     if (memo_path.empty()) {
       *error = TableErrnoRecord(kEgOpen, "Memo file not found", MemoNameFor(path), ENOENT);
       Close();
       return false;
     }
-    if (!memo_.Open(memo_path, header_.memo_kind(), access, error)) {
+    if (!memo_.Open(memo_path, dialect_.active() ? dialect_.memo_kind : header_.memo_kind(),
+                    access, error)) {
       Close();
       return false;
     }
@@ -198,8 +203,29 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
   return true;
 }
 
+bool DbfFile::OpenDialect(std::string_view bytes, std::string problem, ErrorRecord* error) {
+  std::string why;
+  switch (ParseDialectHeader(bytes, &header_, &dialect_, &why)) {
+    case DialectStatus::kRead:
+      if (access_ == Access::kReadOnly) return true;
+      *error = DialectRefusal(path_, std::string("a ") + DialectName(dialect_.dialect) + " table",
+                              true);
+      dialect_ = DialectLayout();
+      return false;
+    case DialectStatus::kRefused:
+      *error = DialectRefusal(path_, why, false);
+      return false;
+    case DialectStatus::kMalformed: problem = why; break;
+    case DialectStatus::kNotForeign: break;
+  }
+  *error = Failure(kEgCorruption, "Corruption detected: " + problem);
+  error->os_code = kOsInvalidFormat;
+  return false;
+}
+
 void DbfFile::Close() {
   view_.Unmap();
+  dialect_ = DialectLayout();
   memo_.Close();
   fd_.Reset();
   open_lock_.Release();
@@ -248,8 +274,20 @@ bool DbfFile::RefreshCount(ErrorRecord* error) {
 bool DbfFile::ReadRecords(uint32_t first, uint32_t count, char* buffer,
                           ErrorRecord* error) const {
   size_t size = static_cast<size_t>(count) * header_.record_length;
-  int64_t got = PreadAll(fd_.get(), buffer, size, RecordOffset(first));
-  if (got == static_cast<int64_t>(size)) return true;
+  std::string stored;
+  char* into = buffer;
+  if (dialect_.active()) {
+    stored.resize(size);
+    into = stored.data();
+  }
+  int64_t got = PreadAll(fd_.get(), into, size, RecordOffset(first));
+  if (got == static_cast<int64_t>(size)) {
+    for (uint32_t i = 0; dialect_.active() && i < count; ++i) {
+      dialect_.Translate(into + static_cast<size_t>(i) * header_.record_length,
+                         buffer + static_cast<size_t>(i) * format_.record_length());
+    }
+    return true;
+  }
   if (got < 0) {
     *error = Failure(kEgRead, "Read error", errno);
   } else {
@@ -365,7 +403,11 @@ bool DbfFile::ReadRecordMapped(uint32_t recno, char* buffer) {
       return false;
     }
   }
-  return view_.Copy(offset, header_.record_length, buffer);
+  if (!dialect_.active()) return view_.Copy(offset, header_.record_length, buffer);
+  stored_.resize(header_.record_length);
+  if (!view_.Copy(offset, header_.record_length, stored_.data())) return false;
+  dialect_.Translate(stored_.data(), buffer);
+  return true;
 }
 
 bool DbfFile::Stat(struct stat* st) const { return ::fstat(fd_.get(), st) == 0; }

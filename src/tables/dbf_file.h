@@ -21,6 +21,7 @@
 #include "tables/lock_region.h"
 #include "tables/mapped_view.h"
 #include "tables/memo_file.h"
+#include "tables/xbase_dialect.h"
 
 namespace rostelle {
 
@@ -50,6 +51,9 @@ class DbfFile {
   bool shared() const { return mode_ == OpenMode::kShared; }
   bool read_only() const { return access_ == Access::kReadOnly; }
   const MemoFile& memo() const { return memo_; }
+  // The table of another xBase program, opened read-only, whose records every read translates
+  // (xbase_dialect.h); kNone for the tables read as they are.
+  XbaseDialect dialect() const { return dialect_.dialect; }
 
   // The record count last read from the header, never more than the file holds.
   uint32_t record_count() const { return count_; }
@@ -107,6 +111,8 @@ class DbfFile {
   // Fills *error for a header lock not had in time; false.
   bool LockFailure(ErrorRecord* error) const;
   bool ReadCountFromDisk(uint32_t* count, ErrorRecord* error);
+  // Reads the header of a table that is not dBASE III; false with *error.
+  bool OpenDialect(std::string_view bytes, std::string problem, ErrorRecord* error);
   uint64_t RecordOffset(uint32_t recno) const {
     return header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;
   }
@@ -127,6 +133,8 @@ class DbfFile {
   bool count_read_in_hold_ = false;  // the count was read since the hold began
   MappedView view_;            // for ReadRecordMapped
   bool view_refused_ = false;  // the system would not map the file during this walk
+  DialectLayout dialect_;      // how a foreign table's records translate
+  std::string stored_;         // one stored record of a foreign table, for ReadRecordMapped
 };
 
 }  // namespace rostelle

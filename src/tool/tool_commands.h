@@ -62,6 +62,8 @@ void RunCheck(CommandContext& context);
 void RunLabels(CommandContext& context);
 // tool_import_command.cpp
 void RunImport(CommandContext& context);
+// tool_duplicates_command.cpp
+void RunDuplicates(CommandContext& context);
 
 }  // namespace rostelle::tool
 

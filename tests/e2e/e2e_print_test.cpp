@@ -157,6 +157,27 @@ TEST_F(Printing, NoEngineToStartShows9073AndLeavesTheDialogUsable) {
   EXPECT_TRUE(EngineFiles(home_).empty());
 }
 
+// When this user's link folder is refused the program cannot reach the engine at all, and the
+// message says why instead of only that the engine did not answer.
+TEST_F(Printing, ARefusedLinkFolderIsNamedInTheMessage) {
+  Start();
+  fs::path run = root_ / "refused-run";
+  fs::create_directories(run);
+  std::ofstream(run / "rostelle-dde") << "not a folder";
+  RunResult r = Run({"choose view 4007", kPrintShown, "click active 8009",
+                     "window caption=\"Print Records\"", "click active 2", kPrintGone},
+                    {"IDOK"}, {{"XDG_RUNTIME_DIR", run.string()}});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> boxes = Lines(r.log, "MessageBox");
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string text = Field(boxes[0], "text");
+  EXPECT_EQ(text.rfind("Error: Unable to print or preview", 0), 0u) << text;
+  EXPECT_NE(text.find("The link to the report engine is off: " + (run / "rostelle-dde").string()),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(fs::exists(pdf_));
+}
+
 // The copy `cmake --install` puts into a staging directory prints by itself: the program finds
 // the label styles and the engine beside it, and so does the tool.
 TEST_F(Printing, TheInstalledCopyPrintsAndSoDoesItsTool) {

@@ -564,3 +564,14 @@ HWND FindRemoteWindow(const char* class_name, const char* window_name) {
 }
 
 }  // namespace win::backend
+
+namespace win {
+
+bool DdeLinkReady(std::string* why) {
+  backend::IpcTransport& t = backend::Transport();
+  if (t.Start()) return true;
+  *why = t.failure();
+  return false;
+}
+
+}  // namespace win

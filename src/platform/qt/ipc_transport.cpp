@@ -145,31 +145,29 @@ void IpcTransport::SetHandlers(FrameHandler on_frame, GoneHandler on_gone) {
   on_gone_ = std::move(on_gone);
 }
 
+bool IpcTransport::Refused(const std::string& why) {
+  failure_ = why;
+  std::fprintf(stderr, "rostelle: other programs cannot be reached: %s\n", why.c_str());
+  return false;
+}
+
 bool IpcTransport::Start() {
   if (started_) return listening_;
   started_ = true;
   EnsureApplication();
   dir_ = SocketDirectory();
   std::string why;
-  if (!PrepareSocketDirectory(dir_, &why)) {
-    std::fprintf(stderr, "rostelle: other programs cannot be reached: %s\n", why.c_str());
-    return false;
-  }
+  if (!PrepareSocketDirectory(dir_, &why)) return Refused(why);
   std::string path = dir_ + "/" + std::to_string(getpid());
   sockaddr_un addr;
-  if (!FillAddress(path, &addr)) {
-    std::fprintf(stderr, "rostelle: other programs cannot be reached: %s is too long\n",
-                 path.c_str());
-    return false;
-  }
+  if (!FillAddress(path, &addr)) return Refused(path + " is too long");
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  if (fd < 0) return Refused(std::string("no socket: ") + std::strerror(errno));
   unlink(path.c_str());  // left by an earlier process that had our pid
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, kBacklog) != 0) {
-    std::fprintf(stderr, "rostelle: other programs cannot be reached: %s: %s\n", path.c_str(),
-                 std::strerror(errno));
+    const int err = errno;
     close(fd);
-    return false;
+    return Refused(path + ": " + std::strerror(err));
   }
   std::memcpy(g_socket_path, addr.sun_path, sizeof g_socket_path);
   if (g_socket_owner == 0) std::atexit(RemoveOwnSocket);

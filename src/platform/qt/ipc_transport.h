@@ -44,6 +44,8 @@ class IpcTransport {
   // Creates the directory and the socket on the first call; false when the directory is refused
   // or the socket cannot be made (other processes are then out of reach).
   bool Start();
+  // Why Start failed, in words; empty while it has not.
+  const std::string& failure() const { return failure_; }
   // Sends `frame` to `peer`, connecting first when needed. False when the frame is over the
   // frame limit (nothing is sent), or the peer cannot be reached or does not take the frame
   // within the time-out (the connection is then dropped).
@@ -72,9 +74,11 @@ class IpcTransport {
   void HandOnBuffered();
   void Close(int fd);
   bool WriteAll(int fd, const std::string& bytes);
+  bool Refused(const std::string& why);  // notes why and returns false
 
   bool started_ = false;
   bool listening_ = false;
+  std::string failure_;
   std::string dir_;
   int listen_fd_ = -1;
   QSocketNotifier* listen_notifier_ = nullptr;
