@@ -483,6 +483,7 @@ bool OemConverter::is_oem() const { return impl_->kind == Impl::Kind::kOem; }
 OemConverter::Result OemConverter::Convert(std::string_view text, bool nearest,
                                            std::string* out) {
   first_lacking_.clear();
+  first_lacking_at_ = std::string::npos;
   Impl& im = *impl_;
   size_t ascii = 0;
   while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
@@ -557,7 +558,10 @@ OemConverter::Result OemConverter::Convert(std::string_view text, bool nearest,
       out->push_back(static_cast<char>(oem));
       continue;
     }
-    if (first_lacking_.empty()) AppendUtf8Any(c, &first_lacking_);
+    if (first_lacking_at_ == std::string::npos) {
+      first_lacking_at_ = out->size();
+      AppendUtf8Any(c, &first_lacking_);
+    }
     if (nearest) {
       out->append(NearestOem(c));
       result = Result::kNearest;

@@ -191,7 +191,7 @@ bool BuildTextTable(const std::string& path, TextKind kind, const FieldList& fie
   if (report == nullptr) report = &unused;
   std::optional<TextConversion> conversion;
   if (layout != nullptr) {
-    conversion.emplace(*layout, report);
+    conversion.emplace(*layout, fields, report);
     if (!conversion->ok()) {
       *problem = "unknown character set \"" + layout->charset + "\"";
       return false;

@@ -196,8 +196,14 @@ FieldList DelimitedFieldsFor(std::string_view head, const TextLayout& layout,
   return fields;
 }
 
-TextConversion::TextConversion(const TextLayout& layout, TextImportReport* report)
+TextConversion::TextConversion(const TextLayout& layout, const FieldList& fields,
+                               TextImportReport* report)
     : report_(report) {
+  for (const FieldDescriptor& field : fields) {
+    if (field.type == FieldType::kMemo) continue;
+    widths_.push_back(static_cast<size_t>(field.width));
+    line_width_ += static_cast<size_t>(field.width);
+  }
   options_.syntax.separator = layout.separator;
   options_.skip_bytes = layout.bom_bytes;
   options_.skip_records = layout.headings ? 1 : 0;
@@ -212,6 +218,12 @@ TextConversion::TextConversion(const TextLayout& layout, TextImportReport* repor
 
 void TextConversion::Convert(int value, std::string_view raw, std::string* out) {
   if (converter_.Convert(raw, true, out) != OemConverter::Result::kNearest) return;
+  // Only what the field keeps counts: the rest of a long value is cut.
+  const size_t width = value < 0 ? line_width_
+                       : static_cast<size_t>(value) < widths_.size()
+                           ? widths_[static_cast<size_t>(value)]
+                           : 0;
+  if (converter_.first_lacking_at() >= width) return;
   ++report_->values_lacking;
   if (!lacking_in_record_) report_->records_lacking.push_back(records_ + 1);
   lacking_in_record_ = true;

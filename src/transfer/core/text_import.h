@@ -74,11 +74,11 @@ FieldList DelimitedFieldsFor(std::string_view head, const TextLayout& layout,
                              std::vector<std::string>* columns);
 
 // The read options for `layout`, converting into code page 437 with nearest letters and noting
-// what 437 lacks into *report (which must outlive the read; the sink calls RecordRead after
-// each record). `converter` must be open on layout.charset (unless byte_exact).
+// into *report the values of `fields` that hold what 437 lacks within the field's width (the
+// report must outlive the read; the sink calls RecordRead after each record).
 class TextConversion {
  public:
-  TextConversion(const TextLayout& layout, TextImportReport* report);
+  TextConversion(const TextLayout& layout, const FieldList& fields, TextImportReport* report);
   bool ok() const { return ok_; }
   const TextReadOptions& options() const { return options_; }
   // Called once per record handed to the sink, in order.
@@ -92,6 +92,8 @@ class TextConversion {
   OemConverter converter_;
   TextReadOptions options_;
   TextImportReport* report_;
+  std::vector<size_t> widths_;  // of each value a line holds (the fields but memo fields)
+  size_t line_width_ = 0;       // of a whole fixed-length line
   bool ok_ = true;
   bool lacking_in_record_ = false;
   int64_t records_ = 0;

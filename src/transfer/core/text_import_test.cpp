@@ -175,6 +175,12 @@ TEST_F(TextImportFileTest, CharactersThatCodePage437LacksInEachChoice) {
   target().Skip();
   EXPECT_EQ(Text("FIRST"), "Lada");
   EXPECT_EQ(Text("LAST"), "L\xA2" "dz");
+
+  // A character beyond what the temporary field keeps is cut away, not counted.
+  const std::string cut = Write("cut.csv", "a,b\n" + std::string(60, 'x') + "\xC3\xB8,Lee\n");
+  ImportOutcome kept = Import(cut, Settings(), {{"FIELD1", "COMPANY"}});
+  EXPECT_EQ(kept.problem, "");
+  EXPECT_EQ(kept.appended, 2u);
 }
 
 }  // namespace
