@@ -12,7 +12,7 @@
 #include "transfer/commands/command_support.h"
 #include "transfer/commands/transfer_commands.h"
 #include "transfer/commands/transfer_templates.h"
-#include "transfer/core/code_pages.h"
+#include "transfer/core/charset.h"
 
 namespace rostelle {
 
