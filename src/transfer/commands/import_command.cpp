@@ -223,8 +223,16 @@ void XIMPCSV(int table_kind, const std::string&, HWND form, const std::string& f
     if (!ReadFileHead(file_name, kCharsetSampleBytes, &head)) return;
   }
   if (!TXTIMPDIA(form, head, kind, &layout)) return;
-  // What the measures and the SDF dialog see: the text after its byte-order mark.
-  head.erase(0, layout.bom_bytes);
+  // What the measures and the SDF dialog see: the text after its byte-order mark, in UTF-8 for a
+  // set that is converted whole.
+  {
+    ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
+    if (!ReadTextHead(file_name, layout, kCharsetSampleBytes, &head)) {
+      TellProblem(form, "cannot read " + file_name + " as " + layout.charset,
+                  res::kIdsErrorImport);
+      return;
+    }
+  }
   TextImportReport report;
   FieldList fields;
   if (kind == TextKind::kDelimited) {
@@ -251,7 +259,7 @@ void XIMPCSV(int table_kind, const std::string&, HWND form, const std::string& f
     }
     // The fields are marked on the lines as the table will hold them.
     OemConverter converter;
-    if (!layout.byte_exact() && converter.Open(layout.charset)) {
+    if (!layout.byte_exact() && converter.Open(layout.read_charset())) {
       std::string oem;
       converter.Convert(head, true, &oem);
       head = std::move(oem);

@@ -16,6 +16,8 @@ namespace {
 using win::HWND;
 
 constexpr size_t kPreviewLines = 12;
+// Enough of the file for those lines.
+constexpr size_t kPreviewBytes = 16 * 1024;
 
 struct TextImportState {
   TextLayout* layout;
@@ -35,19 +37,24 @@ int Selection(HWND dialog, int id) {
 
 // The first lines of the file as the chosen set reads them.
 void FillPreview(HWND dialog) {
-  const std::string& charset = text_import->layout->charset;
+  const TextLayout& layout = *text_import->layout;
   win::SendDlgItemMessage(dialog, xfer::kPreviewList, win::LB_RESETCONTENT, 0, 0);
-  std::string_view rest = text_import->head;
+  // The file's first bytes after the mark of the chosen set, converted whole.
+  const std::string& head = text_import->head;
+  const std::string_view text =
+      std::string_view(head).substr(std::min(ByteOrderMarkLength(head, layout.charset),
+                                             head.size()));
+  std::string shown;
+  if (layout.charset == kOemCharset || !ConvertToUtf8(text, layout.charset, &shown)) {
+    shown = win::OemToAnsi(std::string(text));
+  }
+  std::string_view rest = shown;
   for (size_t n = 0; n < kPreviewLines && !rest.empty(); ++n) {
     const size_t end = std::min(rest.find('\n'), rest.size());
     std::string_view line = rest.substr(0, end);
     rest.remove_prefix(std::min(end + 1, rest.size()));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::string shown;
-    if (charset == kOemCharset || !ConvertToUtf8(line, charset, &shown)) {
-      shown = win::OemToAnsi(std::string(line));
-    }
-    AddTo(dialog, xfer::kPreviewList, win::LB_ADDSTRING, shown);
+    AddTo(dialog, xfer::kPreviewList, win::LB_ADDSTRING, std::string(line));
   }
 }
 
@@ -139,7 +146,7 @@ win::BOOL TXTIMPDLGM(HWND dialog, win::UINT message, win::WPARAM wParam, win::LP
 }
 
 bool TXTIMPDIA(HWND form, const std::string& head, TextKind kind, TextLayout* layout) {
-  TextImportState s{layout, head.substr(std::min(layout->bom_bytes, head.size())), kind, {}};
+  TextImportState s{layout, head.substr(0, kPreviewBytes), kind, {}};
   TextImportState* outer = std::exchange(text_import, &s);
   const int result = win::DialogBox(Instance, &TEXT_IMPORT, form, TXTIMPDLGM);
   text_import = outer;

@@ -355,6 +355,34 @@ TEST_F(TransferCommandTest, TheTextImportDialogShowsTheSetAndSeparatorFound) {
   EXPECT_EQ(Text("TOWN"), "K\x94ln");
 }
 
+// A spreadsheet's "Unicode text" (UTF-16 with a mark, tabs): found, previewed and imported.
+TEST_F(TransferCommandTest, Utf16TextIsShownAndImported) {
+  const std::string csv = Path("unicode.csv");
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : std::u16string(u"Jos\u00E9\tLee\r\n")) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  std::ofstream(csv, std::ios::binary) << bytes;
+  std::string charset, separator;
+  std::vector<std::string> preview;
+  Import("CSV", {csv},
+         {{"Text Import",
+           [&](HWND dialog) {
+             charset = ComboText(dialog, xfer::kCharsetCombo);
+             separator = ComboText(dialog, xfer::kSeparatorCombo);
+             preview = Lines(dialog, xfer::kPreviewList);
+             Click(dialog, win::IDOK);
+           }},
+          {"Import Match Fields", [&](HWND dialog) { JoinAndImport(dialog, {{0, 1}, {1, 3}}); }}});
+  EXPECT_EQ(charset, "Unicode (UTF-16 little-endian)");
+  EXPECT_EQ(separator, "Tab");
+  EXPECT_EQ(preview, std::vector<std::string>{"Jos\xC3\xA9\tLee"});
+  ASSERT_EQ(book().RecordCount(), 1u);
+  EXPECT_EQ(Text("FIRST"), "Jos\x82");
+  EXPECT_EQ(Text("LAST"), "Lee");
+}
+
 // Characters the table cannot hold: the user is asked once; Skip leaves those records out,
 // Cancel appends nothing, Nearest Letters keeps them all.
 TEST_F(TransferCommandTest, CharactersTheTableLacksAreTheUsersChoice) {

@@ -54,22 +54,41 @@ bool FindTextLayout(const std::string& path, TextKind kind, const ImportSettings
       return false;
     }
   }
-  if (!IsAsciiCompatible(layout->charset)) {
-    *problem = name + " is " + layout->charset + " text, which is not read; save it as UTF-8";
-    return false;
-  }
   std::string head;
-  if (!ReadFileHead(name, kCharsetSampleBytes, &head)) {
+  if (!ReadFileHead(name, 4, &head)) {
     *problem = "cannot read " + name;
     return false;
   }
   layout->bom_bytes = ByteOrderMarkLength(head, layout->charset);
-  const std::string_view text = std::string_view(head).substr(layout->bom_bytes);
   if (kind != TextKind::kDelimited) return true;
+  if (!ReadTextHead(name, *layout, kCharsetSampleBytes, &head)) {
+    *problem = "cannot read " + name + " as " + layout->charset;
+    return false;
+  }
+  const std::string_view text = head;
   layout->separator = settings.separator != 0 ? settings.separator : GuessSeparator(text);
   layout->headings = settings.headings >= 0
                          ? settings.headings == 1
                          : LooksLikeHeadings(FirstLineValues(text, *layout), target);
+  return true;
+}
+
+bool ReadTextHead(const std::string& path, const TextLayout& layout, size_t limit,
+                  std::string* head) {
+  // `limit` bytes of UTF-8 take at most twice as many of UTF-16 (ASCII), or of UTF-32 four
+  // times; a code unit cut by the end is left out.
+  const bool whole = layout.converted_whole();
+  const size_t unit = layout.charset.find("32") != std::string::npos ? 4 : 2;
+  std::string raw;
+  if (!ReadFileHead(path, layout.bom_bytes + (whole ? limit * unit : limit), &raw)) return false;
+  raw.erase(0, std::min(layout.bom_bytes, raw.size()));
+  if (!whole) {
+    *head = std::move(raw);
+    return true;
+  }
+  raw.resize(raw.size() - raw.size() % unit);
+  if (!ConvertToUtf8(raw, layout.charset, head)) return false;
+  if (head->size() > limit) head->resize(limit);
   return true;
 }
 
@@ -91,7 +110,7 @@ std::vector<std::string> FirstLineValues(std::string_view head, const TextLayout
                                              static_cast<size_t>(slot.desc.width));
       const size_t end = value.find_last_not_of(' ');
       value = end == std::string_view::npos ? std::string_view() : value.substr(0, end + 1);
-      values.push_back(ShownText(value, layout.charset));
+      values.push_back(ShownText(value, layout.read_charset()));
     }
     return false;
   }, options);
@@ -205,12 +224,13 @@ TextConversion::TextConversion(const TextLayout& layout, const FieldList& fields
     line_width_ += static_cast<size_t>(field.width);
   }
   options_.syntax.separator = layout.separator;
-  options_.skip_bytes = layout.bom_bytes;
+  // A file converted whole is read without its mark.
+  options_.skip_bytes = layout.converted_whole() ? 0 : layout.bom_bytes;
   options_.skip_records = layout.headings ? 1 : 0;
   options_.keep_line_breaks = true;
   options_.record_lines = &report->record_lines;
   if (layout.byte_exact()) return;
-  ok_ = converter_.Open(layout.charset);
+  ok_ = converter_.Open(layout.read_charset());
   options_.convert = [this](int value, std::string_view raw, std::string* out) {
     Convert(value, raw, out);
   };

@@ -26,7 +26,23 @@ struct TextLayout {
   bool headings = false;  // the first line names the columns (not a record)
   // The set is the tables' own (or the file is plain ASCII): the file is read byte for byte.
   bool byte_exact() const { return charset == kOemCharset; }
+  // A set whose text cannot be cut at its bytes (UTF-16, UTF-32): the file is converted into
+  // UTF-8 whole, after its byte-order mark, and read as UTF-8.
+  bool converted_whole() const { return !IsAsciiCompatible(charset); }
+  // The set the readers see.
+  std::string read_charset() const {
+    return converted_whole() ? std::string(kUtf8Charset) : charset;
+  }
 };
+
+// Files converted whole are read only up to this size.
+inline constexpr uint64_t kMaxConvertedTextBytes = uint64_t{256} << 20;
+
+// The text of a file as the readers see it, without its byte-order mark: its first `limit`
+// bytes, or for a file converted whole, the first `limit` bytes of its UTF-8 conversion. Read
+// failures go to RaiseError; false after one, or when the set cannot be converted.
+bool ReadTextHead(const std::string& path, const TextLayout& layout, size_t limit,
+                  std::string* head);
 
 // The layout of a text file from its first kCharsetSampleBytes: the character set, the
 // separator (delimited files) and whether the first line holds headings, each unless

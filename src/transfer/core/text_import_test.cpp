@@ -122,9 +122,50 @@ TEST_F(TextImportFileTest, TheLayoutFoundAndOverridden) {
   EXPECT_FALSE(FindTextLayout(Write("t.csv", "a\n"), TextKind::kDelimited, given,
                               target().Structure(), &layout, &problem));
   EXPECT_EQ(problem, "unknown character set \"klingon\"");
-  EXPECT_FALSE(FindTextLayout(Write("t.csv", "\xFF\xFE" "a\0\n\0"), TextKind::kDelimited,
-                              Settings(), target().Structure(), &layout, &problem));
-  EXPECT_NE(problem.find("UTF-16LE text, which is not read"), std::string::npos) << problem;
+}
+
+// What a spreadsheet saves as "Unicode text": UTF-16 with a byte-order mark, tabs between the
+// values. It is converted into UTF-8 whole, then read as any other text.
+TEST_F(TextImportFileTest, Utf16TextIsConvertedWhole) {
+  auto utf16 = [](const std::u16string& text, bool big) {
+    std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : text) {
+      const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+      bytes += big ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+  };
+  const std::u16string text = u"FIRST\tLAST\r\nJos\u00E9\tM\u00FCller\r\nBj\u00F8rn\t\"Lee\r\nSmith\"\r\n";
+  for (bool big : {false, true}) {
+    const std::string path = Write("unicode.txt", utf16(text, big));
+    TextLayout layout;
+    std::string problem;
+    ASSERT_TRUE(FindTextLayout(path, TextKind::kDelimited, Settings(), target().Structure(),
+                               &layout, &problem))
+        << problem;
+    EXPECT_EQ(layout.charset, big ? "UTF-16BE" : "UTF-16LE");
+    EXPECT_EQ(layout.bom_bytes, 2u);
+    EXPECT_EQ(layout.separator, '\t');
+    EXPECT_TRUE(layout.headings);
+    std::string head;
+    ASSERT_TRUE(ReadTextHead(path, layout, 14, &head));
+    EXPECT_EQ(head, "FIRST\tLAST\r\nJo");
+
+    const uint32_t before = target().RecordCount();
+    ImportSettings settings = Settings();
+    settings.unrepresentable = Unrepresentable::kNearest;
+    ImportOutcome outcome = Import(path, settings);
+    ASSERT_EQ(outcome.problem, "");
+    EXPECT_EQ(outcome.appended, 2u);
+    EXPECT_EQ(outcome.Summary(),
+              "nearest letters in line 3\n1 value's line breaks became blanks");
+    target().GoTo(before + 1);
+    EXPECT_EQ(Text("FIRST"), "Jos\x82");
+    EXPECT_EQ(Text("LAST"), "M\x81ller");
+    target().Skip();
+    EXPECT_EQ(Text("FIRST"), "Bjorn");
+    EXPECT_EQ(Text("LAST"), "Lee Smith");
+  }
 }
 
 // A spreadsheet's file: byte-order mark, semicolons, a heading row naming the fields (so Match
