@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kMatchShown = "wait window \"caption=Import Match Fields\" found=1 5000";
 constexpr const char* kMatchGone = "wait window \"caption=Import Match Fields\" found=0 5000";
+constexpr const char* kTextImportShown = "wait window \"caption=Text Import\" found=1 5000";
 
 std::string Command(int id) { return "choose view " + std::to_string(id); }
 
@@ -167,7 +168,8 @@ TEST_F(Transfer, DelimitedTextWithALongFirstLineAndNoTemporaryTableLeft) {
   Start(kAddressBook);
   const std::string csv = Path("long.csv");
   std::ofstream(csv, std::ios::binary) << std::string(2100, 'x') << ",y\r\n\"Lee\",\"Ann\"\r\n";
-  RunResult r = Run({Command(4013), kMatchShown, "items active 6008",
+  RunResult r = Run({Command(4013), kTextImportShown, "click active 1", kMatchShown,
+                     "items active 6008",
                      "select active 6009 LAST", "click active 8015", "click active 1", kMatchGone},
                     {csv});
   EXPECT_EQ(Items(r, 0), std::vector<std::string>{"FIELD1"});
@@ -180,7 +182,7 @@ TEST_F(Transfer, FixedLengthFieldsMarkedInTheStructureDialog) {
   Start(kAddressBook);
   const std::string sdf = Path("people.sdf");
   std::ofstream(sdf, std::ios::binary) << "Smith     John  \r\nLee       Ann   \r\n";
-  RunResult r = Run({Command(4014),
+  RunResult r = Run({Command(4014), kTextImportShown, "click active 1",
                      "wait window \"caption=SDF Import Structure\" found=1 5000",
                      "items active 6011", "click active 2",
                      "wait window \"caption=SDF Import Structure\" found=0 5000"},
@@ -241,6 +243,40 @@ TEST_F(Transfer, AnExportBesideTheOpenTableUnderANameThatDiffersInCaseIsWritten)
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << csv;
   EXPECT_NE(csv.find("Brown"), std::string::npos) << csv;
   EXPECT_EQ(RecordCount(table_), 2) << "the open table is untouched";
+}
+
+// Text for other programs: the menu's UTF-8 export, read back by the text import with its
+// heading row naming the fields, every value as it was (dates and list flags too).
+TEST_F(Transfer, TheUtf8ExportReadsBackFieldForField) {
+  Start(kAddressBook, {{{"FIRST", "Jos\x82"}, {"LAST", "M\x81ller"}, {"LIST1", "T"},
+                        {"DATE", "19800229"}},
+                       {{"FIRST", "Ann"}, {"LAST", "Lee \"Q\""}, {"DATE", "19991231"}}});
+  const std::string csv = Path("for others.csv");
+  RunResult r = Run({Command(4017)}, {csv});
+  EXPECT_EQ(r.status, 0);
+  std::ifstream in(csv, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.rfind("\"MR_MS\",\"FIRST\",", 0), 0u) << text;
+  EXPECT_NE(text.find("\"Jos\xC3\xA9\",\"\",\"M\xC3\xBCller\""), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1A'), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+
+  fs::remove(table_);
+  Start(kAddressBook);
+  r = Run({Command(4013), kTextImportShown, "click active 1", kMatchShown, "click active 8010",
+           "items active 6010", "click active 1", kMatchGone},
+          {csv});
+  EXPECT_EQ(Items(r, 0).size(), 25u) << "every field but the memo matched by its heading";
+  ASSERT_EQ(RecordCount(table_), 2);
+  Record first = ReadRecord(table_, 1);
+  EXPECT_EQ(first["FIRST"], "Jos\x82");
+  EXPECT_EQ(first["LAST"], "M\x81ller");
+  EXPECT_EQ(first["LIST1"], "T");
+  EXPECT_EQ(first["DATE"], "19800229");
+  Record second = ReadRecord(table_, 2);
+  EXPECT_EQ(second["LAST"], "Lee \"Q\"");
+  EXPECT_EQ(second["LIST1"], "F");
+  EXPECT_EQ(second["DATE"], "19991231");
 }
 
 TEST_F(Transfer, TheFormRefusesACharacterTheTablesCannotHold) {

@@ -111,7 +111,8 @@ class FullDisk(IntegrityTest):
     def test_imports_do_all_or_nothing(self):
         match = ['--match', 'FIRST=FIELD1', '--match', 'LAST=FIELD2', '--match',
                  'COMPANY=FIELD3']
-        self.sweep('import --csv', lambda t: ['import', t, self.csv, '--csv', *match])
+        self.sweep('import --csv', lambda t: ['import', t, self.csv, '--csv', '--no-header',
+                                              *match])
         self.sweep('import --sdf', lambda t: ['import', t, self.sdf, '--sdf', '--widths', '13,18',
                                               '--match', 'FIRST=FIELD1', '--match',
                                               'LAST=FIELD2'])

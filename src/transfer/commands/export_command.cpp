@@ -28,6 +28,7 @@ constexpr FileType kTargetTypes[] = {
     {"DBF", res::kIdsDbaseExportFilter, "*.dbf"},
     {"CSV", res::kIdsCommaDelimitedFilter, "*.csv"},
     {"SDF", res::kIdsFixedLengthFilter, "*.sdf"},
+    {"CSV8", res::kIdsCommaDelimitedFilter, "*.csv"},
 };
 
 void ReturnTo(Table& table, uint32_t recno) {
@@ -79,6 +80,8 @@ void DOEXPABX(const std::string& type_text) {
     // A table copy replaces an existing table and removes its index files once it is in place.
     if (t == "ABXGEN" || t == "DBF") {
       CopyToTable(table, path);
+    } else if (t == "CSV8") {
+      CopyToText(table, path, TextKind::kDelimited, {.for_others = true, .headings = true});
     } else {
       CopyToText(table, path, t == "CSV" ? TextKind::kDelimited : TextKind::kFixedLength);
     }

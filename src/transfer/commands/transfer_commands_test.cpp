@@ -47,6 +47,16 @@ void JoinAndImport(HWND dialog, std::initializer_list<std::pair<int, int>> joins
   Click(dialog, win::IDOK);
 }
 
+// The selected entry of a drop-down list.
+std::string ComboText(HWND dialog, int id) {
+  const auto i = win::SendDlgItemMessage(dialog, id, win::CB_GETCURSEL, 0, 0);
+  if (i < 0) return {};
+  std::string text(
+      static_cast<size_t>(win::SendDlgItemMessage(dialog, id, win::CB_GETLBTEXTLEN, i, 0)), '\0');
+  win::SendDlgItemMessage(dialog, id, win::CB_GETLBTEXT, i, reinterpret_cast<win::LPARAM>(text.data()));
+  return text;
+}
+
 std::vector<std::string> Lines(HWND dialog, int list) {
   std::vector<std::string> lines;
   const auto n = win::SendDlgItemMessage(dialog, list, win::LB_GETCOUNT, 0, 0);
@@ -133,6 +143,9 @@ class TransferCommandTest : public wt::DriverTest {
 const FieldList kPeople = {{"FIRST", FieldType::kCharacter, 10, 0},
                            {"LAST", FieldType::kCharacter, 10, 0},
                            {"CITY", FieldType::kCharacter, 10, 0}};
+
+// The Text Import dialog accepted as found.
+const Step kTextImportOk = {"Text Import", [](HWND dialog) { Click(dialog, win::IDOK); }};
 
 TEST_F(TransferCommandTest, MatchAllTwiceGivesTwoJoinsAndImportsEveryRecord) {
   const std::string source =
@@ -253,7 +266,7 @@ TEST_F(TransferCommandTest, DelimitedTextLeavesNoTemporaryTable) {
   const std::string csv = Path("people.csv");
   std::ofstream(csv, std::ios::binary) << "\"Ann\",\"Lee\"\r\n\"Bo\",\"Smith\"\r\n\x1A";
   std::vector<std::string> names;
-  Import("CSV", {csv}, {{"Import Match Fields", [&](HWND dialog) {
+  Import("CSV", {csv}, {kTextImportOk, {"Import Match Fields", [&](HWND dialog) {
                            names = Lines(dialog, xfer::kSourceList);
                            EXPECT_EQ(TemporaryTables().size(), 1u) << "the table is there meanwhile";
                            JoinAndImport(dialog, {{1, 3}});
@@ -263,13 +276,126 @@ TEST_F(TransferCommandTest, DelimitedTextLeavesNoTemporaryTable) {
   EXPECT_EQ(Text("LAST"), "Smith");
   EXPECT_TRUE(TemporaryTables().empty());
 
-  // Cancel and a refused file leave none either.
-  Import("CSV", {csv}, {{"Import Match Fields", [&](HWND dialog) { Click(dialog, win::IDCANCEL); }}});
-  std::ofstream(Path("broken.csv"), std::ios::binary) << "\"a\r\nb\"\r\n";
-  Import("CSV", {Path("broken.csv"), "IDOK"}, {});
-  EXPECT_NE(Log().find("line break in field FIELD1 of record 1"), std::string::npos) << Log();
+  // Cancel leaves none either, in either dialog.
+  Import("CSV", {csv}, {kTextImportOk, {"Import Match Fields", [&](HWND dialog) {
+                          Click(dialog, win::IDCANCEL);
+                        }}});
+  Import("CSV", {csv}, {{"Text Import", [&](HWND dialog) { Click(dialog, win::IDCANCEL); }}});
   EXPECT_TRUE(TemporaryTables().empty());
   EXPECT_EQ(book().RecordCount(), 2u);
+
+  // A line break inside quotes becomes a blank in a character field, and the closing message
+  // counts it.
+  std::ofstream(Path("broken.csv"), std::ios::binary) << "\"a\r\nb\"\r\n";
+  Import("CSV", {Path("broken.csv"), "IDOK"},
+         {kTextImportOk,
+          {"Import Match Fields", [&](HWND dialog) { JoinAndImport(dialog, {{0, 1}}); }}});
+  EXPECT_NE(Log().find("1 value's line breaks became blanks"), std::string::npos) << Log();
+  EXPECT_TRUE(TemporaryTables().empty());
+  EXPECT_EQ(book().RecordCount(), 3u);
+  EXPECT_EQ(Text("FIRST"), "a b");
+}
+
+// A file from a spreadsheet: UTF-8 with a byte-order mark, semicolons, a heading row. The Text
+// Import dialog shows what was found; the fields get the headings' names.
+TEST_F(TransferCommandTest, TheTextImportDialogShowsTheSetAndSeparatorFound) {
+  const std::string csv = Path("excel.csv");
+  std::ofstream(csv, std::ios::binary)
+      << "\xEF\xBB\xBF" "First name;Last name;Town\r\nJos\xC3\xA9;M\xC3\xBCller;K\xC3\xB6ln\r\n";
+  std::string charset, separator;
+  std::vector<std::string> preview, names;
+  bool headings = false;
+  Import("CSV", {csv},
+         {{"Text Import",
+           [&](HWND dialog) {
+             charset = ComboText(dialog, xfer::kCharsetCombo);
+             separator = ComboText(dialog, xfer::kSeparatorCombo);
+             headings = win::IsDlgButtonChecked(dialog, xfer::kHeadingsCheck) == win::BST_CHECKED;
+             preview = Lines(dialog, xfer::kPreviewList);
+             Click(dialog, win::IDOK);
+           }},
+          {"Import Match Fields", [&](HWND dialog) {
+             names = Lines(dialog, xfer::kSourceList);
+             JoinAndImport(dialog, {{0, 1}, {1, 3}, {2, 10}});
+           }}});
+  EXPECT_EQ(charset, "Unicode (UTF-8)");
+  EXPECT_EQ(separator, "Semicolon");
+  EXPECT_TRUE(headings);
+  ASSERT_EQ(preview.size(), 2u);
+  EXPECT_EQ(preview[1], "Jos\xC3\xA9;M\xC3\xBCller;K\xC3\xB6ln");
+  EXPECT_EQ(names, (std::vector<std::string>{"FIRST_NAME", "LAST_NAME", "TOWN"}));
+  ASSERT_EQ(book().RecordCount(), 1u);
+  EXPECT_EQ(Text("FIRST"), "Jos\x82");
+  EXPECT_EQ(Text("LAST"), "M\x81ller");
+  EXPECT_EQ(Text("TOWN"), "K\x94ln");
+}
+
+// A spreadsheet's "Unicode text" (UTF-16 with a mark, tabs): found, previewed and imported.
+TEST_F(TransferCommandTest, Utf16TextIsShownAndImported) {
+  const std::string csv = Path("unicode.csv");
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : std::u16string(u"Jos\u00E9\tLee\r\n")) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  std::ofstream(csv, std::ios::binary) << bytes;
+  std::string charset, separator;
+  std::vector<std::string> preview;
+  Import("CSV", {csv},
+         {{"Text Import",
+           [&](HWND dialog) {
+             charset = ComboText(dialog, xfer::kCharsetCombo);
+             separator = ComboText(dialog, xfer::kSeparatorCombo);
+             preview = Lines(dialog, xfer::kPreviewList);
+             Click(dialog, win::IDOK);
+           }},
+          {"Import Match Fields", [&](HWND dialog) { JoinAndImport(dialog, {{0, 1}, {1, 3}}); }}});
+  EXPECT_EQ(charset, "Unicode (UTF-16 little-endian)");
+  EXPECT_EQ(separator, "Tab");
+  EXPECT_EQ(preview, std::vector<std::string>{"Jos\xC3\xA9\tLee"});
+  ASSERT_EQ(book().RecordCount(), 1u);
+  EXPECT_EQ(Text("FIRST"), "Jos\x82");
+  EXPECT_EQ(Text("LAST"), "Lee");
+}
+
+// Characters the table cannot hold: the user is asked once; Skip leaves those records out,
+// Cancel appends nothing, Nearest Letters keeps them all.
+TEST_F(TransferCommandTest, CharactersTheTableLacksAreTheUsersChoice) {
+  const std::string csv = Path("nordic.csv");
+  std::ofstream(csv, std::ios::binary) << "Ann,Lee\nBj\xC3\xB8rn,Dahl\nZo\xC3\xAB,M\xC3\xBCller\n";
+  struct Case {
+    int button;
+    uint32_t added;
+    const char* last_first;
+  } cases[] = {{win::IDCANCEL, 0, ""}, {xfer::kSkipRecords, 2, "Zo\x89"},
+               {xfer::kNearestLetters, 3, "Zo\x89"}};
+  uint32_t before = 0;
+  for (const Case& c : cases) {
+    std::string asked;
+    std::vector<Step> steps = {kTextImportOk, {"Characters the Table Cannot Hold", [&](HWND dialog) {
+                                 asked = win::GetWindowTextString(
+                                     win::GetDlgItem(dialog, xfer::kLackingText));
+                                 Click(dialog, c.button);
+                               }}};
+    if (c.button != win::IDCANCEL) {
+      steps.push_back({"Import Match Fields", [&](HWND dialog) { JoinAndImport(dialog, {{0, 1}}); }});
+    }
+    Import("CSV", {csv, "IDOK"}, steps);
+    EXPECT_NE(asked.find("1 value holds"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("\"\xC3\xB8\" in column 1 on line 2"), std::string::npos) << asked;
+    if (c.button == xfer::kSkipRecords) {
+      // The log writes the line break as a backslash and an n.
+      EXPECT_NE(Log().find("2 records imported.\\nLeft out: line 2"), std::string::npos) << Log();
+    }
+    EXPECT_EQ(book().RecordCount(), before + c.added) << c.button;
+    before = book().RecordCount();
+    if (c.added > 0) {
+      EXPECT_EQ(Text("FIRST"), c.last_first);
+    }
+    EXPECT_TRUE(TemporaryTables().empty());
+  }
+  book().GoTo(4);
+  EXPECT_EQ(Text("FIRST"), "Bjorn") << "nearest letters";
 }
 
 TEST_F(TransferCommandTest, FixedLengthFieldsAreMarkedOnTheSampleLines) {
@@ -277,7 +403,8 @@ TEST_F(TransferCommandTest, FixedLengthFieldsAreMarkedOnTheSampleLines) {
   std::ofstream(sdf, std::ios::binary) << "Smith     John  Leeds \r\nLee       Ann   York  \r\n";
   std::vector<std::string> after_first;
   Import("SDF", {sdf},
-         {{"SDF Import Structure",
+         {kTextImportOk,
+          {"SDF Import Structure",
            [&](HWND dialog) {
              win::SendDlgItemMessage(dialog, xfer::kSampleEdit, win::EM_SETSEL, 0,
                                      win::MAKELONG(0, 10));
