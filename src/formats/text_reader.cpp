@@ -19,16 +19,26 @@ constexpr int kEof = static_cast<unsigned char>(kTextEndOfFile);
 enum class LineEnd { kNewline, kEndOfFile };
 
 // One record being filled from a line: the fields that text values go to (all but memo
-// fields), how much of each is filled, and whether anything of the line was stored.
+// fields, unless the options ask for memo texts), how much of each is filled, and whether
+// anything of the line was stored.
 class RecordBuilder {
  public:
   RecordBuilder(const RecordFormat& format, const TextReadOptions& options)
-      : convert_(options.convert ? &options.convert : nullptr) {
+      : convert_(options.convert ? &options.convert : nullptr),
+        memo_texts_(options.memo_texts),
+        cut_lengths_(options.cut_lengths) {
     for (const FieldSlot& slot : format.fields()) {
-      if (slot.desc.type == FieldType::kMemo) continue;
+      if (slot.desc.type == FieldType::kMemo) {
+        if (memo_texts_ == nullptr) continue;
+        memo_of_.push_back(static_cast<int>(memo_count_++));
+        values_.push_back(&slot);
+        continue;
+      }
+      memo_of_.push_back(-1);
       values_.push_back(&slot);
       for (int k = 0; k < slot.desc.width; ++k) positions_.push_back(slot.offset + k);
     }
+    if (memo_texts_ != nullptr) memo_texts_->assign(memo_count_, std::string());
     record_.assign(static_cast<size_t>(format.record_length()), ' ');
     filled_.assign(values_.size(), 0);
     if (convert_ != nullptr) raw_.resize(values_.size());
@@ -38,27 +48,45 @@ class RecordBuilder {
 
   void Reset() {
     std::memset(record_.data(), ' ', record_.size());
+    if (cut_) NoteCuts();
     std::fill(filled_.begin(), filled_.end(), 0);
     for (std::string& raw : raw_) raw.clear();
+    if (memo_texts_ != nullptr) {
+      for (std::string& text : *memo_texts_) text.clear();
+    }
     line_.clear();
     stored_any_ = false;
     position_ = 0;
   }
 
-  // Stores `c` as the next byte of value `value`; bytes beyond the field's width are dropped.
-  // Bytes to be converted are kept until the record is finished, enough of them for the width.
+  // Stores `c` as the next byte of value `value`; bytes beyond the field's width are dropped
+  // (and counted). Bytes to be converted are kept until the record is finished, enough of them
+  // for the width. A memo value keeps every byte.
   void Put(int value, int c) {
-    if (convert_ != nullptr) {
-      std::string& raw = raw_[value];
-      if (raw.size() < RawLimit(values_[value]->desc.width)) raw.push_back(static_cast<char>(c));
-      stored_any_ = true;
+    stored_any_ = true;
+    if (memo_of_[value] >= 0) {
+      std::string& text = convert_ != nullptr ? raw_[value] : (*memo_texts_)[memo_of_[value]];
+      text.push_back(static_cast<char>(c));
       return;
     }
     const FieldSlot& slot = *values_[value];
     int& filled = filled_[value];
-    if (filled >= slot.desc.width) return;
+    if (convert_ != nullptr) {
+      std::string& raw = raw_[value];
+      ++filled;
+      if (raw.size() < RawLimit(slot.desc.width)) {
+        raw.push_back(static_cast<char>(c));
+      } else {
+        cut_ = true;
+      }
+      return;
+    }
+    if (filled >= slot.desc.width) {
+      ++filled;
+      cut_ = true;
+      return;
+    }
     record_[slot.offset + filled++] = static_cast<char>(c);
-    stored_any_ = true;
   }
 
   // Stores `c` at the next position of the line; bytes beyond the total width are dropped.
@@ -82,13 +110,33 @@ class RecordBuilder {
 
   std::string_view Finish() {
     if (convert_ != nullptr) StoreConverted();
-    for (const FieldSlot* slot : values_) ConvertReadField(slot->desc, &record_[slot->offset]);
+    for (size_t v = 0; v < values_.size(); ++v) {
+      if (memo_of_[v] < 0) ConvertReadField(values_[v]->desc, &record_[values_[v]->offset]);
+    }
     return record_;
+  }
+
+  // Notes the cuts of the last record (the destructor's call covers the last line read).
+  ~RecordBuilder() {
+    if (cut_) NoteCuts();
   }
 
  private:
   // A character of any set takes at most four bytes.
   static size_t RawLimit(int width) { return static_cast<size_t>(width) * 4 + 4; }
+
+  // Where a value was cut: filled_ counts its bytes as read (or, converted, its stored length).
+  void NoteCuts() {
+    cut_ = false;
+    if (cut_lengths_ == nullptr) return;
+    if (cut_lengths_->empty()) cut_lengths_->assign(values_.size(), 0);
+    for (size_t v = 0; v < values_.size(); ++v) {
+      const size_t length = static_cast<size_t>(filled_[v]);
+      if (memo_of_[v] < 0 && length > static_cast<size_t>(values_[v]->desc.width)) {
+        (*cut_lengths_)[v] = std::max((*cut_lengths_)[v], length);
+      }
+    }
+  }
 
   void StoreConverted() {
     if (!line_.empty()) {
@@ -99,22 +147,37 @@ class RecordBuilder {
     }
     for (size_t v = 0; v < values_.size(); ++v) {
       if (raw_[v].empty()) continue;
+      if (memo_of_[v] >= 0) {
+        (*convert_)(static_cast<int>(v), raw_[v], &(*memo_texts_)[memo_of_[v]]);
+        continue;
+      }
       (*convert_)(static_cast<int>(v), raw_[v], &converted_);
       const FieldSlot& slot = *values_[v];
-      const size_t n = std::min(converted_.size(), static_cast<size_t>(slot.desc.width));
+      const size_t width = static_cast<size_t>(slot.desc.width);
+      const size_t n = std::min(converted_.size(), width);
       std::memcpy(&record_[slot.offset], converted_.data(), n);
+      if (raw_[v].size() < RawLimit(slot.desc.width)) {
+        // All of the value was kept: its converted length is the one that counts.
+        filled_[v] = static_cast<int>(converted_.size());
+        if (converted_.size() > width) cut_ = true;
+      }
     }
   }
 
   const std::function<void(int, std::string_view, std::string*)>* convert_;
+  std::vector<std::string>* memo_texts_;
+  std::vector<size_t>* cut_lengths_;
   std::vector<std::string> raw_;  // each value's bytes before conversion
   std::string line_;              // a fixed-length line's bytes before conversion
   std::string converted_;
   std::vector<const FieldSlot*> values_;
+  std::vector<int> memo_of_;  // per value: its place among the memo texts, -1 for none
+  size_t memo_count_ = 0;
   std::vector<int> positions_;  // record offset of each position of a fixed-length line
   std::vector<int> filled_;
   std::string record_;
   bool stored_any_ = false;
+  bool cut_ = false;
   size_t position_ = 0;
 };
 

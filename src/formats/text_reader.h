@@ -44,6 +44,14 @@ struct TextReadOptions {
   std::function<void(int value, std::string_view raw, std::string* out)> convert;
   // Gets, for every record handed on, the line of the file (from 1) it starts on.
   std::vector<int64_t>* record_lines = nullptr;
+  // Delimited reads: memo fields of the format take the values in their place on the line too,
+  // whole (converted, never cut); during each sink call *memo_texts holds them, one per memo
+  // field in field order. Without it memo fields take no value.
+  std::vector<std::string>* memo_texts = nullptr;
+  // Delimited reads: gets, per value place on the line, the length of the longest value that
+  // was longer than its character field (0 where none was cut); left empty when nothing was cut.
+  // Where conversion cut the bytes kept, the length counts the value's bytes as read.
+  std::vector<size_t>* cut_lengths = nullptr;
 };
 
 // Reads text already in memory into records of `format`. Returns the number of records given

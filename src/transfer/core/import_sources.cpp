@@ -195,6 +195,74 @@ bool ReadConvertedWhole(const std::string& path, const TextLayout& layout, std::
   return false;
 }
 
+
+// The fields of a delimited file's temporary table made to hold the values `cut` (per field, the
+// longest value its field cut, 0 for none) whole: each such field as wide as its longest value,
+// or a memo field where that is wider than a character field may be, where `all_memo`, or where
+// the record would be longer than a table can say (the widest first).
+FieldList FieldsHoldingWhole(FieldList fields, const std::vector<size_t>& cut, bool all_memo) {
+  constexpr size_t kMaxCharacterWidth = 254;
+  constexpr int kMaxRecordLength = 65535;
+  constexpr int kMemoWidth = 10;
+  auto make_memo = [&](FieldDescriptor& field) {
+    field.type = FieldType::kMemo;
+    field.width = kMemoWidth;
+    field.decimals = 0;
+  };
+  for (size_t i = 0; i < fields.size() && i < cut.size(); ++i) {
+    if (cut[i] == 0 || fields[i].type != FieldType::kCharacter) continue;
+    if (all_memo || cut[i] > kMaxCharacterWidth) {
+      make_memo(fields[i]);
+    } else {
+      fields[i].width = static_cast<int>(cut[i]);
+    }
+  }
+  for (;;) {
+    int length = 1;
+    FieldDescriptor* widest = nullptr;
+    for (FieldDescriptor& field : fields) {
+      length += field.width;
+      if (field.type == FieldType::kCharacter && (widest == nullptr || field.width > widest->width)) {
+        widest = &field;
+      }
+    }
+    if (length <= kMaxRecordLength || widest == nullptr) return fields;
+    make_memo(*widest);
+  }
+}
+
+// Reads the text file into the empty table `t`, each record appended with its memo texts.
+bool ReadIntoTable(const std::string& path, TextKind kind, const TextLayout* layout,
+                   TextConversion* conversion, Table& t, std::string* problem) {
+  std::vector<int> memo_positions;
+  for (size_t i = 0; i < t.format().fields().size(); ++i) {
+    if (t.format().fields()[i].desc.type == FieldType::kMemo) {
+      memo_positions.push_back(static_cast<int>(i) + 1);
+    }
+  }
+  bool appended = true;
+  auto sink = [&](std::string_view record) {
+    if (conversion != nullptr) conversion->RecordRead();
+    appended = t.AppendRecord(record);
+    for (size_t m = 0; appended && conversion != nullptr && m < memo_positions.size(); ++m) {
+      const std::string& text = conversion->memo_texts()[m];
+      if (!text.empty()) appended = t.PutMemo(memo_positions[m], text);
+    }
+    return appended;
+  };
+  bool read;
+  if (conversion == nullptr) {
+    read = ReadTextFile(path, kind, t.format(), sink);
+  } else if (!layout->converted_whole()) {
+    read = ReadTextFileWith(path, kind, t.format(), sink, conversion->options());
+  } else {
+    std::string text;
+    read = ReadConvertedWhole(path, *layout, &text, problem);
+    if (read) ReadText(text, kind, t.format(), sink, conversion->options());
+  }
+  return read && appended;
+}
+
 }  // namespace
 
 bool BuildTextTable(const std::string& path, TextKind kind, const FieldList& fields,
@@ -202,37 +270,39 @@ bool BuildTextTable(const std::string& path, TextKind kind, const FieldList& fie
                     const TextLayout* layout, TextImportReport* report) {
   TextImportReport unused;
   if (report == nullptr) report = &unused;
-  std::optional<TextConversion> conversion;
-  if (layout != nullptr) {
-    conversion.emplace(*layout, fields, report);
-    if (!conversion->ok()) {
-      *problem = "unknown character set \"" + layout->charset + "\"";
+  // A delimited file of another program's sizes its fields from its first lines; a later value
+  // longer than its field has the file read again into fields that hold it whole (a memo field
+  // where a character field cannot), the last time with every field still cutting made memo.
+  constexpr int kReadings = 3;
+  const bool holds_whole = layout != nullptr && kind == TextKind::kDelimited;
+  const std::vector<std::string> columns = report->columns;
+  FieldList used = fields;
+  for (int reading = 1;; ++reading) {
+    *report = TextImportReport();
+    report->columns = columns;
+    std::optional<TextConversion> conversion;
+    if (layout != nullptr) {
+      conversion.emplace(*layout, used, report);
+      if (!conversion->ok()) {
+        *problem = "unknown character set \"" + layout->charset + "\"";
+        return false;
+      }
+    }
+    if (!table->Create(dir, used)) return false;
+    const bool ok = NotingFailures(problem, [&] {
+      return FillTable(*table, [&](Table& t) {
+        return ReadIntoTable(path, kind, layout, conversion ? &*conversion : nullptr, t,
+                             problem);
+      });
+    });
+    if (!ok) {
+      table->Remove();
       return false;
     }
+    if (!holds_whole || conversion->cut_lengths().empty() || reading == kReadings) return true;
+    used = FieldsHoldingWhole(used, conversion->cut_lengths(), reading + 1 == kReadings);
+    table->Remove();
   }
-  if (!table->Create(dir, fields)) return false;
-  const bool ok = NotingFailures(problem, [&] {
-    return FillTable(*table, [&](Table& t) {
-      bool appended = true;
-      auto sink = [&](std::string_view record) {
-        if (conversion) conversion->RecordRead();
-        return appended = t.AppendRecord(record);
-      };
-      bool read;
-      if (!conversion) {
-        read = ReadTextFile(path, kind, t.format(), sink);
-      } else if (!layout->converted_whole()) {
-        read = ReadTextFileWith(path, kind, t.format(), sink, conversion->options());
-      } else {
-        std::string text;
-        read = ReadConvertedWhole(path, *layout, &text, problem);
-        if (read) ReadText(text, kind, t.format(), sink, conversion->options());
-      }
-      return read && appended;
-    });
-  });
-  if (!ok) table->Remove();
-  return ok;
 }
 
 bool BuildTextImport(const std::string& path, TextKind kind, const FieldList& fields,

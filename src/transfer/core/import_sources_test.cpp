@@ -182,25 +182,54 @@ TEST_F(ImportFileTest, HandTypedJoinsToFieldsThatAreNotThereAreRefusedByName) {
   EXPECT_EQ(outcome.appended, 1u);
 }
 
-// A value as long as a first line of the guess allows still imports: the temporary table's
-// fields stay within what a table holds, a longer value cut at the widest character field.
-TEST_F(ImportFileTest, LongValuesImportCutAtTheWidestCharacterField) {
-  for (size_t length : {size_t(228), size_t(229), size_t(254), size_t(255), size_t(1000),
-                        size_t(1990)}) {
-    testing::WriteFile(dir_.File("long.csv"),
-                       "\"Ann\",\"" + std::string(length, 'x') + "\"\r\n\"Bo\",\"short\"\r\n");
-    const uint32_t before = target().RecordCount();
-    ImportOutcome outcome = Import(ImportType::kDelimited, dir_.File("long.csv"),
-                                   {{"FIELD1", "FIRST"}, {"FIELD2", "MEMO"}});
-    EXPECT_EQ(outcome.problem, "") << length;
-    EXPECT_EQ(outcome.appended, 2u) << length;
-    ASSERT_EQ(target().RecordCount(), before + 2) << length;
-    target().GoTo(before + 1);
-    EXPECT_EQ(Text("FIRST"), "Ann");
-    EXPECT_EQ(target().FieldMemo(target().FieldPosition("MEMO")),
-              std::string(std::min<size_t>(length, 254), 'x'))
-        << length;
+// A value longer than the temporary field the first line sized (on that line, or on a later
+// one up to the longest line the format takes), reaches the target whole: into a memo field all of it, into a character field as much as
+// that field holds; the other values of its line stay in their places.
+TEST_F(ImportFileTest, LongValuesImportWholeIntoMemoAndCutAtACharacterWidth) {
+  int company_width = 0;
+  for (const FieldDescriptor& field : target().Structure()) {
+    if (field.name == "COMPANY") company_width = field.width;
   }
+  ASSERT_GT(company_width, 0);
+  for (size_t length : {size_t(40), size_t(228), size_t(229), size_t(254), size_t(255),
+                        size_t(1000), size_t(1990), size_t(3000)}) {
+    const std::string value(length, 'x');
+    const std::string long_line = "\"Ann\",\"" + value + "\",\"Leeds\"\r\n";
+    const std::string short_line = "\"Bo\",\"short\",\"York\"\r\n";
+    for (bool first : {true, false}) {
+      // A first line longer than the search for it gives one field (see above).
+      if (first && long_line.size() > 2000) continue;
+      SCOPED_TRACE(std::to_string(length) + (first ? " on the first line" : " on a later line"));
+      testing::WriteFile(dir_.File("long.csv"),
+                         first ? long_line + short_line : short_line + long_line);
+      const uint32_t before = target().RecordCount();
+      ImportOutcome outcome =
+          Import(ImportType::kDelimited, dir_.File("long.csv"),
+                 {{"FIELD1", "FIRST"}, {"FIELD2", "MEMO"}, {"FIELD3", "TOWN"}});
+      EXPECT_EQ(outcome.problem, "");
+      EXPECT_EQ(outcome.appended, 2u);
+      ASSERT_EQ(target().RecordCount(), before + 2);
+      target().GoTo(before + (first ? 1 : 2));
+      EXPECT_EQ(Text("FIRST"), "Ann");
+      EXPECT_EQ(target().FieldMemo(target().FieldPosition("MEMO")), value);
+      EXPECT_EQ(Text("TOWN"), "Leeds");
+      outcome = Import(ImportType::kDelimited, dir_.File("long.csv"),
+                       {{"FIELD1", "FIRST"}, {"FIELD2", "COMPANY"}});
+      EXPECT_EQ(outcome.appended, 2u) << outcome.problem;
+      target().GoTo(before + (first ? 3 : 4));
+      EXPECT_EQ(Text("COMPANY"), value.substr(0, static_cast<size_t>(company_width)));
+    }
+  }
+  // Text in another set is measured as the table stores it: 300 letters of two UTF-8 bytes.
+  std::string accents;
+  for (int k = 0; k < 300; ++k) accents += "\xC3\xA9";
+  testing::WriteFile(dir_.File("long.csv"), "Bo,short\nAnn," + accents + "\n");
+  const uint32_t before = target().RecordCount();
+  ImportOutcome outcome = Import(ImportType::kDelimited, dir_.File("long.csv"),
+                                 {{"FIELD1", "FIRST"}, {"FIELD2", "MEMO"}});
+  EXPECT_EQ(outcome.appended, 2u) << outcome.problem;
+  target().GoTo(before + 2);
+  EXPECT_EQ(target().FieldMemo(target().FieldPosition("MEMO")), std::string(300, '\x82'));
 }
 
 TEST_F(ImportFileTest, FixedLengthText) {

@@ -11,6 +11,7 @@
 #include "tables/dbf_header.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
+#include "tables/memo_file.h"
 
 namespace rostelle {
 
@@ -33,8 +34,20 @@ bool TemporaryTable::Create(const std::string& dir, const FieldList& fields) {
     RaiseError(TableErrnoRecord(kEgCreate, "Create error", file.path(), errno, "IMPORT"));
     return false;
   }
-  // The descriptor stays open: it holds the file's life lock while the import reads it.
+  bool has_memo = false;
+  for (const FieldDescriptor& f : fields) has_memo = has_memo || f.type == FieldType::kMemo;
+  TempFile memo;
+  if (has_memo) {
+    memo = TempFile::CreateAt(MemoNameFor(file.path()), &error);
+    if (!memo.valid() || !MemoFile::Create(memo.path(), &error, file.fd())) {
+      error.operation = "IMPORT";
+      RaiseError(error);
+      return false;
+    }
+  }
+  // The descriptors stay open: they hold the files' life locks while the import reads them.
   file_ = std::move(file);
+  memo_ = std::move(memo);
   device_ = st.st_dev;
   inode_ = st.st_ino;
   return true;

@@ -3,6 +3,7 @@
 #include "transfer/core/text_import.h"
 
 #include <algorithm>
+#include <limits>
 #include <cctype>
 #include <set>
 
@@ -236,11 +237,19 @@ FieldList DelimitedFieldsFor(std::string_view head, const TextLayout& layout,
 TextConversion::TextConversion(const TextLayout& layout, const FieldList& fields,
                                TextImportReport* report)
     : report_(report) {
+  bool memo = false;
   for (const FieldDescriptor& field : fields) {
-    if (field.type == FieldType::kMemo) continue;
+    if (field.type == FieldType::kMemo) {
+      // A memo field takes its value whole.
+      memo = true;
+      widths_.push_back(std::numeric_limits<size_t>::max());
+      continue;
+    }
     widths_.push_back(static_cast<size_t>(field.width));
     line_width_ += static_cast<size_t>(field.width);
   }
+  if (memo) options_.memo_texts = &memo_texts_;
+  options_.cut_lengths = &cut_lengths_;
   options_.syntax.separator = layout.separator;
   // A file converted whole is read without its mark.
   options_.skip_bytes = layout.converted_whole() ? 0 : layout.bom_bytes;

@@ -99,6 +99,11 @@ class TextConversion {
   const TextReadOptions& options() const { return options_; }
   // Called once per record handed to the sink, in order.
   void RecordRead();
+  // During a sink call: the memo fields' texts of the record, in field order.
+  const std::vector<std::string>& memo_texts() const { return memo_texts_; }
+  // After the read: per value place, the longest value its character field cut (see
+  // TextReadOptions::cut_lengths); empty when none was cut.
+  const std::vector<size_t>& cut_lengths() const { return cut_lengths_; }
 
  private:
   void Convert(int value, std::string_view raw, std::string* out);
@@ -108,7 +113,9 @@ class TextConversion {
   OemConverter converter_;
   TextReadOptions options_;
   TextImportReport* report_;
-  std::vector<size_t> widths_;  // of each value a line holds (the fields but memo fields)
+  std::vector<std::string> memo_texts_;
+  std::vector<size_t> cut_lengths_;
+  std::vector<size_t> widths_;  // of each value a line holds (a memo field's: no limit)
   size_t line_width_ = 0;       // of a whole fixed-length line
   bool ok_ = true;
   bool lacking_in_record_ = false;

@@ -217,11 +217,17 @@ TEST_F(TextImportFileTest, CharactersThatCodePage437LacksInEachChoice) {
   EXPECT_EQ(Text("FIRST"), "Lada");
   EXPECT_EQ(Text("LAST"), "L\xA2" "dz");
 
-  // A character beyond what the temporary field keeps is cut away, not counted.
+  // A value longer than the first line sized its temporary field is kept whole there, so a
+  // character past that width counts as well.
   const std::string cut = Write("cut.csv", "a,b\n" + std::string(60, 'x') + "\xC3\xB8,Lee\n");
   ImportOutcome kept = Import(cut, Settings(), {{"FIELD1", "COMPANY"}});
-  EXPECT_EQ(kept.problem, "");
-  EXPECT_EQ(kept.appended, 2u);
+  EXPECT_EQ(kept.problem,
+            "1 value holds characters code page 437 lacks, the first \"\xC3\xB8\" in column 1 "
+            "on line 2; nothing was imported (--unrepresentable=nearest or skip imports them)");
+  EXPECT_EQ(kept.appended, 0u);
+  settings.unrepresentable = Unrepresentable::kNearest;
+  kept = Import(cut, settings, {{"FIELD1", "COMPANY"}});
+  EXPECT_EQ(kept.appended, 2u) << kept.problem;
 }
 
 }  // namespace
