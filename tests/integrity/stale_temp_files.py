@@ -23,6 +23,8 @@ class StaleTemporaryFiles(IntegrityTest):
         ('export --dbf', ['export', 'book.dbf', 'copy.dbf', '--dbf']),
         ('import --csv', ['import', 'book.dbf', 'people.csv', '--csv', '--match',
                           'LAST=FIELD1']),
+        ('import --csv into a memo', ['import', 'book.dbf', 'long.csv', '--csv', '--match',
+                                      'LAST=FIELD1', '--match', 'MEMO=FIELD2']),
         ('import --sdf', ['import', 'book.dbf', 'people.sdf', '--sdf', '--widths', '10,10',
                           '--match', 'LAST=FIELD1']),
         ('pack', ['pack', 'book.dbf']),
@@ -35,6 +37,10 @@ class StaleTemporaryFiles(IntegrityTest):
             f.write(''.join('"Csv%02d"\r\n' % n for n in range(12)))
         with open(os.path.join(self.pristine, 'people.sdf'), 'w') as f:
             f.write(''.join('%-10s%-10s\r\n' % ('Sdf%02d' % n, 'x') for n in range(12)))
+        # The second value of the third line is longer than any character field: the import
+        # reads it into a memo field of its temporary table.
+        with open(os.path.join(self.pristine, 'long.csv'), 'w') as f:
+            f.write('"Memo01","x"\r\n"Memo02","y"\r\n"Memo03","%s"\r\n' % ('z' * 3000))
         # A stray file of a temporary name that no run of the program made.
         with open(os.path.join(self.pristine, 'E$000000.TXT'), 'w') as f:
             f.write('not the program\'s\n')

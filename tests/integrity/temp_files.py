@@ -37,6 +37,12 @@ def plant_links(folder, target):
     return names
 
 
+def write_long_csv(path):
+    """A CSV whose second line holds a value longer than any character field."""
+    with open(path, 'w') as f:
+        f.write('"Short","x"\r\n"Long","%s"\r\n' % ('y' * 3000))
+
+
 class PlantedLinks(IntegrityTest):
     CASES = [
         ('export --dbf', lambda src: ['export', src, 'out.dbf', '--dbf']),
@@ -45,6 +51,9 @@ class PlantedLinks(IntegrityTest):
         ('export --sdf', lambda src: ['export', src, 'out', '--sdf']),
         ('reindex', lambda src: ['reindex', src]),
         ('pack', lambda src: ['pack', src]),
+        ('import --csv of a value a memo field takes',
+         lambda src: ['import', src, 'long.csv', '--csv', '--match', 'LAST=FIELD1', '--match',
+                      'MEMO=FIELD2']),
     ]
 
     def test_links_are_not_followed(self):
@@ -61,6 +70,7 @@ class PlantedLinks(IntegrityTest):
                 support.make_addressbook(source, 5)
                 self.tool_ok('delete', source, '2')
                 support.make_addressbook(os.path.join(case, 'old.dbf'), 2, reindex=False)
+                write_long_csv(os.path.join(case, 'long.csv'))
                 links = plant_links(case, victim_dir if dangling else victim)
                 r = support.tool(*command('source.dbf'), cwd=case)
                 with open(victim, 'rb') as f:

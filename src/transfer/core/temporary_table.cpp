@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "base/fd_io.h"
 #include "tables/dbf_header.h"
@@ -15,10 +16,30 @@
 
 namespace rostelle {
 
+namespace {
+
+// How many table names are passed over whose memo name is taken.
+constexpr int kMemoNameTries = 16;
+
+}  // namespace
+
 bool TemporaryTable::Create(const std::string& dir, const FieldList& fields) {
+  bool has_memo = false;
+  for (const FieldDescriptor& f : fields) has_memo = has_memo || f.type == FieldType::kMemo;
   ErrorRecord error;
-  TempFile file = TempFile::Create(dir, 'T', ".dbf", &error);
-  if (!file.valid()) {
+  // A table name whose memo name is taken (by anything: it is never opened) stays held while
+  // the next one is tried, so that each try gets a new name.
+  std::vector<TempFile> passed;
+  TempFile file;
+  TempFile memo;
+  for (int tries = 0;; ++tries) {
+    file = TempFile::Create(dir, 'T', ".dbf", &error);
+    if (!file.valid() || !has_memo) break;
+    memo = TempFile::CreateAt(MemoNameFor(file.path()), &error);
+    if (memo.valid() || errno != EEXIST || tries + 1 == kMemoNameTries) break;
+    passed.push_back(std::move(file));
+  }
+  if (!file.valid() || (has_memo && !memo.valid())) {
     error.operation = "IMPORT";
     RaiseError(error);
     return false;
@@ -29,21 +50,15 @@ bool TemporaryTable::Create(const std::string& dir, const FieldList& fields) {
     RaiseError(TableErrnoRecord(kEgWrite, "Write error", file.path(), errno, "IMPORT"));
     return false;
   }
+  if (has_memo && !MemoFile::Create(memo.path(), &error, file.fd())) {
+    error.operation = "IMPORT";
+    RaiseError(error);
+    return false;
+  }
   struct stat st;
   if (::fstat(file.fd(), &st) != 0) {
     RaiseError(TableErrnoRecord(kEgCreate, "Create error", file.path(), errno, "IMPORT"));
     return false;
-  }
-  bool has_memo = false;
-  for (const FieldDescriptor& f : fields) has_memo = has_memo || f.type == FieldType::kMemo;
-  TempFile memo;
-  if (has_memo) {
-    memo = TempFile::CreateAt(MemoNameFor(file.path()), &error);
-    if (!memo.valid() || !MemoFile::Create(memo.path(), &error, file.fd())) {
-      error.operation = "IMPORT";
-      RaiseError(error);
-      return false;
-    }
   }
   // The descriptors stay open: they hold the files' life locks while the import reads them.
   file_ = std::move(file);
