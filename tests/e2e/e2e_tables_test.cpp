@@ -3,10 +3,13 @@
 // in the seam's log (the dialogs asked for, the messages shown, the record view afterwards).
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "base/profile.h"
@@ -354,6 +357,52 @@ TEST_F(TableCommands, OpenGenericFromAnAddressBookSwitchesToTheGenericView) {
   EXPECT_NE(SettingsText().find("\nLastDbfType=         1\n"), std::string::npos)
       << "the kind right-aligned in ten characters:\n"
       << SettingsText();
+}
+
+// An index name in a directory others may write to holds a link that another user made: Open
+// never writes through it, builds the index anew as a plain file and says so once, naming it.
+TEST_F(TableCommands, OpenRebuildsAnIndexThatAnotherUsersLinkHeldAndSaysSoOnce) {
+  if (::geteuid() != 0 || std::system("command -v setpriv >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "running a command as another user needs root and setpriv";
+  }
+  constexpr int kOtherUser = 65534;
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec,
+                  fs::perm_options::replace);
+  const std::string other =
+      Place("shared/clients.dbf", kAddressBook, {{{"LAST", "Young"}, {"DATE", kDate}}});
+  fs::permissions(root_ / "shared", fs::perms::all, fs::perm_options::replace);
+  const fs::path secret = root_ / "secret";
+  { std::ofstream(secret) << "not an index\n"; }
+  const fs::path link = root_ / "shared" / "clients.x02";
+  const std::string plant = "setpriv --reuid=" + std::to_string(kOtherUser) +
+                            " --regid=" + std::to_string(kOtherUser) +
+                            " --clear-groups ln -sfn '" + secret.string() + "' '" +
+                            link.string() + "'";
+  ASSERT_EQ(std::system(plant.c_str()), 0) << plant;
+  struct stat st;
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  ASSERT_EQ(st.st_uid, static_cast<uid_t>(kOtherUser));
+
+  RunResult r = Run({Command(kOpenAddressBook), "view", "text view 5010"}, {other});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> boxes = OtherBoxes(r);
+  ASSERT_EQ(boxes.size(), 1u) << "told once";
+  EXPECT_EQ(Field(boxes[0], "text"),
+            "The index file " + link.string() +
+                " was a link that another user made. It was not followed: the index was "
+                "rebuilt as a plain file.");
+  EXPECT_EQ(Field(boxes[0], "icon"), "exclamation");
+  EXPECT_EQ(TextOf(r, 0), "Young") << "the table opened";
+  std::ifstream in(secret);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "not an index\n") << "written through the link";
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode)) << "a plain file in the link's place";
+  EXPECT_EQ(st.st_uid, ::geteuid());
+
+  // The next Open finds a file of this user's: nothing more to tell.
+  r = Run({Command(kOpenAddressBook), "view"}, {other});
+  EXPECT_TRUE(OtherBoxes(r).empty());
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 // ActivateOrder and CurrentOrder are the only places that reach into it.
 #include "shell/services/sort_menu.h"
 
+#include <string>
+#include <vector>
+
 #include "base/profile.h"
 #include "orders/sort_orders.h"
 #include "resources/command_ids.h"
@@ -47,6 +50,21 @@ std::string StepText(IndexStep step, const std::string& path) {
   return {};
 }
 
+// Says once, after the orders are attached, which index files were links that another user
+// made: none was followed, each was built anew as a plain file of this user's.
+void TellForeignLinks(const std::vector<std::string>& paths) {
+  std::string names;
+  for (const std::string& path : paths) names += (names.empty() ? "" : ", ") + path;
+  const bool one = paths.size() == 1;
+  std::string text = std::string(one ? "The index file " : "The index files ") + names +
+                     (one ? " was a link" : " were links") +
+                     " that another user made. " +
+                     (one ? "It was not followed: the index was rebuilt as a plain file."
+                          : "They were not followed: the indexes were rebuilt as plain files.");
+  win::MessageBox(nullptr, text.c_str(), res::String(res::kIdsCreatingIndex).c_str(),
+                  win::MB_ICONEXCLAMATION);
+}
+
 // Attaches the orders of the table in slot 1 and makes the remembered one active. Returns true
 // when the orders are unavailable for lack of disk space.
 bool AttachOrders(int kind, win::HWND window, bool rebuild, const std::string& table_path) {
@@ -59,9 +77,12 @@ bool AttachOrders(int kind, win::HWND window, bool rebuild, const std::string& t
     win::MessageBox(nullptr, text.c_str(), res::String(res::kIdsCreatingIndex).c_str(),
                     win::MB_ICONEXCLAMATION);
   };
+  std::vector<std::string> links;
+  callbacks.foreign_link = [&links](const std::string& path) { links.push_back(path); };
   bool unavailable =
       AttachSortOrders(kind, rebuild ? Rebuild::kAll : Rebuild::kMissingOnly, table_path,
                        Tables().slot(1), IndexesOfSlot(1), LastIndexOfKind(kind), callbacks);
+  if (!links.empty()) TellForeignLinks(links);
   // A file rebuilt later, because another program changed the table behind it, says so in
   // whichever record view is showing then.
   IndexesOfSlot(1).SetProgress([](IndexStep step, const std::string& path) {
