@@ -2,10 +2,10 @@
 #include "orders/sort_orders.h"
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 
 #include <vector>
 
+#include "base/free_space.h"
 #include "tables/file_io.h"
 #include "tables/layouts.h"
 #include "tables/temp_file.h"
@@ -23,9 +23,8 @@ std::string SortOrderFile(const std::string& table_path, const OrderSpec& order_
 }
 
 uint64_t FreeSpace(const std::string& directory) {
-  struct statvfs fs;
-  if (::statvfs(directory.c_str(), &fs) != 0) return 0;
-  return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+  long long free = FreeBytes(directory);
+  return free < 0 ? 0 : static_cast<uint64_t>(free);
 }
 
 bool AttachSortOrders(int kind, Rebuild rebuild, const std::string& table_path, Table& table,
@@ -53,9 +52,11 @@ bool AttachSortOrders(int kind, Rebuild rebuild, const std::string& table_path, 
     std::string path = SortOrderFile(table_path, order_spec);
     paths.push_back(path);
     keys.push_back(KeyOfOrder(order_spec, table.format()));
+    const bool foreign_link = IsForeignLink(path);
+    if (foreign_link && callbacks.foreign_link) callbacks.foreign_link(path);
     if (rebuild == Rebuild::kMissingOnly) {
       struct stat st;
-      if (::stat(path.c_str(), &st) == 0) continue;
+      if (!foreign_link && ::stat(path.c_str(), &st) == 0) continue;
       tell(IndexStep::kCreatingIndex, path);
       std::string dir = DirectoryOf(table_path);
       uint64_t free = callbacks.free_space ? callbacks.free_space(dir) : FreeSpace(dir);

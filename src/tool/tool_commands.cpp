@@ -1,6 +1,9 @@
 // The command table and the dispatch of rostelle-tool.
 #include "tool/tool_commands.h"
 
+#include <exception>
+#include <new>
+
 #include "tables/error.h"
 #include "tables/lock_region.h"
 
@@ -18,10 +21,14 @@ const std::vector<ToolCommand>& ToolCommands() {
       {"count", "PATH [--filter EXPR] [--hide-deleted]", 1, 4, RunCount},
       {"reindex", "PATH", 1, 1, RunReindex},
       {"pack", "PATH", 1, 1, RunPack},
-      {"export", "PATH OUT --csv|--sdf|--dbf [--order N] [--filter EXPR]", 3, 7, RunExport},
+      {"export",
+       "PATH OUT --csv|--sdf|--dbf [--order N] [--filter EXPR] [--encoding utf-8|437] [--header]",
+       3, 10, RunExport},
       {"append-text", "PATH SOURCE --csv|--sdf", 3, 3, RunAppendText},
       {"import",
-       "PATH SOURCE --same|--dbf|--csv|--sdf|--crd|--dta [--widths W1,W2...] [--match NAME=SOURCE...]",
+       "PATH SOURCE --same|--dbf|--csv|--sdf|--crd|--dta [--widths W1,W2...] [--match NAME=SOURCE...] "
+       "[--encoding SET] [--separator comma|semicolon|tab] [--header|--no-header] "
+       "[--unrepresentable=refuse|nearest|skip]",
        3, -1, RunImport},
       {"check", "PATH", 1, 1, RunCheck},
       {"labels",
@@ -79,6 +86,11 @@ int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
       err << "rostelle-tool " << command.name << ": " << failure.what() << "\n";
     } catch (const TableError& error) {
       err << "rostelle-tool " << command.name << ": " << DescribeError(error.record()) << "\n";
+    } catch (const std::bad_alloc&) {
+      err << "rostelle-tool " << command.name << ": out of memory\n";
+    } catch (const std::exception& error) {
+      // Nothing leaves a command unreported: a failure of any kind is its one line and exit 1.
+      err << "rostelle-tool " << command.name << ": " << error.what() << "\n";
     }
     return 1;
   }

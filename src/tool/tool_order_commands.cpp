@@ -2,10 +2,15 @@
 // append-text. Bad input is refused before anything is written.
 #include <sys/stat.h>
 
+#include "base/ascii.h"
+#include "expr/table_condition.h"
 #include "formats/text_reader.h"
 #include "orders/sort_orders.h"
+#include "orders/table_append.h"
 #include "orders/table_bulk.h"
+#include "orders/table_copy.h"
 #include "orders/table_index.h"
+#include "orders/table_pack.h"
 #include "orders/table_text.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
@@ -66,7 +71,8 @@ void RunCount(CommandContext& context) {
 void RunReindex(CommandContext& context) {
   Table& table = OpenTable(context.args[0], OpenMode::kShared, Access::kReadWrite);
   int kind = KindWithOrders(table);
-  AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1), 0);
+  AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1), 0,
+                   ToolOrderCallbacks());
 }
 
 void RunPack(CommandContext& context) {
@@ -77,15 +83,30 @@ void RunPack(CommandContext& context) {
     throw ToolFailure("cannot remove the deleted records of " + path);
   }
   if (kind == kAddressBook || kind == kGeneric) {
-    AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1), 0);
+    AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1), 0,
+                     ToolOrderCallbacks());
   }
 }
 
 void RunExport(CommandContext& context) {
   const std::string& path = context.args[0];
   const std::string& out = context.args[1];
-  WalkOptions options = ParseWalkOptions(context.args, 2, {"order", "filter", "format"});
+  WalkOptions options =
+      ParseWalkOptions(context.args, 2, {"order", "filter", "format", "encoding"});
   if (options.format.empty()) throw ToolFailure("give one of --csv, --sdf or --dbf");
+  // UTF-8 is for other programs, and only the delimited format has room for it; code page 437
+  // is the format as DOS programs read it.
+  TextExportOptions text_options;
+  const std::string set = AsciiLowerText(options.encoding);
+  if (set == "utf-8" || set == "utf8") {
+    if (options.format != "csv") throw ToolFailure("--encoding utf-8 goes with --csv only");
+    text_options.for_others = true;
+    text_options.headings = options.header;
+  } else if (!set.empty() && set != "437" && set != "cp437" && set != "ibm437") {
+    throw ToolFailure("--encoding takes utf-8 or 437, not \"" + options.encoding + "\"");
+  } else if (options.header) {
+    throw ToolFailure("--header goes with --encoding utf-8");
+  }
   if (SameFile(path, out) || (options.format != "dbf" && SameFile(path, TextFilePath(out)))) {
     throw ToolFailure("cannot export a table onto itself");
   }
@@ -94,7 +115,8 @@ void RunExport(CommandContext& context) {
   ApplyWalkOptions(table, options, &condition);
   bool done = NamingSharingRefusals([&] {
     return options.format == "dbf" ? CopyToTable(table, out)
-                                   : CopyToText(table, out, TextKindOf(options.format));
+                                   : CopyToText(table, out, TextKindOf(options.format),
+                                                text_options);
   });
   if (!done) throw ToolFailure("cannot export to " + out);
 }
@@ -114,16 +136,18 @@ void RunAppendText(CommandContext& context) {
   // Read once without appending, so that a file the reader refuses (a line break inside a
   // character field's quotes) appends nothing.
   std::string refusal;
+  uint64_t lines = 0;
   {
     ScopedErrorHandler note([&](const ErrorRecord& error) {
       refusal = error.gen_code == kEgDataType ? error.description : DescribeError(error);
       return ErrorAction::kDefault;
     });
     if (!ReadTextFile(source, TextKindOf(options.format), table.format(),
-                      [](std::string_view) { return true; })) {
+                      [&](std::string_view) { return ++lines, true; })) {
       throw ToolFailure("cannot read " + TextFilePath(source) + ": " + refusal);
     }
   }
+  if (!RoomForAppends(table, lines, 0, &refusal)) throw ToolFailure(refusal);
   AttachExistingOrders(table);
   uint64_t appended = 0;
   bool done = AppendFromText(table, source, TextKindOf(options.format), &appended);

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "orders/table_bulk.h"
+#include "expr/table_condition.h"
+#include "orders/sort_orders.h"
 #include "tables/table.h"
 
 namespace rostelle::tool {
@@ -17,10 +18,12 @@ struct WalkOptions {
   int order = 0;       // 0: record order
   std::string filter;  // UTF-8 condition text, empty for none
   std::string format;  // "csv", "sdf" or "dbf"; empty when not given
+  std::string encoding;  // "--encoding SET" as given; empty when not given
+  bool header = false;   // "--header"
 };
 
 // Parses args[first..]; `allowed` names the options the command takes ("hide-deleted",
-// "order", "filter", "format"). Throws ToolFailure for anything else.
+// "order", "filter", "format", "encoding" (also --header)). Throws ToolFailure for anything else.
 WalkOptions ParseWalkOptions(const std::vector<std::string>& args, size_t first,
                              const std::vector<std::string>& allowed);
 
@@ -31,8 +34,13 @@ int KindWithOrders(const Table& table);
 // attached (missing files built) with order N active, the condition. Throws ToolFailure.
 void ApplyWalkOptions(Table& table, const WalkOptions& options, TableCondition* condition);
 
-// Opens the index files of the table's kind that exist, so that changes keep them right.
+// Opens the index files of the table's kind that exist, so that changes keep them right. A
+// link another user planted at an index file's name is never followed: a plain file is built
+// in its place, and the command says so once on stderr.
 void AttachExistingOrders(Table& table);
+
+// The tool's callbacks for attaching the orders: a planted link told on stderr.
+SortOrderCallbacks ToolOrderCallbacks();
 
 }  // namespace rostelle::tool
 

@@ -132,12 +132,15 @@ TEST_F(ImportFileTest, DelimitedText) {
 
   testing::WriteFile(dir_.File("broken.csv"), "\"a\"\r\n\"b\r\nc\"\r\n");
   outcome = Import(ImportType::kDelimited, dir_.File("broken.csv"), {{"FIELD1", "FIRST"}});
-  EXPECT_EQ(outcome.problem, "line break in field FIELD1 of record 2");
-  EXPECT_EQ(outcome.appended, 0u);
+  EXPECT_EQ(outcome.problem, "");
+  EXPECT_EQ(outcome.appended, 2u) << "a line break in a quoted value keeps the file";
+  EXPECT_EQ(outcome.line_breaks, 1);
+  target().GoBottom();
+  EXPECT_EQ(Text("FIRST"), "b c");
   testing::WriteFile(dir_.File("empty.csv"), "");
   EXPECT_EQ(Import(ImportType::kDelimited, dir_.File("empty.csv"), {}).problem,
             "The import file is empty");
-  EXPECT_EQ(target().RecordCount(), 2u);
+  EXPECT_EQ(target().RecordCount(), 4u);
 }
 
 TEST_F(ImportFileTest, AFirstLineLongerThan2000BytesGivesOneField) {
@@ -148,6 +151,56 @@ TEST_F(ImportFileTest, AFirstLineLongerThan2000BytesGivesOneField) {
   target().GoBottom();
   EXPECT_EQ(Text("FIRST"), "Ann") << "one field of width 32: the second value is dropped";
   EXPECT_EQ(Text("LAST"), "");
+}
+
+// Joins typed by hand name fields that are there, or the import is refused by the name.
+TEST_F(ImportFileTest, HandTypedJoinsToFieldsThatAreNotThereAreRefusedByName) {
+  testing::WriteFile(dir_.File("people.csv"), "\"Ann\",\"Lee\"\r\n");
+  ImportSettings settings = Settings();
+  settings.joins_name_fields = true;
+  const struct {
+    ImportJoins joins;
+    std::string problem;
+  } cases[] = {
+      {{{"FIELD1", "NOSUCH"}}, "no field NOSUCH in " + target().path()},
+      {{{"FIELD1", "FIRST"}, {"NOSUCHSRC", "LAST"}}, "no field NOSUCHSRC in the import source"},
+      {{{"FIELD3", "LAST"}}, "no field FIELD3 in the import source"},
+  };
+  for (const auto& c : cases) {
+    ImportOutcome outcome;
+    EXPECT_FALSE(ImportFile(ImportType::kDelimited, dir_.File("people.csv"), target(), c.joins,
+                            {}, settings, &outcome));
+    EXPECT_EQ(outcome.problem, c.problem);
+    EXPECT_EQ(outcome.appended, 0u);
+    EXPECT_TRUE(Leftovers().empty());
+  }
+  EXPECT_EQ(target().RecordCount(), 0u);
+  ImportOutcome outcome;
+  EXPECT_TRUE(ImportFile(ImportType::kDelimited, dir_.File("people.csv"), target(),
+                         {{"field2", "last"}}, {}, settings, &outcome))
+      << "names compare without regard to case: " << outcome.problem;
+  EXPECT_EQ(outcome.appended, 1u);
+}
+
+// A value as long as a first line of the guess allows still imports: the temporary table's
+// fields stay within what a table holds, a longer value cut at the widest character field.
+TEST_F(ImportFileTest, LongValuesImportCutAtTheWidestCharacterField) {
+  for (size_t length : {size_t(228), size_t(229), size_t(254), size_t(255), size_t(1000),
+                        size_t(1990)}) {
+    testing::WriteFile(dir_.File("long.csv"),
+                       "\"Ann\",\"" + std::string(length, 'x') + "\"\r\n\"Bo\",\"short\"\r\n");
+    const uint32_t before = target().RecordCount();
+    ImportOutcome outcome = Import(ImportType::kDelimited, dir_.File("long.csv"),
+                                   {{"FIELD1", "FIRST"}, {"FIELD2", "MEMO"}});
+    EXPECT_EQ(outcome.problem, "") << length;
+    EXPECT_EQ(outcome.appended, 2u) << length;
+    ASSERT_EQ(target().RecordCount(), before + 2) << length;
+    target().GoTo(before + 1);
+    EXPECT_EQ(Text("FIRST"), "Ann");
+    EXPECT_EQ(target().FieldMemo(target().FieldPosition("MEMO")),
+              std::string(std::min<size_t>(length, 254), 'x'))
+        << length;
+  }
 }
 
 TEST_F(ImportFileTest, FixedLengthText) {
@@ -243,6 +296,22 @@ TEST_F(ImportFileTest, SameKindTables) {
     EXPECT_EQ(Import(ImportType::kSameKind, other, {}).appended, 1u);
     target().GoBottom();
     EXPECT_TRUE(target().Deleted()) << "language driver " << int{driver};
+  }
+
+  // Any code page copies every value exactly: no mailing name composed, no date of today.
+  for (uint8_t driver : {uint8_t{0x01}, uint8_t{0x02}, uint8_t{0x03}}) {
+    SetDriver(other, driver);
+    {
+      Table t;
+      ASSERT_TRUE(t.Open(other, OpenMode::kExclusive, Access::kReadWrite));
+      t.GoTop();
+      ASSERT_TRUE(t.Recall());
+    }
+    EXPECT_EQ(Import(ImportType::kSameKind, other, {}).appended, 1u);
+    target().GoBottom();
+    EXPECT_EQ(Text("MAIL_NAME"), "") << "language driver " << int{driver};
+    EXPECT_TRUE(target().FieldDate(target().FieldPosition("DATE")).empty());
+    EXPECT_EQ(target().FieldMemo(target().FieldPosition("MEMO")), "a memo");
   }
 
   std::string generic = dir_.File("generic.dbf");
