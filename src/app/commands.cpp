@@ -46,6 +46,7 @@ constexpr CommandEntry kMenuCommands[] = {
     {ids::kExportDbase, Export},
     {ids::kExportDelimited, Export},
     {ids::kExportFixed, Export},
+    {ids::kExportUtf8, Export},
     {ids::kPrint, Print},
     {ids::kExit, Exit},
     {ids::kUndoField, UndoField},

@@ -2,6 +2,9 @@
 #include "formats/text_measure.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <map>
 
 #include "formats/text_format.h"
 #include "formats/text_source.h"
@@ -35,9 +38,49 @@ std::string_view DelimitedFirstLine(std::string_view head) {
   return head.substr(0, lf > 0 && head[lf - 1] == '\r' ? lf : lf + 1);
 }
 
-DelimitedGuess GuessDelimitedLayout(std::string_view head) {
+DelimitedGuess GuessDelimitedLayout(std::string_view head, char separator) {
   std::string_view line = DelimitedFirstLine(head);
-  return DelimitedGuess{CountPieces(line, ','), kGuessWidthMargin + LongestPiece(line, ',')};
+  return DelimitedGuess{CountPieces(line, separator),
+                        kGuessWidthMargin + LongestPiece(line, separator)};
+}
+
+char GuessSeparator(std::string_view head) {
+  static constexpr char kCandidates[] = {',', ';', '\t'};
+  constexpr size_t kCount = std::size(kCandidates);
+  // Per line, how often each candidate stands outside quotes; a quoted line break continues
+  // the line.
+  std::vector<std::array<int, kCount>> lines(1);
+  lines.back().fill(0);
+  bool quoted = false;
+  for (char c : head) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\n') {
+      if (static_cast<int>(lines.size()) == kSeparatorSampleLines) break;
+      lines.emplace_back().fill(0);
+      continue;
+    }
+    for (size_t k = 0; k < kCount; ++k) lines.back()[k] += c == kCandidates[k];
+  }
+  // The last line may be cut by the end of the sample; it counts only when it is alone.
+  if (lines.size() > 1) lines.pop_back();
+  char best = ',';
+  int best_lines = 0;
+  int best_count = 0;
+  for (size_t k = 0; k < kCount; ++k) {
+    std::map<int, int> lines_with;  // count on a line -> lines having it
+    for (const auto& line : lines) {
+      if (line[k] > 0) ++lines_with[line[k]];
+    }
+    for (const auto& [count, n] : lines_with) {
+      if (n > best_lines || (n == best_lines && count > best_count)) {
+        best = kCandidates[k];
+        best_lines = n;
+        best_count = count;
+      }
+    }
+  }
+  return best;
 }
 
 FieldList TemporaryFields(int count, int width) {

@@ -42,7 +42,13 @@ struct DelimitedGuess {
   int field_count = 1;
   int width = kGuessWidthMargin;
 };
-DelimitedGuess GuessDelimitedLayout(std::string_view head);
+DelimitedGuess GuessDelimitedLayout(std::string_view head, char separator = ',');
+
+// The separator of a delimited file from its first lines (at most kSeparatorSampleLines of
+// them within `head`): of comma, semicolon and tab, the one found outside quotes on the most
+// lines in the same number, the greater number winning a tie; comma when none is found.
+constexpr int kSeparatorSampleLines = 20;
+char GuessSeparator(std::string_view head);
 FieldList TemporaryFields(int count, int width);
 // Field `number` (from 1) of a text file's temporary table: character, named FIELD<number>.
 FieldDescriptor TemporaryField(int number, int width);

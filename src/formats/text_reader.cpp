@@ -22,7 +22,8 @@ enum class LineEnd { kNewline, kEndOfFile };
 // fields), how much of each is filled, and whether anything of the line was stored.
 class RecordBuilder {
  public:
-  explicit RecordBuilder(const RecordFormat& format) {
+  RecordBuilder(const RecordFormat& format, const TextReadOptions& options)
+      : convert_(options.convert ? &options.convert : nullptr) {
     for (const FieldSlot& slot : format.fields()) {
       if (slot.desc.type == FieldType::kMemo) continue;
       values_.push_back(&slot);
@@ -30,6 +31,7 @@ class RecordBuilder {
     }
     record_.assign(static_cast<size_t>(format.record_length()), ' ');
     filled_.assign(values_.size(), 0);
+    if (convert_ != nullptr) raw_.resize(values_.size());
   }
 
   int value_count() const { return static_cast<int>(values_.size()); }
@@ -37,12 +39,21 @@ class RecordBuilder {
   void Reset() {
     std::memset(record_.data(), ' ', record_.size());
     std::fill(filled_.begin(), filled_.end(), 0);
+    for (std::string& raw : raw_) raw.clear();
+    line_.clear();
     stored_any_ = false;
     position_ = 0;
   }
 
   // Stores `c` as the next byte of value `value`; bytes beyond the field's width are dropped.
+  // Bytes to be converted are kept until the record is finished, enough of them for the width.
   void Put(int value, int c) {
+    if (convert_ != nullptr) {
+      std::string& raw = raw_[value];
+      if (raw.size() < RawLimit(values_[value]->desc.width)) raw.push_back(static_cast<char>(c));
+      stored_any_ = true;
+      return;
+    }
     const FieldSlot& slot = *values_[value];
     int& filled = filled_[value];
     if (filled >= slot.desc.width) return;
@@ -51,7 +62,15 @@ class RecordBuilder {
   }
 
   // Stores `c` at the next position of the line; bytes beyond the total width are dropped.
+  // Bytes to be converted are kept, and the line is converted and laid out when finished.
   void PutNext(int c) {
+    if (convert_ != nullptr) {
+      if (line_.size() < RawLimit(static_cast<int>(positions_.size()))) {
+        line_.push_back(static_cast<char>(c));
+      }
+      stored_any_ = true;
+      return;
+    }
     if (position_ >= positions_.size()) return;
     record_[positions_[position_++]] = static_cast<char>(c);
     stored_any_ = true;
@@ -62,11 +81,35 @@ class RecordBuilder {
   const std::string& Name(int value) const { return values_[value]->desc.name; }
 
   std::string_view Finish() {
+    if (convert_ != nullptr) StoreConverted();
     for (const FieldSlot* slot : values_) ConvertReadField(slot->desc, &record_[slot->offset]);
     return record_;
   }
 
  private:
+  // A character of any set takes at most four bytes.
+  static size_t RawLimit(int width) { return static_cast<size_t>(width) * 4 + 4; }
+
+  void StoreConverted() {
+    if (!line_.empty()) {
+      (*convert_)(-1, line_, &converted_);
+      const size_t n = std::min(converted_.size(), positions_.size());
+      for (size_t k = 0; k < n; ++k) record_[positions_[k]] = converted_[k];
+      return;
+    }
+    for (size_t v = 0; v < values_.size(); ++v) {
+      if (raw_[v].empty()) continue;
+      (*convert_)(static_cast<int>(v), raw_[v], &converted_);
+      const FieldSlot& slot = *values_[v];
+      const size_t n = std::min(converted_.size(), static_cast<size_t>(slot.desc.width));
+      std::memcpy(&record_[slot.offset], converted_.data(), n);
+    }
+  }
+
+  const std::function<void(int, std::string_view, std::string*)>* convert_;
+  std::vector<std::string> raw_;  // each value's bytes before conversion
+  std::string line_;              // a fixed-length line's bytes before conversion
+  std::string converted_;
   std::vector<const FieldSlot*> values_;
   std::vector<int> positions_;  // record offset of each position of a fixed-length line
   std::vector<int> filled_;
@@ -77,13 +120,24 @@ class RecordBuilder {
 
 bool EndsLine(int c) { return c == kCr || c == kLf || c == kEof || c == ByteSource::kEnd; }
 
+// What a line's reading shares with the whole read: the options and the count of line feeds
+// passed so far (the line the next record starts on is one more).
+struct ReadState {
+  const TextReadOptions& options;
+  int64_t line_feeds = 0;
+};
+
 // Called with the byte that ended a line; after a CR the rest up to the LF is skipped.
-LineEnd FinishLine(ByteSource& in, int c) {
-  if (c == kLf) return LineEnd::kNewline;
+LineEnd FinishLine(ByteSource& in, int c, ReadState& state) {
+  if (c == kLf) {
+    ++state.line_feeds;
+    return LineEnd::kNewline;
+  }
   if (c == kCr) {
     do {
       c = in.Next();
     } while (c != kLf && c != ByteSource::kEnd);
+    if (c == kLf) ++state.line_feeds;
     return LineEnd::kNewline;
   }
   return LineEnd::kEndOfFile;
@@ -97,14 +151,19 @@ bool EndsValue(int c, int separator) { return c == separator || EndsLine(c); }
 // quote is text. A line end inside the quotes belongs to the value; one that a character field
 // would have to hold sets *line_break.
 int ReadQuoted(ByteSource& in, int quote, int separator, int value, RecordBuilder* record,
-               bool* line_break) {
+               ReadState& state, bool* line_break) {
   auto put = [&](int c) {
-    if (value < 0) return;
     if (c == kCr || c == kLf) {
-      if (record->IsCharacter(value)) *line_break = true;
+      if (c == kLf) ++state.line_feeds;
+      if (value < 0) return;
+      if (state.options.keep_line_breaks) {
+        record->Put(value, c);
+      } else if (record->IsCharacter(value)) {
+        *line_break = true;
+      }
       return;
     }
-    record->Put(value, c);
+    if (value >= 0) record->Put(value, c);
   };
   int c = in.Next();
   for (;;) {
@@ -133,7 +192,7 @@ int ReadQuoted(ByteSource& in, int quote, int separator, int value, RecordBuilde
 }
 
 LineEnd ReadDelimitedLine(ByteSource& in, DelimitedSyntax syntax, RecordBuilder* record,
-                          int* line_break_value) {
+                          ReadState& state, int* line_break_value) {
   const int quote = static_cast<unsigned char>(syntax.quote);
   const int separator = static_cast<unsigned char>(syntax.separator);
   int c = in.Next();
@@ -142,7 +201,7 @@ LineEnd ReadDelimitedLine(ByteSource& in, DelimitedSyntax syntax, RecordBuilder*
     const int target = value < record->value_count() ? value : -1;
     if (c == quote) {
       bool line_break = false;
-      c = ReadQuoted(in, quote, separator, target, record, &line_break);
+      c = ReadQuoted(in, quote, separator, target, record, state, &line_break);
       if (line_break && *line_break_value < 0) *line_break_value = target;
     } else {
       while (!EndsValue(c, separator)) {
@@ -150,15 +209,15 @@ LineEnd ReadDelimitedLine(ByteSource& in, DelimitedSyntax syntax, RecordBuilder*
         c = in.Next();
       }
     }
-    if (c != separator) return FinishLine(in, c);
+    if (c != separator) return FinishLine(in, c, state);
     c = in.Next();
   }
 }
 
-LineEnd ReadFixedLengthLine(ByteSource& in, RecordBuilder* record) {
+LineEnd ReadFixedLengthLine(ByteSource& in, RecordBuilder* record, ReadState& state) {
   for (int c = in.Next();; c = in.Next()) {
     if (c == 0) continue;
-    if (EndsLine(c)) return FinishLine(in, c);
+    if (EndsLine(c)) return FinishLine(in, c, state);
     record->PutNext(c);
   }
 }
@@ -167,13 +226,18 @@ LineEnd ReadFixedLengthLine(ByteSource& in, RecordBuilder* record) {
 // stops before its record is handed on).
 template <typename ReadLine>
 int64_t ReadLines(ByteSource& in, const RecordFormat& format, const RecordSink& sink,
-                  ReadLine read_line, TextReadProblem* problem) {
-  RecordBuilder record(format);
+                  const TextReadOptions& options, ReadLine read_line, TextReadProblem* problem) {
+  for (size_t k = 0; k < options.skip_bytes && in.Next() != ByteSource::kEnd; ++k) {
+  }
+  RecordBuilder record(format, options);
+  ReadState state{options};
   int64_t count = 0;
+  int64_t skipped = 0;
   for (;;) {
     record.Reset();
+    const int64_t line = state.line_feeds + 1;
     int line_break_value = -1;
-    LineEnd end = read_line(in, &record, &line_break_value);
+    LineEnd end = read_line(in, &record, state, &line_break_value);
     if (in.failed()) break;  // a line cut short by a read error is not a record
     if (line_break_value >= 0) {
       if (problem != nullptr) {
@@ -183,7 +247,13 @@ int64_t ReadLines(ByteSource& in, const RecordFormat& format, const RecordSink& 
       break;
     }
     if (end == LineEnd::kEndOfFile && !record.stored_any()) break;
+    if (skipped < options.skip_records) {
+      ++skipped;
+      if (end == LineEnd::kEndOfFile) break;
+      continue;
+    }
     ++count;
+    if (options.record_lines != nullptr) options.record_lines->push_back(line);
     if (!sink(record.Finish())) break;
     if (end == LineEnd::kEndOfFile) break;
   }
@@ -191,20 +261,22 @@ int64_t ReadLines(ByteSource& in, const RecordFormat& format, const RecordSink& 
 }
 
 int64_t ReadSource(ByteSource& in, TextKind kind, const RecordFormat& format,
-                   const RecordSink& sink, DelimitedSyntax syntax, TextReadProblem* problem) {
+                   const RecordSink& sink, const TextReadOptions& options,
+                   TextReadProblem* problem) {
   if (problem != nullptr) *problem = TextReadProblem();
   if (kind == TextKind::kFixedLength) {
     return ReadLines(
-        in, format, sink,
-        [](ByteSource& src, RecordBuilder* record, int*) {
-          return ReadFixedLengthLine(src, record);
+        in, format, sink, options,
+        [](ByteSource& src, RecordBuilder* record, ReadState& state, int*) {
+          return ReadFixedLengthLine(src, record, state);
         },
         problem);
   }
   return ReadLines(
-      in, format, sink,
-      [syntax](ByteSource& src, RecordBuilder* record, int* line_break_value) {
-        return ReadDelimitedLine(src, syntax, record, line_break_value);
+      in, format, sink, options,
+      [syntax = options.syntax](ByteSource& src, RecordBuilder* record, ReadState& state,
+                                int* line_break_value) {
+        return ReadDelimitedLine(src, syntax, record, state, line_break_value);
       },
       problem);
 }
@@ -217,25 +289,39 @@ std::string TextReadProblem::Describe() const {
 
 int64_t ReadDelimitedText(std::string_view text, const RecordFormat& format, const RecordSink& sink,
                           DelimitedSyntax syntax, TextReadProblem* problem) {
-  ByteSource in(text);
-  return ReadSource(in, TextKind::kDelimited, format, sink, syntax, problem);
+  TextReadOptions options;
+  options.syntax = syntax;
+  return ReadText(text, TextKind::kDelimited, format, sink, options, problem);
 }
 
 int64_t ReadFixedLengthText(std::string_view text, const RecordFormat& format,
                             const RecordSink& sink) {
+  return ReadText(text, TextKind::kFixedLength, format, sink, TextReadOptions(), nullptr);
+}
+
+int64_t ReadText(std::string_view text, TextKind kind, const RecordFormat& format,
+                 const RecordSink& sink, const TextReadOptions& options,
+                 TextReadProblem* problem) {
   ByteSource in(text);
-  return ReadSource(in, TextKind::kFixedLength, format, sink, {}, nullptr);
+  return ReadSource(in, kind, format, sink, options, problem);
 }
 
 bool ReadTextFile(std::string_view path, TextKind kind, const RecordFormat& format,
                   const RecordSink& sink, DelimitedSyntax syntax, int64_t* records) {
+  TextReadOptions options;
+  options.syntax = syntax;
+  return ReadTextFileWith(path, kind, format, sink, options, records);
+}
+
+bool ReadTextFileWith(std::string_view path, TextKind kind, const RecordFormat& format,
+                  const RecordSink& sink, const TextReadOptions& options, int64_t* records) {
   if (records != nullptr) *records = 0;
   const std::string name = TextFilePath(path);
   const int fd = OpenForReading(name);
   if (fd < 0) return false;
   ByteSource in(fd, name);
   TextReadProblem problem;
-  int64_t count = ReadSource(in, kind, format, sink, syntax, &problem);
+  int64_t count = ReadSource(in, kind, format, sink, options, &problem);
   if (records != nullptr) *records = count;
   if (in.failed()) return false;
   if (problem) {

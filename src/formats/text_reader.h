@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/text_format.h"
 #include "tables/field.h"
@@ -27,6 +28,24 @@ struct TextReadProblem {
   std::string Describe() const;  // "line break in field NAME of record N"
 };
 
+// What a read does beyond the format's own rules, for text written by other programs.
+struct TextReadOptions {
+  DelimitedSyntax syntax;
+  // Leading bytes that are not text (a byte-order mark).
+  size_t skip_bytes = 0;
+  // Leading records read but not handed on (a heading row).
+  int64_t skip_records = 0;
+  // A line break inside a quoted value is stored into the field as read (CR and LF bytes)
+  // instead of stopping the read.
+  bool keep_line_breaks = false;
+  // Turns each value's bytes into the bytes stored, before they are cut to the field's width:
+  // the conversion out of another character set. `value` is the value's place on the line
+  // (from 0); -1 for a whole fixed-length line.
+  std::function<void(int value, std::string_view raw, std::string* out)> convert;
+  // Gets, for every record handed on, the line of the file (from 1) it starts on.
+  std::vector<int64_t>* record_lines = nullptr;
+};
+
 // Reads text already in memory into records of `format`. Returns the number of records given
 // to the sink. *problem (optional) is cleared, or set when a problem stopped the read.
 int64_t ReadDelimitedText(std::string_view text, const RecordFormat& format, const RecordSink& sink,
@@ -40,6 +59,13 @@ int64_t ReadFixedLengthText(std::string_view text, const RecordFormat& format,
 // of records given to the sink.
 bool ReadTextFile(std::string_view path, TextKind kind, const RecordFormat& format,
                   const RecordSink& sink, DelimitedSyntax syntax = {}, int64_t* records = nullptr);
+bool ReadTextFileWith(std::string_view path, TextKind kind, const RecordFormat& format,
+                      const RecordSink& sink, const TextReadOptions& options,
+                      int64_t* records = nullptr);
+// The same over text in memory (text already converted, such as UTF-16 made UTF-8).
+int64_t ReadText(std::string_view text, TextKind kind, const RecordFormat& format,
+                 const RecordSink& sink, const TextReadOptions& options,
+                 TextReadProblem* problem = nullptr);
 
 }  // namespace rostelle
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/codepage.h"
 #include "formats/text_value.h"
 #include "tables/date.h"
 #include "tables/error.h"
@@ -73,21 +74,26 @@ char* PutNumber(const FieldDescriptor& desc, std::string_view bytes, TextKind ki
   return p + text.size();
 }
 
-char* PutDelimitedValue(const FieldDescriptor& desc, std::string_view bytes, char* p) {
+// Writes `text` between quotes, each quote inside doubled.
+char* PutQuoted(std::string_view text, char* p) {
+  *p++ = '"';
+  for (size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
+    std::memcpy(p, text.data(), quote + 1);
+    p += quote + 1;
+    *p++ = '"';
+    text.remove_prefix(quote + 1);
+  }
+  std::memcpy(p, text.data(), text.size());
+  p += text.size();
+  *p++ = '"';
+  return p;
+}
+
+char* PutDelimitedValue(const FieldDescriptor& desc, std::string_view bytes, bool utf8, char* p) {
   switch (desc.type) {
     case FieldType::kCharacter: {
       std::string_view text = bytes.substr(0, TrimmedLength(bytes));
-      *p++ = '"';
-      for (size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
-        std::memcpy(p, text.data(), quote + 1);
-        p += quote + 1;
-        *p++ = '"';
-        text.remove_prefix(quote + 1);
-      }
-      std::memcpy(p, text.data(), text.size());
-      p += text.size();
-      *p++ = '"';
-      return p;
+      return utf8 ? PutQuoted(OemToUtf8(text), p) : PutQuoted(text, p);
     }
     case FieldType::kDate:
       // A valid stored date is its own text; anything else is the empty date.
@@ -137,6 +143,38 @@ TextWriter::TextWriter(const RecordFormat& format, TextKind kind) : format_(form
 
 TextWriter::~TextWriter() { Close(); }
 
+void TextWriter::SetForOtherPrograms(bool headings) {
+  utf8_ = kind_ == TextKind::kDelimited;
+  headings_ = headings && utf8_;
+  // A code page 437 byte takes up to three bytes of UTF-8; a heading line is field names.
+  max_line_ = 2;
+  size_t names = 2;
+  for (const FieldSlot& slot : format_.fields()) {
+    max_line_ += MaxValueBytes(slot.desc) * (slot.desc.type == FieldType::kCharacter ? 3 : 1);
+    names += 2 * slot.desc.name.size() + 3;
+  }
+  max_line_ = std::max(max_line_, names);
+}
+
+// Starts the output: the buffer, and the heading line when one is asked for.
+bool TextWriter::StartFile() {
+  buffer_.resize(std::max(kBufferSize, 2 * max_line_));
+  used_ = 0;
+  if (!headings_) return true;
+  char* p = buffer_.data();
+  bool first = true;
+  for (const FieldSlot& slot : format_.fields()) {
+    if (slot.desc.type == FieldType::kMemo) continue;
+    if (!first) *p++ = ',';
+    p = PutQuoted(slot.desc.name, p);
+    first = false;
+  }
+  *p++ = '\r';
+  *p++ = '\n';
+  used_ = static_cast<size_t>(p - buffer_.data());
+  return true;
+}
+
 void TextWriter::Close() {
   if (fd_ >= 0 && owns_fd_) ::close(fd_);
   fd_ = -1;
@@ -160,9 +198,7 @@ bool TextWriter::Open(std::string_view path) {
     return false;
   }
   owns_fd_ = true;
-  buffer_.resize(std::max(kBufferSize, 2 * max_line_));
-  used_ = 0;
-  return true;
+  return StartFile();
 }
 
 bool TextWriter::Attach(int fd, std::string_view path) {
@@ -173,9 +209,7 @@ bool TextWriter::Attach(int fd, std::string_view path) {
   if (failed_) return false;
   fd_ = fd;
   owns_fd_ = false;
-  buffer_.resize(std::max(kBufferSize, 2 * max_line_));
-  used_ = 0;
-  return true;
+  return StartFile();
 }
 
 char* TextWriter::PutLine(std::string_view record, char* p) const {
@@ -185,7 +219,7 @@ char* TextWriter::PutLine(std::string_view record, char* p) const {
     std::string_view bytes = record.substr(slot.offset, slot.desc.width);
     if (kind_ == TextKind::kDelimited) {
       if (!first) *p++ = ',';
-      p = PutDelimitedValue(slot.desc, bytes, p);
+      p = PutDelimitedValue(slot.desc, bytes, utf8_, p);
     } else {
       p = PutFixedValue(slot.desc, bytes, p);
     }
@@ -246,7 +280,7 @@ bool TextWriter::Flush() {
 bool TextWriter::Finish() {
   if (failed_ || fd_ < 0) return false;
   if (used_ == buffer_.size() && !Flush()) return false;
-  if (records_ > 0) buffer_[used_++] = kTextEndOfFile;
+  if (records_ > 0 && !utf8_) buffer_[used_++] = kTextEndOfFile;
   if (!Flush()) return false;
   const int fd = std::exchange(fd_, -1);
   if (!std::exchange(owns_fd_, false)) return true;

@@ -18,6 +18,9 @@ namespace rostelle {
 class TextWriter {
  public:
   TextWriter(const RecordFormat& format, TextKind kind);
+  // For other programs (call before Open or Attach; delimited only): character text written in
+  // UTF-8, no end-of-file byte, and with `headings` a first line of the field names.
+  void SetForOtherPrograms(bool headings);
   ~TextWriter();  // closes an opened file as it stands when Finish was not called
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
@@ -46,8 +49,12 @@ class TextWriter {
   bool Flush();
   void Close();
 
+  bool StartFile();
+
   const RecordFormat& format_;
   TextKind kind_;
+  bool utf8_ = false;
+  bool headings_ = false;
   std::string path_;
   size_t max_line_ = 0;  // the longest line a record can give
   std::string buffer_;

@@ -17,7 +17,8 @@
 
 namespace rostelle {
 
-bool CopyToText(Table& source, const std::string& path, TextKind kind) {
+bool CopyToText(Table& source, const std::string& path, TextKind kind,
+                TextExportOptions options) {
   if (!source.is_open()) {
     RaiseError(TableErrorRecord(kEgNoTable, "No table in use", "", 0, "COPY"));
     return false;
@@ -42,6 +43,7 @@ bool CopyToText(Table& source, const std::string& path, TextKind kind) {
   bool ok = true;
   {
     TextWriter writer(source.format(), kind);
+    if (options.for_others) writer.SetForOtherPrograms(options.headings);
     ok = writer.Attach(temp.fd(), final_path);
     if (ok) {
       ReadingWalk walk(source);

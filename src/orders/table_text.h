@@ -15,8 +15,15 @@ namespace rostelle {
 // Writes every visible record of `source`, in its active order, to TextFilePath(path). The
 // file is written under a temporary name beside it ("E$hhmmss.tmp", created exclusively, never
 // through a link, with the source table's permission bits), synced and renamed over it when
-// complete; the temporary file is removed on every way out but a kill.
-bool CopyToText(Table& source, const std::string& path, TextKind kind);
+// complete; the temporary file is removed on every way out but a kill. With `for_others` the
+// delimited text is written as other programs read it (UTF-8, no end-of-file byte, with
+// `headings` a first line of field names); otherwise byte for byte as DOS programs read it.
+struct TextExportOptions {
+  bool for_others = false;
+  bool headings = false;
+};
+bool CopyToText(Table& source, const std::string& path, TextKind kind,
+                TextExportOptions options = {});
 
 // Appends one record to `target` per line of TextFilePath(path), read in the layout of
 // `target`. Nothing is appended when the file cannot be read. *appended gets the count. The

@@ -13,23 +13,24 @@ using win::HWND;
 using win::testing::ExpectSoundLayout;
 using win::testing::TabOrder;
 
-class PrintTemplatesTest : public PrintTest {};
-
-// Opens the dialog `button` of the Print Records dialog starts and checks it, then closes it.
-void CheckNested(HWND dialog, int button, const char* caption) {
-  Later([caption] {
-    HWND nested = DialogNamed(caption);
-    ASSERT_NE(nested, nullptr) << caption;
-    ExpectSoundLayout(nested, caption);
-    Click(nested, win::IDCANCEL);
-  });
-  Click(dialog, button);
-}
+class PrintTemplatesTest : public PrintTest {
+ protected:
+  // Opens the dialog `button` of the Print Records dialog starts, checks it, then closes it.
+  void CheckNested(HWND dialog, int button, const char* caption) {
+    Later([caption] {
+      HWND nested = DialogNamed(caption);
+      ASSERT_NE(nested, nullptr) << caption;
+      ExpectSoundLayout(nested, caption);
+      Click(nested, win::IDCANCEL);
+    });
+    Click(dialog, button);
+  }
+};
 
 TEST_F(PrintTemplatesTest, EveryPrintDialogIsLaidOutWholeWithItsOwnMnemonics) {
   MakeTable(kAddressBook, {{{"MAIL_NAME", "Ann Archer"}}});
   Store("ZUD", "LastRet", std::to_string(kEnvelopeStyle));
-  Run([](HWND dialog) {
+  Run([this](HWND dialog) {
     ExpectSoundLayout(dialog, "Print Records");
     CheckNested(dialog, prt::kLayoutButton, "Layout");
     CheckNested(dialog, prt::kReturnButton, "Return Address Print Definition");

@@ -22,6 +22,7 @@ inline constexpr int kImportDelimited = 4013;
 inline constexpr int kImportFixed = 4014;
 inline constexpr int kImportDosList = 4015;
 inline constexpr int kImportCardfile = 4016;
+inline constexpr int kExportUtf8 = 4017;  // comma-delimited text for other programs
 // Edit menu.
 inline constexpr int kUndoField = 4101;
 inline constexpr int kCut = 4102;

@@ -18,10 +18,14 @@ const std::vector<ToolCommand>& ToolCommands() {
       {"count", "PATH [--filter EXPR] [--hide-deleted]", 1, 4, RunCount},
       {"reindex", "PATH", 1, 1, RunReindex},
       {"pack", "PATH", 1, 1, RunPack},
-      {"export", "PATH OUT --csv|--sdf|--dbf [--order N] [--filter EXPR]", 3, 7, RunExport},
+      {"export",
+       "PATH OUT --csv|--sdf|--dbf [--order N] [--filter EXPR] [--encoding utf-8|437] [--header]",
+       3, 10, RunExport},
       {"append-text", "PATH SOURCE --csv|--sdf", 3, 3, RunAppendText},
       {"import",
-       "PATH SOURCE --same|--dbf|--csv|--sdf|--crd|--dta [--widths W1,W2...] [--match NAME=SOURCE...]",
+       "PATH SOURCE --same|--dbf|--csv|--sdf|--crd|--dta [--widths W1,W2...] [--match NAME=SOURCE...] "
+       "[--encoding SET] [--separator comma|semicolon|tab] [--header|--no-header] "
+       "[--unrepresentable=refuse|nearest|skip]",
        3, -1, RunImport},
       {"check", "PATH", 1, 1, RunCheck},
       {"labels",

@@ -8,7 +8,9 @@
 #include "tables/table_layer.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_orders.h"
+#include "transfer/core/charset.h"
 #include "transfer/core/import_sources.h"
+#include "transfer/core/text_import.h"
 
 namespace rostelle::tool {
 namespace {
@@ -18,6 +20,10 @@ struct ImportOptions {
   bool type_given = false;
   ImportJoins joins;
   std::vector<int> widths;
+  std::string charset;  // --encoding
+  char separator = 0;
+  int headings = -1;
+  Unrepresentable unrepresentable = Unrepresentable::kRefuse;
 };
 
 ImportOptions ParseImportOptions(const std::vector<std::string>& args) {
@@ -57,6 +63,20 @@ ImportOptions ParseImportOptions(const std::vector<std::string>& args) {
         }
         options.widths.push_back(static_cast<int>(width));
         start = comma + 1;
+      }
+    } else if (arg == "--encoding" && i + 1 < args.size()) {
+      options.charset = CanonicalCharset(args[++i]);
+      if (options.charset.empty()) throw ToolFailure("unknown character set \"" + args[i] + "\"");
+    } else if (arg == "--separator" && i + 1 < args.size()) {
+      if (!SeparatorFromName(args[++i], &options.separator)) {
+        throw ToolFailure("--separator takes comma, semicolon or tab, not \"" + args[i] + "\"");
+      }
+    } else if (arg == "--header" || arg == "--no-header") {
+      options.headings = arg == "--header" ? 1 : 0;
+    } else if (arg.rfind("--unrepresentable=", 0) == 0) {
+      const std::string choice = arg.substr(arg.find('=') + 1);
+      if (!UnrepresentableFromText(choice, &options.unrepresentable)) {
+        throw ToolFailure("--unrepresentable takes refuse, nearest or skip, not \"" + choice + "\"");
       }
     } else {
       throw ToolFailure("unknown option " + arg);
@@ -99,6 +119,10 @@ void RunImport(CommandContext& context) {
   ImportSettings settings;
   settings.kind = StructureKind(table.Structure());
   settings.today = Today();
+  settings.charset = options.charset;
+  settings.separator = options.separator;
+  settings.headings = options.headings;
+  settings.unrepresentable = options.unrepresentable;
   ImportOutcome outcome;
   const bool done = ImportFile(options.type, source, table, options.joins, options.widths,
                                settings, &outcome);
@@ -107,6 +131,8 @@ void RunImport(CommandContext& context) {
     throw ToolFailure("stopped after importing " + std::to_string(outcome.appended) + " records");
   }
   context.out << outcome.appended << "\n";
+  const std::string summary = outcome.Summary();
+  if (!summary.empty()) context.out << summary << "\n";
 }
 
 }  // namespace rostelle::tool

@@ -2,6 +2,7 @@
 // append-text. Bad input is refused before anything is written.
 #include <sys/stat.h>
 
+#include "base/ascii.h"
 #include "formats/text_reader.h"
 #include "orders/sort_orders.h"
 #include "orders/table_bulk.h"
@@ -84,8 +85,22 @@ void RunPack(CommandContext& context) {
 void RunExport(CommandContext& context) {
   const std::string& path = context.args[0];
   const std::string& out = context.args[1];
-  WalkOptions options = ParseWalkOptions(context.args, 2, {"order", "filter", "format"});
+  WalkOptions options =
+      ParseWalkOptions(context.args, 2, {"order", "filter", "format", "encoding"});
   if (options.format.empty()) throw ToolFailure("give one of --csv, --sdf or --dbf");
+  // UTF-8 is for other programs, and only the delimited format has room for it; code page 437
+  // is the format as DOS programs read it.
+  TextExportOptions text_options;
+  const std::string set = AsciiLowerText(options.encoding);
+  if (set == "utf-8" || set == "utf8") {
+    if (options.format != "csv") throw ToolFailure("--encoding utf-8 goes with --csv only");
+    text_options.for_others = true;
+    text_options.headings = options.header;
+  } else if (!set.empty() && set != "437" && set != "cp437" && set != "ibm437") {
+    throw ToolFailure("--encoding takes utf-8 or 437, not \"" + options.encoding + "\"");
+  } else if (options.header) {
+    throw ToolFailure("--header goes with --encoding utf-8");
+  }
   if (SameFile(path, out) || (options.format != "dbf" && SameFile(path, TextFilePath(out)))) {
     throw ToolFailure("cannot export a table onto itself");
   }
@@ -94,7 +109,8 @@ void RunExport(CommandContext& context) {
   ApplyWalkOptions(table, options, &condition);
   bool done = NamingSharingRefusals([&] {
     return options.format == "dbf" ? CopyToTable(table, out)
-                                   : CopyToText(table, out, TextKindOf(options.format));
+                                   : CopyToText(table, out, TextKindOf(options.format),
+                                                text_options);
   });
   if (!done) throw ToolFailure("cannot export to " + out);
 }

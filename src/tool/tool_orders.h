@@ -17,10 +17,12 @@ struct WalkOptions {
   int order = 0;       // 0: record order
   std::string filter;  // UTF-8 condition text, empty for none
   std::string format;  // "csv", "sdf" or "dbf"; empty when not given
+  std::string encoding;  // "--encoding SET" as given; empty when not given
+  bool header = false;   // "--header"
 };
 
 // Parses args[first..]; `allowed` names the options the command takes ("hide-deleted",
-// "order", "filter", "format"). Throws ToolFailure for anything else.
+// "order", "filter", "format", "encoding" (also --header)). Throws ToolFailure for anything else.
 WalkOptions ParseWalkOptions(const std::vector<std::string>& args, size_t first,
                              const std::vector<std::string>& allowed);
 

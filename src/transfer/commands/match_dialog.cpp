@@ -12,7 +12,7 @@
 #include "transfer/commands/command_support.h"
 #include "transfer/commands/transfer_commands.h"
 #include "transfer/commands/transfer_templates.h"
-#include "transfer/core/code_pages.h"
+#include "transfer/core/charset.h"
 
 namespace rostelle {
 
@@ -25,13 +25,14 @@ using win::HWND;
 struct MatchState {
   std::string source_file;
   const TemporaryTable* temporary = nullptr;  // set for a table this import built
+  const ImportSettings* settings = nullptr;   // set by a text import
   int table_kind = 0;
   FieldList source_fields;
   std::vector<std::string> samples;
   ImportJoins joins;
   uint32_t sample_recno = 1;
   uint32_t source_count = 0;
-  int code_page = kCodePage437;
+  std::string charset = std::string(kOemCharset);
 };
 MatchState* state = nullptr;
 
@@ -48,7 +49,7 @@ bool ReadSample(MatchState* s, uint32_t recno) {
   source.GoTo(recno);
   const DateFormat date_format = DateFormatInForce();
   for (int i = 1; i <= source.FieldCount(); ++i) {
-    s->samples[static_cast<size_t>(i - 1)] = SampleValue(source, i, date_format, s->code_page);
+    s->samples[static_cast<size_t>(i - 1)] = SampleValue(source, i, date_format, s->charset);
   }
   return true;
 }
@@ -123,9 +124,13 @@ win::BOOL OnInit(HWND dialog) {
   for (int i = 1; i <= table.FieldCount(); ++i) {
     AddLine(dialog, xfer::kTargetList, table.format().field(i).desc.name);
   }
-  state->code_page = TableCodePage(state->source_file);
-  if (state->code_page == 0 || !CanConvertCodePage(state->code_page)) {
-    state->code_page = kCodePage437;
+  state->charset = std::string(kOemCharset);
+  if (state->temporary == nullptr) {
+    ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
+    Table source;
+    if (source.Open(state->source_file, OpenMode::kShared, Access::kReadOnly)) {
+      state->charset = TableCharset(source, state->source_file);
+    }
   }
   if (!ReadSample(state, 1) || state->source_count == 0) {
     win::MessageBox(dialog, res::String(res::kIdsImportFileEmpty).c_str(),
@@ -207,7 +212,9 @@ void XIMPDBF(const ImportJoins& joins, HWND dialog) {
   std::string failure;
   {
     win::WaitCursor wait;
-    ImportSettings settings = ImportSettingsFor(state->table_kind);
+    ImportSettings settings = state->settings != nullptr
+                                  ? *state->settings
+                                  : AskingImportSettings(state->table_kind, dialog);
     settings.source_checked = state->temporary != nullptr;
     settings.temporary_source = state->temporary;
     const std::string word = res::String(res::kIdsImportingCount);
@@ -225,14 +232,17 @@ void XIMPDBF(const ImportJoins& joins, HWND dialog) {
   if (!problem.empty()) {
     win::MessageBox(dialog, problem.c_str(),
                     res::String(res::kIdsErrorImport).c_str(), win::MB_ICONEXCLAMATION);
+    return;
   }
+  TellImportChanges(dialog, outcome);
 }
 
 void XIMATCH(const std::string&, const std::string& source_file, HWND form, int table_kind,
-             const TemporaryTable* temporary) {
+             const TemporaryTable* temporary, const ImportSettings* settings) {
   MatchState s;
   s.source_file = source_file;
   s.temporary = temporary;
+  s.settings = settings;
   s.table_kind = table_kind;
   MatchState* outer = std::exchange(state, &s);
   win::DialogBox(Instance, &IMPORT_MATCH, form, XIMATCHDLG);

@@ -9,12 +9,15 @@
 //   date format, replacing the target. number -> character or memo: the number's text without
 //   blanks, after the target's text and a blank (a memo: CR LF) when the target is not empty.
 //   logical -> logical: the value; logical -> character or memo: "T" or "F", replacing. text ->
-//   date, empty: the text read in the date format. text -> character or memo: the text (without
-//   trailing blanks), after the target's text and a blank (memo: CR LF) when the target is not
-//   empty; an empty text adds nothing to a memo. Every other pair leaves the target unchanged.
-//   Text stored into a character field is cut at its width.
+//   date, empty: the text read in the date format, else as YYYYMMDD (what the text formats
+//   write) or YYYY-MM-DD. text -> logical, false: true when the text is one letter T or Y (either
+//   case). text -> character or memo: the text (without trailing blanks), after the target's
+//   text and a blank (memo: CR LF) when the target is not empty; an empty text adds nothing to a
+//   memo. Every other pair leaves the target unchanged. A line break (CR LF, CR or LF) in text
+//   for a character field becomes one blank; in a memo it is CR LF. Text stored into a character
+//   field is cut at its width (after its conversion into code page 437).
 // After the joins the target's DATE, when empty, gets today's date, and an Address Book record's
-// empty MAIL_NAME is composed from its name parts.
+// empty MAIL_NAME is composed from its name parts; an exact copy does neither.
 #ifndef ROSTELLE_TRANSFER_CORE_FIELD_MATCH_H_
 #define ROSTELLE_TRANSFER_CORE_FIELD_MATCH_H_
 
@@ -26,10 +29,12 @@
 #include "tables/date.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
+#include "transfer/core/charset.h"
 
 namespace rostelle {
 
 class TemporaryTable;
+struct TextImportReport;
 
 struct ImportJoin {
   std::string source;
@@ -47,15 +52,18 @@ std::string JoinLine(const ImportJoin& join);
 // The code page of a table file from its language-driver byte (0 when the file cannot be read
 // or the byte is unknown, which reads as code page 437).
 int TableCodePage(const std::string& path);
-// The code page of a table whose code-page byte is 0 (no mark), dBASE III's or another xBase
-// program's: code page 437, as such tables have always been read. Detection of the character set
-// from the table's text belongs here.
-int UnmarkedTableCodePage(const std::string& path);
+// The character set of an open table's text: the one its language-driver byte names, or, when
+// the byte is 0 (no set given, as LibreOffice writes UTF-8 tables), the one found from a sample
+// of its text; kOemCharset for DOS text. Empty when the byte names a set ICU cannot convert.
+std::string TableCharset(Table& table, const std::string& path);
+// The ICU name of a Windows or DOS code page number (1252 -> "windows-1252", 850 -> "IBM850").
+std::string CharsetOfCodePage(int code_page);
 
 // One value of the current record as the match dialog's sample shows it: a date in `format`, a
 // number as stored without blanks, a logical "Y" or "N", text as stored (memo text in full),
-// converted into code page 437 from `code_page` (a character 437 lacks shows as "?").
-std::string SampleValue(Table& source, int position, DateFormat format, int code_page);
+// converted into code page 437 from `charset` (a character 437 lacks shows as "?").
+std::string SampleValue(Table& source, int position, DateFormat format,
+                        const std::string& charset);
 
 struct ImportSettings {
   int kind = kOtherTable;  // the target's TableKind: kAddressBook composes mailing names
@@ -71,6 +79,24 @@ struct ImportSettings {
   // A copy of a source record marked for deletion is marked too, as a same-kind import keeps
   // the marks (a same-kind table in another code page comes through the joins).
   bool keep_deletion_marks = false;
+  // Every value is copied as it is (after conversion): no date of today, no mailing name.
+  bool exact_copy = false;
+
+  // A text source's character set, separator and heading row; empty, 0 and -1: found from the
+  // file.
+  std::string charset;
+  char separator = 0;
+  int headings = -1;
+  // What becomes of values holding characters code page 437 lacks: `choose`, when set, is asked
+  // once with their number and where the first is ("\"ø\" in field FIRST of record 4"; false:
+  // cancel, nothing appended); otherwise `unrepresentable` holds.
+  Unrepresentable unrepresentable = Unrepresentable::kRefuse;
+  std::function<bool(int64_t values, const std::string& first, Unrepresentable* choice)> choose;
+
+  // Set by the text imports for their temporary table: the records to leave out (ascending
+  // record numbers) and what the file's reading found (lines, column names).
+  std::vector<int64_t> skip_records;
+  const TextImportReport* text = nullptr;
 };
 
 // Why an import refused its source before appending anything, or stopped. Messages are UTF-8
@@ -78,7 +104,24 @@ struct ImportSettings {
 struct ImportOutcome {
   uint64_t appended = 0;
   std::string problem;  // empty when all went well
+  // Where the source's characters 437 lacks became nearest letters, and the records left out
+  // for them: line numbers of a text file ("line"), record numbers of a table ("record").
+  std::string unit = "record";
+  std::vector<int64_t> changed;
+  std::vector<int64_t> skipped;
+  // Values whose line breaks became blanks in a character field.
+  int64_t line_breaks = 0;
+  // The lines "changed: line 4, line 9" and the like for the closing message (empty: none).
+  std::string Summary() const;
 };
+
+// The choice for `values` values holding characters code page 437 lacks (the first of them
+// where `first` says: "\"ø\" in field FIRST of record 4"): settings.choose
+// asked, else settings.unrepresentable. False with *problem when refused, with *problem left
+// empty when cancelled.
+bool ChooseUnrepresentable(const ImportSettings& settings, int64_t values,
+                           const std::string& first, Unrepresentable* choice,
+                           std::string* problem);
 
 // Appends one record to `target` per record of the table at `source_path` (record-number order,
 // deleted records skipped while they are hidden, copies not marked unless

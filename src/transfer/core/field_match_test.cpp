@@ -145,16 +145,18 @@ TEST_F(ImportTest, ForeignCodePagesAreConvertedOrRefused) {
   } cases[] = {
       {0x03, "Z\xF6\x65", "Z\x94\x65", false},  // 1252: o umlaut is 0x94 in 437
       {0x02, "\x9A\x81", "\x9A\x81", false},    // 850 shares these with 437
-      {0x03, "S\xF8ren", "\"\xC3\xB8\" in field FIRST of record 1 cannot be held by code page 437",
-       true},
-      {0x7B, "x", " is in code page 932, which cannot be converted to code page 437", true},
+      {0x03, "S\xF8ren", "\"\xC3\xB8\" in field FIRST of record 1", true},
+      {0x7B, "\x83\x41x", "ax", false},  // 932: katakana a, nearest letters only
   };
   for (const Case& c : cases) {
     std::string source = MakeSource(fields, {{{"FIRST", c.first}}}, "cp.dbf");
     SetDriver(source, c.driver);
     const uint32_t before = target().RecordCount();
     ImportOutcome outcome;
-    const bool ok = ImportMatched(source, {{"FIRST", "FIRST"}}, target(), Settings(), &outcome);
+    ImportSettings settings = Settings();
+    settings.unrepresentable = c.driver == 0x7B ? Unrepresentable::kNearest
+                                                : Unrepresentable::kRefuse;
+    const bool ok = ImportMatched(source, {{"FIRST", "FIRST"}}, target(), settings, &outcome);
     EXPECT_EQ(ok, !c.refused) << c.want;
     if (c.refused) {
       EXPECT_NE(outcome.problem.find(c.want), std::string::npos) << outcome.problem;
@@ -166,16 +168,137 @@ TEST_F(ImportTest, ForeignCodePagesAreConvertedOrRefused) {
   }
 }
 
-TEST_F(ImportTest, ALineBreakBoundForACharacterFieldRefusesTheSource) {
+TEST_F(ImportTest, ALineBreakBoundForACharacterFieldBecomesABlank) {
   const FieldList fields = {{"NOTES", FieldType::kMemo, 10, 0},
                             {"FIRST", FieldType::kCharacter, 10, 0}};
-  std::string source = MakeSource(fields, {{{"FIRST", "a"}}, {{"NOTES", "two\r\nlines"}}});
+  std::string source =
+      MakeSource(fields, {{{"FIRST", "a"}}, {{"NOTES", "two\r\nlines\nand\rmore"}}});
   ImportOutcome outcome;
-  EXPECT_FALSE(ImportMatched(source, {{"NOTES", "COMPANY"}}, target(), Settings(), &outcome));
-  EXPECT_EQ(outcome.problem, "line break in field NOTES of record 2");
-  EXPECT_EQ(target().RecordCount(), 0u);
+  ASSERT_TRUE(ImportMatched(source, {{"NOTES", "COMPANY"}}, target(), Settings(), &outcome));
+  EXPECT_EQ(outcome.appended, 2u);
+  EXPECT_EQ(outcome.line_breaks, 1);
+  target().GoBottom();
+  EXPECT_EQ(Text("COMPANY"), "two lines and more");
   ASSERT_TRUE(ImportMatched(source, {{"NOTES", "MEMO"}}, target(), Settings(), &outcome));
   EXPECT_EQ(outcome.appended, 2u) << "a memo field takes line breaks";
+  EXPECT_EQ(outcome.line_breaks, 0);
+  target().GoBottom();
+  EXPECT_EQ(target().FieldMemo(target().FieldPosition("MEMO")), "two\r\nlines\r\nand\r\nmore");
+}
+
+// Text into dates and flags also reads what the text formats write (YYYYMMDD, T and F), and
+// no text that read as a date or a flag before reads otherwise now.
+TEST_F(ImportTest, TextReadsBackWhatTheTextFormatsWrite) {
+  const FieldList fields = {{"D", FieldType::kCharacter, 10, 0},
+                            {"L", FieldType::kCharacter, 5, 0}};
+  struct Case {
+    const char* date_text;
+    const char* date;  // ISO; "today" for none read
+    const char* flag_text;
+    bool flag;
+  } cases[] = {
+      {"19800229", "1980-02-29", "T", true},  {"02/29/80", "1980-02-29", "t", true},
+      {"1980-02-29", "1980-02-29", "Y", true}, {"20240231", "today", "y", true},
+      {"garbage", "today", "F", false},        {"", "today", "N", false},
+      {"1980022", "today", "Yes", false},      {" 19991231 ", "1999-12-31", " T ", true},
+  };
+  for (const Case& c : cases) {
+    std::string source = MakeSource(fields, {{{"D", c.date_text}, {"L", c.flag_text}}});
+    ImportOutcome outcome;
+    ASSERT_TRUE(ImportMatched(source, {{"D", "DATE"}, {"L", "LIST1"}}, target(), Settings(),
+                              &outcome));
+    target().GoBottom();
+    const Date date = target().FieldDate(target().FieldPosition("DATE"));
+    EXPECT_EQ(std::string(c.date) == "today" ? date == Settings().today
+                                             : DateToIso(date) == c.date,
+              true)
+        << c.date_text << " gave " << DateToIso(date);
+    EXPECT_EQ(target().FieldLogical(target().FieldPosition("LIST1")), c.flag) << c.flag_text;
+  }
+}
+
+// A table in code page 1252 of five records, one holding a character 437 lacks, in each choice.
+TEST_F(ImportTest, ATableCharacterThatCodePage437LacksInEachChoice) {
+  const FieldList fields = {{"FIRST", FieldType::kCharacter, 10, 0}};
+  std::string source = MakeSource(
+      fields, {{{"FIRST", "Ann"}}, {{"FIRST", "Bo"}}, {{"FIRST", "Cy"}},
+               {{"FIRST", "Bj\xF8rn"}}, {{"FIRST", "Zo\xEB"}}});
+  SetDriver(source, 0x03);
+  struct Case {
+    Unrepresentable choice;
+    bool ok;
+    uint64_t appended;
+    std::vector<int64_t> changed, skipped;
+    const char* fourth;
+  } cases[] = {
+      {Unrepresentable::kRefuse, false, 0, {}, {}, ""},
+      {Unrepresentable::kNearest, true, 5, {4}, {}, "Bjorn"},
+      {Unrepresentable::kSkip, true, 4, {}, {4}, "Zo\x89"},
+  };
+  for (const Case& c : cases) {
+    const uint32_t before = target().RecordCount();
+    ImportSettings settings = Settings();
+    settings.unrepresentable = c.choice;
+    ImportOutcome outcome;
+    EXPECT_EQ(ImportMatched(source, {{"FIRST", "FIRST"}}, target(), settings, &outcome), c.ok);
+    EXPECT_EQ(outcome.appended, c.appended);
+    EXPECT_EQ(target().RecordCount(), before + c.appended);
+    EXPECT_EQ(outcome.changed, c.changed);
+    EXPECT_EQ(outcome.skipped, c.skipped);
+    if (!c.ok) {
+      EXPECT_EQ(outcome.problem.rfind("1 value holds characters code page 437 lacks, the first "
+                                      "\"\xC3\xB8\" in field FIRST of record 4",
+                                      0),
+                0u)
+          << outcome.problem;
+      continue;
+    }
+    target().GoTo(before + 4);
+    EXPECT_EQ(Text("FIRST"), c.fourth);
+  }
+  // Asked instead: a cancel appends nothing and says nothing.
+  ImportSettings asking = Settings();
+  int asked = 0;
+  asking.choose = [&](int64_t values, const std::string& first, Unrepresentable*) {
+    ++asked;
+    EXPECT_EQ(values, 1);
+    EXPECT_EQ(first, "\"\xC3\xB8\" in field FIRST of record 4");
+    return false;
+  };
+  const uint32_t before = target().RecordCount();
+  ImportOutcome outcome;
+  EXPECT_FALSE(ImportMatched(source, {{"FIRST", "FIRST"}}, target(), asking, &outcome));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(outcome.problem, "");
+  EXPECT_EQ(target().RecordCount(), before);
+}
+
+// A table without a code-page byte (as LibreOffice saves one, in UTF-8) is read in the set its
+// text shows; DOS text in such a table stays byte for byte.
+TEST_F(ImportTest, ATableWithoutACodePageIsReadInTheSetItsTextShows) {
+  const FieldList fields = {{"FIRST", FieldType::kCharacter, 10, 0},
+                            {"LAST", FieldType::kCharacter, 10, 0}};
+  struct Case {
+    const char* first;
+    const char* last;
+    const char* want_first;
+    const char* want_last;
+  } cases[] = {
+      {"Jos\xC3\xA9", "M\xC3\xBCller", "Jos\x82", "M\x81ller"},
+      {"Jos\x82", "M\x81ller", "Jos\x82", "M\x81ller"},
+      {"Ann", "Lee", "Ann", "Lee"},
+  };
+  for (const Case& c : cases) {
+    std::string source = MakeSource(fields, {{{"FIRST", c.first}, {"LAST", c.last}}});
+    SetDriver(source, 0x00);
+    ImportOutcome outcome;
+    ASSERT_TRUE(ImportMatched(source, MatchAllJoins(fields, target().Structure()), target(),
+                              Settings(), &outcome))
+        << outcome.problem;
+    target().GoBottom();
+    EXPECT_EQ(Text("FIRST"), c.want_first);
+    EXPECT_EQ(Text("LAST"), c.want_last);
+  }
 }
 
 TEST_F(ImportTest, AnUnreadableSourceIsRefused) {

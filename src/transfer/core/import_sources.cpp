@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "formats/text_measure.h"
 #include "formats/text_reader.h"
 #include "orders/table_bulk.h"
@@ -182,20 +184,78 @@ bool ReadCardfileFile(const std::string& path, std::vector<Card>* cards, Cardfil
   return false;
 }
 
+namespace {
+
+// The whole of a file in a set that is not ASCII-compatible, without its mark, in UTF-8.
+bool ReadConvertedWhole(const std::string& path, const TextLayout& layout, std::string* text,
+                        std::string* problem) {
+  std::string raw;
+  const std::string name = TextFilePath(path);
+  if (!ReadWhole(name, kMaxConvertedTextBytes, &raw, problem)) return false;
+  raw.erase(0, std::min(layout.bom_bytes, raw.size()));
+  if (ConvertToUtf8(raw, layout.charset, text)) return true;
+  *problem = "cannot read " + name + " as " + layout.charset;
+  return false;
+}
+
+}  // namespace
+
 bool BuildTextTable(const std::string& path, TextKind kind, const FieldList& fields,
-                    const std::string& dir, TemporaryTable* table, std::string* problem) {
+                    const std::string& dir, TemporaryTable* table, std::string* problem,
+                    const TextLayout* layout, TextImportReport* report) {
+  TextImportReport unused;
+  if (report == nullptr) report = &unused;
+  std::optional<TextConversion> conversion;
+  if (layout != nullptr) {
+    conversion.emplace(*layout, fields, report);
+    if (!conversion->ok()) {
+      *problem = "unknown character set \"" + layout->charset + "\"";
+      return false;
+    }
+  }
   if (!table->Create(dir, fields)) return false;
   const bool ok = NotingFailures(problem, [&] {
     return FillTable(*table, [&](Table& t) {
       bool appended = true;
-      bool read = ReadTextFile(path, kind, t.format(), [&](std::string_view record) {
+      auto sink = [&](std::string_view record) {
+        if (conversion) conversion->RecordRead();
         return appended = t.AppendRecord(record);
-      });
+      };
+      bool read;
+      if (!conversion) {
+        read = ReadTextFile(path, kind, t.format(), sink);
+      } else if (!layout->converted_whole()) {
+        read = ReadTextFileWith(path, kind, t.format(), sink, conversion->options());
+      } else {
+        std::string text;
+        read = ReadConvertedWhole(path, *layout, &text, problem);
+        if (read) ReadText(text, kind, t.format(), sink, conversion->options());
+      }
       return read && appended;
     });
   });
   if (!ok) table->Remove();
   return ok;
+}
+
+bool BuildTextImport(const std::string& path, TextKind kind, const FieldList& fields,
+                     const TextLayout& layout, const std::string& dir,
+                     const ImportSettings& settings, TemporaryTable* table,
+                     TextImportReport* report, ImportSettings* used, std::string* problem) {
+  *used = settings;
+  if (!BuildTextTable(path, kind, fields, dir, table, problem, &layout, report)) return false;
+  used->source_checked = true;
+  used->temporary_source = table;
+  used->text = report;
+  if (report->values_lacking == 0) return true;
+  Unrepresentable choice;
+  if (!ChooseUnrepresentable(settings, report->values_lacking, report->first, &choice,
+                             problem)) {
+    table->Remove();
+    return false;
+  }
+  if (choice == Unrepresentable::kSkip) used->skip_records = report->records_lacking;
+  return true;
 }
 
 bool CardsToOem(std::vector<Card>* cards, std::string* problem) {
@@ -237,6 +297,7 @@ bool ImportSameKind(const std::string& source_path, Table& target,
   });
   if (!opened) return false;
   const int kind = StructureKind(source.Structure());
+  const std::string charset = TableCharset(source, source_path);
   source.Close();
   const int want = StructureKind(target.Structure());
   if (kind != want) {
@@ -244,10 +305,10 @@ bool ImportSameKind(const std::string& source_path, Table& target,
                                                            : " is not a Generic");
     return false;
   }
-  const int code_page = TableCodePage(source_path);
-  if (code_page != 0 && code_page != kCodePage437) {
+  if (charset != kOemCharset) {
     ImportSettings marked = settings;
     marked.keep_deletion_marks = true;
+    marked.exact_copy = true;
     return ImportMatched(source_path, MatchAllJoins(target.Structure(), target.Structure()),
                          target, marked, outcome);
   }
@@ -265,36 +326,45 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
   TemporaryTable temporary;
   std::string source = source_path;
   std::string problem;
+  TextImportReport report;
+  ImportSettings text_settings;
+  const bool text = type == ImportType::kDelimited || type == ImportType::kFixedLength;
   switch (type) {
-    case ImportType::kDelimited: {
-      std::string head;
-      int64_t lines = 0;
-      if (!NotingFailures(&problem, [&] {
-            return ReadFileHead(source_path, kFirstLineSearchBytes, &head) &&
-                   CountLinesInFile(source_path, &lines);
-          })) {
-        break;
-      }
-      if (lines == 0) {
-        problem = "The import file is empty";
-        break;
-      }
-      const DelimitedGuess guess = GuessDelimitedLayout(head);
-      BuildTextTable(source_path, TextKind::kDelimited,
-                     TemporaryFields(guess.field_count, guess.width), dir, &temporary, &problem);
-      break;
-    }
+    case ImportType::kDelimited:
     case ImportType::kFixedLength: {
-      FieldList fields;
-      for (int width : fixed_widths) {
-        fields.push_back(TemporaryField(static_cast<int>(fields.size()) + 1, width));
-      }
-      std::string why;
-      if (fields.empty() || !ValidateFields(fields, &why)) {
-        problem = "give the fields' widths" + (why.empty() ? std::string() : ": " + why);
+      const TextKind kind =
+          type == ImportType::kDelimited ? TextKind::kDelimited : TextKind::kFixedLength;
+      TextLayout layout;
+      if (!FindTextLayout(source_path, kind, settings, target.Structure(), &layout, &problem)) {
         break;
       }
-      BuildTextTable(source_path, TextKind::kFixedLength, fields, dir, &temporary, &problem);
+      FieldList fields;
+      if (kind == TextKind::kDelimited) {
+        std::string head;
+        int64_t lines = 0;
+        if (!NotingFailures(&problem, [&] {
+              return ReadTextHead(source_path, layout, kFirstLineSearchBytes, &head) &&
+                     CountLinesInFile(source_path, &lines);
+            })) {
+          break;
+        }
+        if (lines == 0 || head.empty()) {
+          problem = "The import file is empty";
+          break;
+        }
+        fields = DelimitedFieldsFor(head, layout, &report.columns);
+      } else {
+        for (int width : fixed_widths) {
+          fields.push_back(TemporaryField(static_cast<int>(fields.size()) + 1, width));
+        }
+        std::string why;
+        if (fields.empty() || !ValidateFields(fields, &why)) {
+          problem = "give the fields' widths" + (why.empty() ? std::string() : ": " + why);
+          break;
+        }
+      }
+      BuildTextImport(source_path, kind, fields, layout, dir, settings, &temporary, &report,
+                      &text_settings, &problem);
       break;
     }
     case ImportType::kCardfile: {
@@ -316,7 +386,7 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
     default:
       break;
   }
-  ImportSettings used_settings = settings;
+  ImportSettings used_settings = text ? text_settings : settings;
   if (type != ImportType::kDbase) {
     used_settings.source_checked = true;
     used_settings.temporary_source = &temporary;

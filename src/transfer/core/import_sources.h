@@ -21,6 +21,7 @@
 #include "transfer/core/cardfile.h"
 #include "transfer/core/field_match.h"
 #include "transfer/core/temporary_table.h"
+#include "transfer/core/text_import.h"
 
 namespace rostelle {
 
@@ -53,20 +54,33 @@ bool CardsToOem(std::vector<Card>* cards, std::string* problem);
 // Creates a temporary table of `fields` in `dir` and appends every line of the text file to it
 // (TextFilePath(path)). False with *problem (the reader's refusal) or after a raised failure;
 // the table is then removed.
+// With `layout`, the file is read as the layout says (its set converted into code page 437
+// with nearest letters, line breaks in quoted values kept, a heading row left out) and *report
+// gets what the reading found; without, byte for byte as the text formats describe.
 bool BuildTextTable(const std::string& path, TextKind kind, const FieldList& fields,
-                    const std::string& dir, TemporaryTable* table, std::string* problem);
+                    const std::string& dir, TemporaryTable* table, std::string* problem,
+                    const TextLayout* layout = nullptr, TextImportReport* report = nullptr);
+
+// The text imports' reading: the file read into a temporary table by `layout`, then the values
+// holding characters code page 437 lacks settled by ChooseUnrepresentable (refused or
+// cancelled: the table is removed, false with *problem). *used gets `settings` with what the
+// matched import of the table needs (the records to leave out, the report).
+bool BuildTextImport(const std::string& path, TextKind kind, const FieldList& fields,
+                     const TextLayout& layout, const std::string& dir,
+                     const ImportSettings& settings, TemporaryTable* table,
+                     TextImportReport* report, ImportSettings* used, std::string* problem);
 // The same for the cards of a Cardfile.
 bool BuildCardfileTable(const std::vector<Card>& cards, const std::string& dir,
                         TemporaryTable* table);
 
 // Appends the records of a same-kind table (fields by name, memo texts, deleted flags) to
-// `target`; a source whose code page is not 437 goes through the matched import with Match All
-// instead, so that its text is converted. False with *problem or after a raised failure.
+// `target`; a source whose text is not in code page 437 goes through the matched import with
+// Match All as an exact copy instead, so that its text is converted and nothing else changes. False with *problem or after a raised failure.
 bool ImportSameKind(const std::string& source_path, Table& target,
                     const ImportSettings& settings, ImportOutcome* outcome);
 
 // One import as the command line runs it: the source read into a temporary table where its
-// type needs one (in the target's directory, removed on every way out), then imported through
+// type needs one (a delimited or fixed-length file by the layout FindTextLayout finds) (in the target's directory, removed on every way out), then imported through
 // `joins` (empty: Match All against the target; refused when that finds no pair), or appended directly for kSameKind. For
 // kFixedLength, `fixed_widths` gives the fields' widths. False with outcome->problem.
 bool ImportFile(ImportType type, const std::string& source_path, Table& target,

@@ -132,12 +132,15 @@ TEST_F(ImportFileTest, DelimitedText) {
 
   testing::WriteFile(dir_.File("broken.csv"), "\"a\"\r\n\"b\r\nc\"\r\n");
   outcome = Import(ImportType::kDelimited, dir_.File("broken.csv"), {{"FIELD1", "FIRST"}});
-  EXPECT_EQ(outcome.problem, "line break in field FIELD1 of record 2");
-  EXPECT_EQ(outcome.appended, 0u);
+  EXPECT_EQ(outcome.problem, "");
+  EXPECT_EQ(outcome.appended, 2u) << "a line break in a quoted value keeps the file";
+  EXPECT_EQ(outcome.line_breaks, 1);
+  target().GoBottom();
+  EXPECT_EQ(Text("FIRST"), "b c");
   testing::WriteFile(dir_.File("empty.csv"), "");
   EXPECT_EQ(Import(ImportType::kDelimited, dir_.File("empty.csv"), {}).problem,
             "The import file is empty");
-  EXPECT_EQ(target().RecordCount(), 2u);
+  EXPECT_EQ(target().RecordCount(), 4u);
 }
 
 TEST_F(ImportFileTest, AFirstLineLongerThan2000BytesGivesOneField) {
@@ -243,6 +246,22 @@ TEST_F(ImportFileTest, SameKindTables) {
     EXPECT_EQ(Import(ImportType::kSameKind, other, {}).appended, 1u);
     target().GoBottom();
     EXPECT_TRUE(target().Deleted()) << "language driver " << int{driver};
+  }
+
+  // Any code page copies every value exactly: no mailing name composed, no date of today.
+  for (uint8_t driver : {uint8_t{0x01}, uint8_t{0x02}, uint8_t{0x03}}) {
+    SetDriver(other, driver);
+    {
+      Table t;
+      ASSERT_TRUE(t.Open(other, OpenMode::kExclusive, Access::kReadWrite));
+      t.GoTop();
+      ASSERT_TRUE(t.Recall());
+    }
+    EXPECT_EQ(Import(ImportType::kSameKind, other, {}).appended, 1u);
+    target().GoBottom();
+    EXPECT_EQ(Text("MAIL_NAME"), "") << "language driver " << int{driver};
+    EXPECT_TRUE(target().FieldDate(target().FieldPosition("DATE")).empty());
+    EXPECT_EQ(target().FieldMemo(target().FieldPosition("MEMO")), "a memo");
   }
 
   std::string generic = dir_.File("generic.dbf");
