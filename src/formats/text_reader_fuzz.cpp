@@ -58,11 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   std::vector<int64_t> lines;
   options.record_lines = &lines;
-  for (auto kind : {rostelle::TextKind::kDelimited, rostelle::TextKind::kFixedLength}) {
-    lines.clear();
-    const int64_t n = rostelle::ReadText(text, kind, format, check, options);
-    if (static_cast<size_t>(n) != lines.size()) std::abort();
+  // Memo fields take their values whole, and the cuts of the others are measured.
+  std::vector<std::string> memo_texts;
+  std::vector<size_t> cut_lengths;
+  for (bool memo : {false, true}) {
+    options.memo_texts = memo ? &memo_texts : nullptr;
+    options.cut_lengths = memo ? &cut_lengths : nullptr;
+    for (auto kind : {rostelle::TextKind::kDelimited, rostelle::TextKind::kFixedLength}) {
+      lines.clear();
+      const int64_t n = rostelle::ReadText(text, kind, format, check, options);
+      if (static_cast<size_t>(n) != lines.size()) std::abort();
+    }
   }
+  // The plain reading measures its cuts too.
+  rostelle::TextReadOptions plain;
+  plain.cut_lengths = &cut_lengths;
+  plain.memo_texts = &memo_texts;
+  rostelle::ReadText(text, rostelle::TextKind::kDelimited, format, check, plain);
   rostelle::GuessSeparator(text);
   rostelle::GuessDelimitedLayout(text);
   rostelle::CountLines(text);

@@ -141,6 +141,53 @@ TEST(DelimitedReaderTest, MemoFieldsTakeNoValue) {
             (Records{{"a ", std::string(10, ' '), "b "}}));
 }
 
+// Asked for memo texts, memo fields take the values in their place whole; the values cut by a
+// character field are measured, as read or, converted, as stored.
+TEST(DelimitedReaderTest, MemoTextsAndTheLengthsOfCutValues) {
+  RecordFormat format({{"A", FieldType::kCharacter, 2, 0},
+                       {"MEMO", FieldType::kMemo, 10, 0},
+                       {"B", FieldType::kCharacter, 2, 0}});
+  const std::string text = "\"abc\",\"" + std::string(300, 'm') + "\",b\r\na,\"x\ny\",bbbbb\r\n";
+  for (bool convert : {false, true}) {
+    SCOPED_TRACE(convert ? "converted" : "as read");
+    TextReadOptions options;
+    options.keep_line_breaks = true;
+    if (convert) {
+      // Each byte becomes two.
+      options.convert = [](int, std::string_view raw, std::string* out) {
+        out->clear();
+        for (char c : raw) out->append(2, c);
+      };
+    }
+    std::vector<std::string> memos;
+    std::vector<size_t> cuts;
+    options.memo_texts = &memos;
+    options.cut_lengths = &cuts;
+    Records records;
+    std::vector<std::string> seen;
+    ReadText(text, TextKind::kDelimited, format, [&](std::string_view record) {
+      records.push_back(FieldValues(format, record));
+      seen.push_back(memos.at(0));
+      return true;
+    }, options);
+    const size_t k = convert ? 2 : 1;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0][0], convert ? "aa" : "ab");
+    EXPECT_EQ(records[0][2], convert ? "bb" : "b ");
+    EXPECT_EQ(records[1][2], convert ? "bb" : "bb");
+    EXPECT_EQ(seen, (std::vector<std::string>{std::string(300 * k, 'm'),
+                                              convert ? "xx\n\nyy" : "x\ny"}));
+    EXPECT_EQ(cuts, (std::vector<size_t>{3 * k, 0, 5 * k}));
+  }
+  // Nothing cut: nothing measured.
+  TextReadOptions options;
+  std::vector<size_t> cuts;
+  options.cut_lengths = &cuts;
+  ReadText("a,b,c\r\n", TextKind::kDelimited, format, [](std::string_view) { return true; },
+           options);
+  EXPECT_TRUE(cuts.empty());
+}
+
 // Lines as Python's csv module writes them (csv.writer, minimal and full quoting).
 TEST(DelimitedReaderTest, ReadsWhatPythonsCsvModuleWrites) {
   RecordFormat format({{"NAME", FieldType::kCharacter, 20, 0},
