@@ -195,42 +195,6 @@ bool ReadConvertedWhole(const std::string& path, const TextLayout& layout, std::
   return false;
 }
 
-
-// The fields of a delimited file's temporary table made to hold the values `cut` (per field, the
-// longest value its field cut, 0 for none) whole: each such field as wide as its longest value,
-// or a memo field where that is wider than a character field may be, where `all_memo`, or where
-// the record would be longer than a table can say (the widest first).
-FieldList FieldsHoldingWhole(FieldList fields, const std::vector<size_t>& cut, bool all_memo) {
-  constexpr size_t kMaxCharacterWidth = 254;
-  constexpr int kMaxRecordLength = 65535;
-  constexpr int kMemoWidth = 10;
-  auto make_memo = [&](FieldDescriptor& field) {
-    field.type = FieldType::kMemo;
-    field.width = kMemoWidth;
-    field.decimals = 0;
-  };
-  for (size_t i = 0; i < fields.size() && i < cut.size(); ++i) {
-    if (cut[i] == 0 || fields[i].type != FieldType::kCharacter) continue;
-    if (all_memo || cut[i] > kMaxCharacterWidth) {
-      make_memo(fields[i]);
-    } else {
-      fields[i].width = static_cast<int>(cut[i]);
-    }
-  }
-  for (;;) {
-    int length = 1;
-    FieldDescriptor* widest = nullptr;
-    for (FieldDescriptor& field : fields) {
-      length += field.width;
-      if (field.type == FieldType::kCharacter && (widest == nullptr || field.width > widest->width)) {
-        widest = &field;
-      }
-    }
-    if (length <= kMaxRecordLength || widest == nullptr) return fields;
-    make_memo(*widest);
-  }
-}
-
 // Reads the text file into the empty table `t`, each record appended with its memo texts.
 bool ReadIntoTable(const std::string& path, TextKind kind, const TextLayout* layout,
                    TextConversion* conversion, Table& t, std::string* problem) {
@@ -300,7 +264,8 @@ bool BuildTextTable(const std::string& path, TextKind kind, const FieldList& fie
       return false;
     }
     if (!holds_whole || conversion->cut_lengths().empty() || reading == kReadings) return true;
-    used = FieldsHoldingWhole(used, conversion->cut_lengths(), reading + 1 == kReadings);
+    used = DelimitedFieldsHoldingWhole(used, conversion->cut_lengths(),
+                                       reading + 1 == kReadings);
     table->Remove();
   }
 }

@@ -182,14 +182,17 @@ bool SeparatorFromName(std::string_view name, char* separator) {
 
 namespace {
 
+// What a table can hold: fields, the width of a character field, the length of a record.
+constexpr int kMaxFields = 255;
+constexpr int kMaxCharacterWidth = 254;
+constexpr int kMaxRecordLength = 65535;
+constexpr int kMemoWidth = 10;
+
 // The fields of the temporary table a delimited file is read into, as the guess gives them but
 // within what a table can hold: at most kMaxFields fields, none wider than a character field
 // may be, and records no longer than the header can say. A longer value is cut at its field's
-// width, as any value longer than its field is; the line still imports.
+// width on this first reading (DelimitedFieldsHoldingWhole then makes room for it).
 FieldList DelimitedTemporaryFields(const DelimitedGuess& guess) {
-  constexpr int kMaxFields = 255;
-  constexpr int kMaxCharacterWidth = 254;
-  constexpr int kMaxRecordLength = 65535;
   const int count = std::min(guess.field_count, kMaxFields);
   const int width = std::max(1, std::min({guess.width, kMaxCharacterWidth,
                                           (kMaxRecordLength - 1) / std::max(count, 1)}));
@@ -231,6 +234,22 @@ FieldList DelimitedFieldsFor(std::string_view head, const TextLayout& layout,
     columns->assign(fields.size(), std::string());
     for (size_t i = 0; i < fields.size() && i < headings.size(); ++i) (*columns)[i] = headings[i];
   }
+  return fields;
+}
+
+FieldList DelimitedFieldsHoldingWhole(FieldList fields, const std::vector<size_t>& cut,
+                                     bool all_memo) {
+  for (size_t i = 0; i < fields.size() && i < cut.size(); ++i) {
+    if (cut[i] == 0 || fields[i].type != FieldType::kCharacter) continue;
+    if (all_memo || cut[i] > static_cast<size_t>(kMaxCharacterWidth)) {
+      fields[i].type = FieldType::kMemo;
+      fields[i].width = kMemoWidth;
+      fields[i].decimals = 0;
+    } else {
+      fields[i].width = static_cast<int>(cut[i]);
+    }
+  }
+  // At most kMaxFields fields of kMaxCharacterWidth: the record stays within kMaxRecordLength.
   return fields;
 }
 

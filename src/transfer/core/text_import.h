@@ -89,6 +89,13 @@ struct TextImportReport {
 FieldList DelimitedFieldsFor(std::string_view head, const TextLayout& layout,
                              std::vector<std::string>* columns);
 
+// The fields of a delimited file's temporary table made to hold whole the values `cut` (per
+// field, the longest value the field cut, 0 for none; see TextConversion::cut_lengths): each
+// such field as wide as its longest value, or a memo field where that is wider than a character
+// field may be or where `all_memo`.
+FieldList DelimitedFieldsHoldingWhole(FieldList fields, const std::vector<size_t>& cut,
+                                      bool all_memo);
+
 // The read options for `layout`, converting into code page 437 with nearest letters and noting
 // into *report the values of `fields` that hold what 437 lacks within the field's width (the
 // report must outlive the read; the sink calls RecordRead after each record).
