@@ -5,7 +5,7 @@
 #include <ctime>
 #include <sys/stat.h>
 
-#include "app/shell.h"
+#include "app/dispatch.h"
 #include "app/startup.h"
 #include "base/profile.h"
 #include "form/record_views.h"
@@ -13,6 +13,7 @@
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "shell/errors/protected_step.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "shell/support/support.h"
 #include "tables/error.h"
@@ -76,7 +77,8 @@ void ShowGeneric() {
   DODISPLAY();
 }
 
-// Path A: the last table does not exist.
+// The last table is gone: the default Address Book beside where it was, else in the settings
+// folder, made when missing.
 void UseDefaultTable(const std::string& last_name) {
   std::string candidate = DirectoryOf(last_name) + "/velradd.dbf";
   if (!Exists(candidate)) XMKABX(candidate);
@@ -93,7 +95,8 @@ void UseDefaultTable(const std::string& last_name) {
   DODISPLAY();
 }
 
-// Path B step 2: the last table has no memo file; the first usable default beside it.
+// The last table has no memo file: the first default table beside it that is missing (made
+// now) or has its memo file.
 std::string UseFallbackBeside(const std::string& last_name) {
   std::string dir = DirectoryOf(last_name);
   const char* names[] = {"velradd.dbf", "velradd1.dbf", "velradd2.dbf"};
@@ -116,7 +119,7 @@ std::string UseFallbackBeside(const std::string& last_name) {
   return "";
 }
 
-// Path B: the last table exists.
+// The last table exists: it is opened, or a default beside it when its memo file is missing.
 void UseLastTable(const std::string& last_name) {
   std::string reached = last_name;
   if (HasMemoFile(last_name))

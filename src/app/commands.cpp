@@ -5,9 +5,9 @@
 #include "app/commands.h"
 
 #include "app/command_routines.h"
-#include "app/shell.h"
 #include "form/record_views.h"
 #include "resources/command_ids.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "shell/support/support.h"
 

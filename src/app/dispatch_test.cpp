@@ -3,13 +3,15 @@
 // commands' remembered order, the system menu, and the loop's view requests.
 #include <algorithm>
 
+#include "app/dispatch.h"
 #include "app/fake_record_views.h"
 #include "app/main_loop.h"
-#include "app/shell.h"
 #include "base/profile.h"
+#include "form/stand_ins.h"
 #include "orders/sort_orders.h"
 #include "platform/qt/test_support.h"
 #include "resources/command_ids.h"
+#include "shell/services/shell_services.h"
 #include "shell/services/sort_menu.h"
 #include "shell/services/status_bar.h"
 #include "shell/state/shell_state.h"
@@ -39,12 +41,14 @@ class DispatchTest : public win::testing::PlatformTest {
     table_ = (dir_ / "book.dbf").string();
     log_ = (dir_ / "script.log").string();
     win::ScriptStart({}, log_.c_str());
+    fake::InstallFakeForm();
   }
   void TearDown() override {
     if (win::IsWindow(RecordView)) win::DestroyWindow(RecordView);
     RecordView = nullptr;
     Tables().CloseAll();
     win::ScriptStop();
+    stand_ins::ClearFormStandIns();
     PlatformTest::TearDown();
   }
   // A table of `kind` with `records` blank records, open in slot 1, and the view on it.

@@ -1,17 +1,17 @@
-// Stand-ins for form/record_views.h and form/clipboard.h in the shell's tests. The view is a small dialog with the
-// controls the key tables care about, the Sort, Edit and View menus, and OPENDLGMOD as its
-// procedure; the form routines only note that they were called.
+// Stand-ins for the form routines the dispatch calls, registered for the dispatch's tests. The
+// view is a small dialog with the controls the key tables care about, the Sort, Edit and View
+// menus, and OPENDLGMOD as its procedure; the form routines only note that they were called.
 #include "app/fake_record_views.h"
 
-#include "app/shell.h"
+#include "app/dispatch.h"
 #include "form/clipboard.h"
 #include "form/record_views.h"
+#include "form/stand_ins.h"
 #include "resources/command_ids.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 
 namespace rostelle {
-
-RecordBuffer Buffer;
 
 namespace fake {
 namespace {
@@ -96,36 +96,30 @@ win::HWND MakeView() {
 
 }  // namespace fake
 
-win::HWND OPEN1MODEL() {
-  fake::Calls().push_back("OPEN1MODEL");
-  return fake::MakeView();
-}
-win::HWND OPEN2MODEL() {
-  fake::Calls().push_back("OPEN2MODEL");
-  return fake::MakeView();
-}
-win::HWND OPEN3MODEL() {
-  fake::Calls().push_back("OPEN3MODEL");
-  return fake::MakeView();
+namespace fake {
+
+void InstallFakeForm() {
+  stand_ins::open_view.Set([](int which) {
+    Calls().push_back("OPEN" + std::to_string(which) + "MODEL");
+    return MakeView();
+  });
+  stand_ins::doinitview.Set([](win::HWND dialog) {
+    RecordView = dialog;
+    for (int id : kViewControls) SUBCLSCW(Instance, win::GetDlgItem(dialog, id), dialog);
+  });
+  stand_ins::dogather.Set([](bool from_record) {
+    Calls().push_back(std::string("DOGATHER(") + (from_record ? "1" : "0") + ")");
+  });
+  stand_ins::dodisplay.Set([] { Calls().push_back("DODISPLAY"); });
+  stand_ins::doscatter.Set([] { Calls().push_back("DOSCATTER"); });
+  stand_ins::doblankche.Set([] { return true; });
+  stand_ins::donavigate.Set(
+      [](int command) { Calls().push_back("DONAVIGATE(" + std::to_string(command) + ")"); });
+  stand_ins::dozoom.Set([] { Calls().push_back("DOZOOM"); });
+  stand_ins::docut.Set([] { Calls().push_back("DOCUT"); });
+  stand_ins::docopy.Set([](win::HWND, int) { Calls().push_back("DOCOPY"); });
+  stand_ins::dopaste.Set([] { Calls().push_back("DOPASTE"); });
 }
 
-void DOINITVIEW(win::HWND dialog) {
-  RecordView = dialog;
-  for (int id : fake::kViewControls) SUBCLSCW(Instance, win::GetDlgItem(dialog, id), dialog);
-}
-
-void DOGATHER(bool from_record) {
-  fake::Calls().push_back(std::string("DOGATHER(") + (from_record ? "1" : "0") + ")");
-}
-void DODISPLAY() { fake::Calls().push_back("DODISPLAY"); }
-void DOSCATTER() { fake::Calls().push_back("DOSCATTER"); }
-bool DOBLANKCHE() { return true; }
-void DONAVIGATE(int command) {
-  fake::Calls().push_back("DONAVIGATE(" + std::to_string(command) + ")");
-}
-void DOZOOM() { fake::Calls().push_back("DOZOOM"); }
-void DOCUT() { fake::Calls().push_back("DOCUT"); }
-void DOCOPY(win::HWND, int) { fake::Calls().push_back("DOCOPY"); }
-void DOPASTE() { fake::Calls().push_back("DOPASTE"); }
-
+}  // namespace fake
 }  // namespace rostelle

@@ -21,6 +21,9 @@ extern const int kViewControlCount;
 // Makes the test view (Address Book menu) as OPEN3MODEL would; sets RecordView.
 win::HWND MakeView();
 
+// Registers the stand-ins of the form's routines (form/stand_ins.h) that note their calls.
+void InstallFakeForm();
+
 }  // namespace rostelle::fake
 
 #endif  // ROSTELLE_APP_FAKE_RECORD_VIEWS_H_

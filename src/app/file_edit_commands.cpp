@@ -2,7 +2,6 @@
 // commands, import, export and print, Exit, the clipboard, and New, Delete and Undo Record.
 #include "app/command_routines.h"
 #include "app/commands.h"
-#include "app/shell.h"
 #include "form/clipboard.h"
 #include "form/record_editing.h"
 #include "form/record_views.h"
@@ -13,6 +12,7 @@
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "select/find.h"
+#include "shell/services/shell_services.h"
 #include "shell/services/sort_menu.h"
 #include "shell/state/shell_state.h"
 #include "shell/support/support.h"

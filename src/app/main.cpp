@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell.h"
+#include "app/dispatch.h"
 #include "app/subsystems.h"
 #include "shell/errors/default_handler.h"
 #if ROSTELLE_AUTOMATION

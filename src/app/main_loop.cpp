@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/shell.h"
+#include "app/dispatch.h"
 #include "app/startup.h"
 #include "base/profile.h"
 #include "form/record_views.h"
 #include "orders/sort_orders.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "shell/support/support.h"
 #include "tables/table.h"

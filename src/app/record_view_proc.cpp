@@ -1,9 +1,10 @@
 // OPENDLGMOD, the dialog procedure of all three record views: one switch over the message, the
 // commands dispatched through the id tables of commands.cpp.
 #include "app/commands.h"
-#include "app/shell.h"
+#include "app/dispatch.h"
 #include "form/record_views.h"
 #include "shell/services/menu_state.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "shell/support/support.h"
 

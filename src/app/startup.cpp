@@ -5,12 +5,13 @@
 
 #include <cstdlib>
 
+#include "app/dispatch.h"
 #include "app/main_loop.h"
-#include "app/shell.h"
 #include "base/profile.h"
 #include "orders/sort_orders.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "shell/support/support.h"
 #include "tables/table.h"

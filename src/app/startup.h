@@ -1,6 +1,6 @@
 // Start-up pieces MAIN runs, split out so that the choice of table can be followed on its own:
 // the settings read at start, the table chosen with its fall-backs, and the recovery table.
-// ReadSetting and WriteSetting, which every part uses, are in app/shell.h.
+// ReadSetting and WriteSetting, which every part uses, are in shell/services/shell_services.h.
 #ifndef ROSTELLE_APP_STARTUP_H_
 #define ROSTELLE_APP_STARTUP_H_
 

@@ -2,7 +2,7 @@
 // ones the routines those call back.
 #include "app/subsystems.h"
 
-#include "app/shell.h"
+#include "app/dispatch.h"
 #include "form/record_views.h"
 
 namespace rostelle {

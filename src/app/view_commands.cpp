@@ -1,7 +1,6 @@
 // The View, Sort, Tools and Help menus' commands, record navigation and the edit controls'
 // notifications.
 #include "app/command_routines.h"
-#include "app/shell.h"
 #include "form/record_editing.h"
 #include "form/record_views.h"
 #include "orders/sort_orders.h"
@@ -9,6 +8,7 @@
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "select/select_records.h"
+#include "shell/services/shell_services.h"
 #include "shell/services/sort_menu.h"
 #include "shell/state/shell_state.h"
 #include "shell/support/support.h"

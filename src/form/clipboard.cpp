@@ -3,9 +3,11 @@
 
 #include <string>
 
-#include "app/shell.h"
 #include "form/form_support.h"
 #include "form/record_views.h"
+#include "form/stand_ins.h"
+#include "shell/services/shell_services.h"
+#include "shell/state/shell_state.h"
 #include "shell/support/support.h"
 #include "tables/record_text.h"
 
@@ -29,14 +31,17 @@ std::string held_text;  // the record text the dialog shows, in the user's chara
 }  // namespace
 
 void DOCUT() {
+  if (stand_ins::docut) return stand_ins::docut();
   if (win::HWND focus = win::GetFocus()) win::SendMessage(focus, win::WM_CUT, 0, 0);
 }
 
 void DOPASTE() {
+  if (stand_ins::dopaste) return stand_ins::dopaste();
   if (win::HWND focus = win::GetFocus()) win::SendMessage(focus, win::WM_PASTE, 0, 0);
 }
 
 void DOCOPY(win::HWND dialog, int kind) {
+  if (stand_ins::docopy) return stand_ins::docopy(dialog, kind);
   win::HWND focus = win::GetFocus();
   auto selection =
       static_cast<std::uintptr_t>(focus ? win::SendMessage(focus, win::EM_GETSEL, 0, 0) : 0);
@@ -45,7 +50,7 @@ void DOCOPY(win::HWND dialog, int kind) {
     return;
   }
   DOSCATTER();
-  held_text = win::OemToAnsi(XREC2STR(FormTable(), kind, FormDateFormat()));
+  held_text = win::OemToAnsi(XREC2STR(FormTable(), kind, DateFormatInForce()));
   DOCAPTURE(dialog);
 }
 

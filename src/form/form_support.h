@@ -14,8 +14,6 @@ class Table;
 
 // The current table: the one in slot "1".
 Table& FormTable();
-// The program-wide date format (the `Date Format` setting).
-DateFormat FormDateFormat();
 
 // The date DOGATHER put into the buffer (the stored date, or today for a blank form). A date
 // text the user left as it was shown stands for this date, century included.

@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/shell.h"
 #include "form/record_views.h"
+#include "shell/services/shell_services.h"
+#include "shell/services/stand_ins.h"
 #include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table_layer.h"
@@ -16,7 +17,8 @@ namespace testing {
 void FormTest::SetUp() {
   PlatformTest::SetUp();
   Calls() = ShellCalls();
-  SetRecordViewProc(&OPENDLGMOD);  // the stand-in of shell_doubles.cpp
+  InstallShellDoubles();
+  SetRecordViewProc(&TestViewProc);
   RecordView = nullptr;
   DateFormatCode = "1";
   IniFile = "VELR.INI";
@@ -40,6 +42,7 @@ void FormTest::TearDown() {
   RecordView = nullptr;
   Tables().CloseAll();
   win::ScriptStop();
+  stand_ins::ClearServiceStandIns();
   PlatformTest::TearDown();
 }
 

@@ -25,6 +25,12 @@ struct ShellCalls {
 };
 ShellCalls& Calls();
 
+// Registers the doubles above as the services' stand-ins (shell_doubles.cpp), and the record
+// views' dialog procedure the tests use: WM_INITDIALOG runs DOINITVIEW, nothing else.
+void InstallShellDoubles();
+win::BOOL TestViewProc(win::HWND dialog, win::UINT message, win::WPARAM wParam,
+                       win::LPARAM lParam);
+
 // Sets the shell's Hide Deleted Records flag (not the table layer's switch).
 void SetShellHideDeleted(bool hide);
 

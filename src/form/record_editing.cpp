@@ -5,17 +5,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell.h"
 #include "base/codepage.h"
-#include "form/mailing_name.h"
 #include "form/record_views.h"
 #include "form/view_controls.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "tables/date.h"
 #include "tables/layouts.h"
+#include "tables/mailing_name.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
 
@@ -69,7 +69,7 @@ void CopyFieldInto(win::HWND dialog, ViewKind view, int id) {
     win::SetDlgItemText(dialog, id, OemToUtf8(memo).c_str());
   } else if (id == ids::kDate) {
     Date date = table.FieldDate(full ? kAddressDateField : kGenericDateField);
-    DateFormat format = DateFormatFromCode(std::atoi(DateFormatCode.c_str()));
+    DateFormat format = DateFormatInForce();
     win::SetDlgItemText(dialog, id, FormatDate(date, format).c_str());
   } else if (full && id >= ids::kList1 && id < ids::kList1 + 3) {
     bool flag = table.FieldLogical(kListField + (id - ids::kList1));

@@ -153,7 +153,7 @@ TEST_F(RecordEditingTest, NewRecordBlanksTheFormWithTodaysDate) {
   EXPECT_TRUE(NewRecord);
   EXPECT_EQ(Text(kLastBox), "");
   EXPECT_FALSE(Checked(kList2Box));
-  EXPECT_EQ(Text(kDateBox), FormatDate(Today(), FormDateFormat()));
+  EXPECT_EQ(Text(kDateBox), FormatDate(Today(), DateFormatInForce()));
 }
 
 TEST_F(RecordEditingTest, NewRecordInTheShortViewAsksForTheFullView) {

@@ -2,14 +2,15 @@
 // view (DODISPLAY), which also moves the record lock to the record shown.
 #include <cstdlib>
 
-#include "app/shell.h"
 #include "base/codepage.h"
 #include "form/form_support.h"
 #include "form/record_views.h"
+#include "form/stand_ins.h"
 #include "form/view_controls.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
@@ -83,7 +84,6 @@ void Enable(win::HWND dialog, int id, bool enable) {
 
 Table& FormTable() { return Tables().slot(1); }
 
-DateFormat FormDateFormat() { return DateFormatFromCode(std::atoi(DateFormatCode.c_str())); }
 
 Date GatheredDate() { return gathered_date; }
 
@@ -92,6 +92,7 @@ std::string& BufferText(ViewKind view, int field) {
 }
 
 void DOGATHER(bool from_record) {
+  if (stand_ins::dogather) return stand_ins::dogather(from_record);
   Table& table = FormTable();
   if (!table.is_open() || table.RecordCount() == 0) {
     NewRecord = true;
@@ -106,10 +107,11 @@ void DOGATHER(bool from_record) {
   } else {
     Blank();
   }
-  Buffer.date = FormatDate(gathered_date, FormDateFormat());
+  Buffer.date = FormatDate(gathered_date, DateFormatInForce());
 }
 
 void DODISPLAY() {
+  if (stand_ins::dodisplay) return stand_ins::dodisplay();
   win::HWND dialog = RecordView;
   Table& table = FormTable();
   // A new record is not in the table yet: nobody else can hold it, and the append that stores

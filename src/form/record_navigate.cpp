@@ -1,10 +1,11 @@
 // The navigation buttons and Zoom of the record views. Each saves the form first; moving uses
 // the table's active order, selection and hidden deleted records, as positioning does.
-#include "app/shell.h"
 #include "form/form_support.h"
 #include "form/record_views.h"
+#include "form/stand_ins.h"
 #include "form/view_controls.h"
 #include "resources/command_ids.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
@@ -20,6 +21,7 @@ void ReloadAndShow() {
 }  // namespace
 
 void DONAVIGATE(int command) {
+  if (stand_ins::donavigate) return stand_ins::donavigate(command);
   bool was_new = NewRecord;
   DOSCATTER();
   Table& table = FormTable();
@@ -55,6 +57,7 @@ void DONAVIGATE(int command) {
 }
 
 void DOZOOM() {
+  if (stand_ins::dozoom) return stand_ins::dozoom();
   XCLOSETV();
   if (TableKind != kAddressBook) return;
   DOSCATTER();

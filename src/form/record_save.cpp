@@ -1,14 +1,15 @@
 // Writing the record view back (DOSCATTER): a new record is appended or abandoned, an existing
 // one is written under its record lock; either way the changed fields go into one record change
 // that is written whole, then made durable. The date rule and the empty-record rule (DOBLANKCHE).
-#include "app/shell.h"
 #include "base/codepage.h"
 #include "form/form_support.h"
 #include "form/record_views.h"
+#include "form/stand_ins.h"
 #include "form/view_controls.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
@@ -42,7 +43,7 @@ void ReadView(win::HWND dialog, ViewKind view) {
 // The date to store for the view's date text. `stored` is the date the text started from: a
 // text that still reads as that date keeps it, century and all.
 Date DateToStore(win::HWND dialog, Date stored) {
-  DateFormat format = FormDateFormat();
+  DateFormat format = DateFormatInForce();
   Date typed = ParseDate(Buffer.date, format);
   std::string normalised = FormatDate(typed, format);
   if (normalised == EmptyDateText(format)) {
@@ -100,6 +101,7 @@ void CommitFields(Table& table, Table::RecordEdit& edit) {
 }  // namespace
 
 bool DOBLANKCHE() {
+  if (stand_ins::doblankche) return stand_ins::doblankche();
   if (TableKind == kAddressBook) {
     for (const std::string& text : Buffer.address) {
       if (!Blank(text)) return false;
@@ -116,6 +118,7 @@ bool DOBLANKCHE() {
 }
 
 void DOSCATTER() {
+  if (stand_ins::doscatter) return stand_ins::doscatter();
   win::HWND dialog = RecordView;
   ViewKind view = ViewOf(dialog);
   if (!RecordLocked || view == ViewKind::kNone) return;

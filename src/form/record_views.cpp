@@ -2,14 +2,15 @@
 // the buffer, the menu marks and the subclassed controls.
 #include "form/record_views.h"
 
-#include "app/shell.h"
 #include "base/codepage.h"
 #include "form/form_support.h"
+#include "form/stand_ins.h"
 #include "form/view_controls.h"
 #include "resources/command_ids.h"
 #include "resources/dialogs.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 
@@ -50,11 +51,18 @@ win::HWND OpenView(const win::DialogTemplate& view) {
 
 void SetRecordViewProc(win::DLGPROC proc) { record_view_proc = proc; }
 
-win::HWND OPEN1MODEL() { return OpenView(res::DIALOG_2); }
-win::HWND OPEN2MODEL() { return OpenView(res::DIALOG_3); }
-win::HWND OPEN3MODEL() { return OpenView(res::DIALOG_1); }
+win::HWND OPEN1MODEL() {
+  return stand_ins::open_view ? stand_ins::open_view(1) : OpenView(res::DIALOG_2);
+}
+win::HWND OPEN2MODEL() {
+  return stand_ins::open_view ? stand_ins::open_view(2) : OpenView(res::DIALOG_3);
+}
+win::HWND OPEN3MODEL() {
+  return stand_ins::open_view ? stand_ins::open_view(3) : OpenView(res::DIALOG_1);
+}
 
 void DOINITVIEW(win::HWND dialog) {
+  if (stand_ins::doinitview) return stand_ins::doinitview(dialog);
   RecordView = dialog;
   ViewKind view = ViewOf(dialog);
 

@@ -16,6 +16,7 @@
 #include "formats/text_value.h"
 #include "tables/date.h"
 #include "tables/error.h"
+#include "tables/file_io.h"
 
 namespace rostelle {
 namespace {
@@ -23,12 +24,7 @@ namespace {
 constexpr size_t kBufferSize = 1 << 18;
 
 ErrorRecord FileError(const char* description, int gen_code, const std::string& path, int err) {
-  ErrorRecord record;
-  record.description = description;
-  record.filename = path;
-  record.gen_code = gen_code;
-  record.os_code = OsCodeFromErrno(err);
-  record.os_errno = err;
+  ErrorRecord record = TableErrnoRecord(gen_code, description, path, err);
   record.sub_system = "BASE";
   record.can_retry = true;
   record.can_default = true;

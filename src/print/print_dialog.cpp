@@ -2,7 +2,6 @@
 // an opening (its two engine files removed). Print and Preview are in print_run.cpp.
 #include "print/print_dialog.h"
 
-#include "app/shell.h"
 #include "base/profile.h"
 #include "print/print_layout.h"
 #include "print/print_layouts.h"
@@ -10,6 +9,7 @@
 #include "print/print_templates.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "shell/support/support.h"
 #include "tables/error.h"

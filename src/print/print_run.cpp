@@ -53,7 +53,7 @@ void RefuseWhileBusy(win::HWND dialog) {
 
 LabelTexts CurrentTexts() {
   LabelTexts texts;
-  texts.date_format = DateFormatFromCode(ProfileNumber(DateFormatCode));
+  texts.date_format = DateFormatInForce();
   for (int i = 0; i < 3; ++i) texts.list_names[i] = ListNames[i];
   return texts;
 }

@@ -1,15 +1,15 @@
 // The print dialogs' test fixture. Steps run from messages to a hidden driver window, which the
 // modal dialogs' loops dispatch once they are up; no timers are involved. The shell routines the
-// dialogs call (status bar, help, memory compaction) are stand-ins here that only record.
+// dialogs call (status bar, help, memory compaction) are the real ones.
 #include "print/print_test_support.h"
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 
-#include "app/shell.h"
 #include "base/profile.h"
 #include "print/print_dialog.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "shell/support/support.h"
 #include "tables/layouts.h"
@@ -17,10 +17,6 @@
 #include "tables/table_layer.h"
 
 namespace rostelle {
-
-void XMESSAGE(win::HWND, const std::string&) {}
-void XHELP(const std::string&, win::HWND, const std::string&) {}
-void XGLOBALC(long) {}
 
 namespace testing {
 namespace {

@@ -13,6 +13,8 @@
 #include "select/select_records.h"
 #include "select/select_state.h"
 #include "select/select_templates.h"
+#include "shell/services/tell.h"
+#include "shell/state/shell_state.h"
 
 namespace rostelle {
 namespace {
@@ -102,16 +104,16 @@ void PressAdd(win::HWND dialog, int kind) {
   const std::string value = sel::ItemText(dialog, sel::kValueText);
   select::Term term = select::AdvancedTerm(
       field.name, field.type, op, value, sel::MatchCaseOf(memory), sel::DeletedOnlyOf(memory),
-      sel::DateFormatInForce());
+      DateFormatInForce());
   switch (term.status) {
     case select::TermStatus::kNothing:
       return;
     case select::TermStatus::kBadDate:
-      sel::Tell(dialog, res::kIdsMustEnterDate, res::kIdsErrorSelectRecords,
+      Tell(dialog, res::kIdsMustEnterDate, res::kIdsErrorSelectRecords,
                 win::MB_ICONINFORMATION);
       return;
     case select::TermStatus::kBadLogical:
-      sel::Tell(dialog, res::kIdsMustEnterLogical, res::kIdsErrorSelectRecords,
+      Tell(dialog, res::kIdsMustEnterLogical, res::kIdsErrorSelectRecords,
                 win::MB_ICONINFORMATION);
       return;
     case select::TermStatus::kTerm:

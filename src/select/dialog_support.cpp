@@ -54,11 +54,6 @@ void FillCombo(win::HWND dialog, int id, const std::vector<std::string>& entries
   }
 }
 
-DateFormat DateFormatInForce() { return DateFormatFromCode(ProfileNumber(DateFormatCode)); }
-
-void Tell(win::HWND owner, int text_id, int caption_id, win::UINT style) {
-  win::MessageBox(owner, res::String(text_id).c_str(), res::String(caption_id).c_str(), style);
-}
 
 void ShowHelp(win::HWND dialog, win::DWORD context) { ShowHelp(dialog, context, ProgramDir); }
 

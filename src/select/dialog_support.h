@@ -29,10 +29,6 @@ int ComboSelection(win::HWND dialog, int id);  // -1 for none
 std::string ComboText(win::HWND dialog, int id, int index);
 void FillCombo(win::HWND dialog, int id, const std::vector<std::string>& entries);
 
-DateFormat DateFormatInForce();  // from DateFormatCode
-
-// A message box titled by string `caption_id` with text `text_id`.
-void Tell(win::HWND owner, int text_id, int caption_id, win::UINT style);
 // The help topic with context number `context` from the program's help file, in `program_dir`
 // (with its trailing "/") or, without it, in ProgramDir.
 void ShowHelp(win::HWND dialog, win::DWORD context);

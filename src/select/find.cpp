@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "app/shell.h"
 #include "expr/filter.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
@@ -13,6 +12,8 @@
 #include "select/find_scan.h"
 #include "select/select_state.h"
 #include "select/select_templates.h"
+#include "shell/services/shell_services.h"
+#include "shell/services/tell.h"
 #include "shell/state/shell_state.h"
 #include "tables/error.h"
 #include "tables/table_layer.h"
@@ -60,14 +61,14 @@ win::BOOL OpenFind(win::HWND dialog) {
 
 bool TypeCheckFails(win::HWND dialog, FieldType type, const std::string& text) {
   int message = 0;
-  if (type == FieldType::kDate && !select::IsValidDateText(text, sel::DateFormatInForce())) {
+  if (type == FieldType::kDate && !select::IsValidDateText(text, DateFormatInForce())) {
     message = res::kIdsMustEnterDate;
   } else if (type == FieldType::kLogical && text != "T" && text != "t" && text != "F" &&
              text != "f") {
     message = res::kIdsMustEnterTorF;
   }
   if (message == 0) return false;
-  sel::Tell(dialog, message, res::kIdsErrorFind, win::MB_ICONINFORMATION);
+  Tell(dialog, message, res::kIdsErrorFind, win::MB_ICONINFORMATION);
   return true;
 }
 
@@ -117,7 +118,7 @@ bool IsAllFields() { return FindField == res::String(res::kIdsAllFields); }
 // the open table (another table was opened since) finds nothing.
 bool ContinueCondition() {
   expr::CompileResult compiled =
-      expr::Compile(FindCondition, Main().format(), sel::DateFormatInForce());
+      expr::Compile(FindCondition, Main().format(), DateFormatInForce());
   if (!compiled.ok()) return false;
   return select::ScanCondition(Main(), *compiled.filter);
 }
@@ -139,7 +140,7 @@ bool XFINDALL(bool match_case, const std::string& text, int kind) {
   return select::ScanRecordTexts(Main(), kind, win::AnsiToOem(text),
                                  match_case ? select::MatchCase::kExact
                                             : select::MatchCase::kIgnore,
-                                 sel::DateFormatInForce());
+                                 DateFormatInForce());
 }
 
 int XFINDDLG(win::HWND window, int kind) {
@@ -164,7 +165,7 @@ bool XLOCATE(win::HWND window, int kind, const std::string& program_dir) {
   const int result = XFINDDLG(window, kind);
   if (result == kNothing) return FindActive;
   if (result == 1) return true;
-  sel::Tell(window, res::kIdsNoMoreRecordsFound, res::kIdsFind, win::MB_ICONINFORMATION);
+  Tell(window, res::kIdsNoMoreRecordsFound, res::kIdsFind, win::MB_ICONINFORMATION);
   if (Main().is_open()) Main().GoTo(remembered);
   return false;
 }
@@ -181,7 +182,7 @@ void XCONT(win::HWND window, int kind) {
                                              : ContinueCondition();
   }
   if (found) return;
-  sel::Tell(window, res::kIdsNoMoreRecordsFound, res::kIdsFindNext, win::MB_ICONINFORMATION);
+  Tell(window, res::kIdsNoMoreRecordsFound, res::kIdsFindNext, win::MB_ICONINFORMATION);
   Main().GoTo(remembered);
 }
 

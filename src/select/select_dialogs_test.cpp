@@ -7,22 +7,22 @@
 #include <deque>
 #include <functional>
 
-#include "app/shell.h"
 #include "platform/qt/test_support.h"
 #include "select/dialog_support.h"
 #include "select/find.h"
 #include "select/select_records.h"
 #include "select/select_state.h"
 #include "select/select_templates.h"
+#include "shell/services/shell_services.h"
+#include "shell/services/stand_ins.h"
 #include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table_layer.h"
 
 namespace rostelle {
 
-// The one shell routine the select library calls.
+// The one shell routine the select library calls, watched through its stand-in.
 std::vector<std::string> status_texts;
-void XMESSAGE(win::HWND, const std::string& text) { status_texts.push_back(text); }
 
 namespace {
 
@@ -138,6 +138,8 @@ class SelectDialogsTest : public wt::PlatformTest {
                                 nullptr, nullptr, nullptr);
     ResetSelectState();
     status_texts.clear();
+    stand_ins::xmessage.Set(
+        [](win::HWND, const std::string& text) { status_texts.push_back(text); });
     DateFormatCode = "1";
     TableKind = kAddressBook;
     FindActive = false;
@@ -163,6 +165,7 @@ class SelectDialogsTest : public wt::PlatformTest {
     win::DestroyWindow(driver_);
     win::DestroyWindow(RecordView);
     RecordView = nullptr;
+    stand_ins::ClearServiceStandIns();
     PlatformTest::TearDown();
   }
 

@@ -1,7 +1,6 @@
 // The Select Records command: the dialog sequence and applying its expression to slot 1.
 #include "select/select_records.h"
 
-#include "app/shell.h"
 #include "expr/filter.h"
 #include "expr/table_filter.h"
 #include "resources/string_ids.h"
@@ -9,6 +8,8 @@
 #include "select/dialog_support.h"
 #include "select/select_state.h"
 #include "select/select_templates.h"
+#include "shell/services/shell_services.h"
+#include "shell/services/tell.h"
 #include "shell/state/shell_state.h"
 #include "tables/error.h"
 #include "tables/table_layer.h"
@@ -42,7 +43,7 @@ bool ApplySelection(const std::string& expression, int kind) {
   win::WaitCursor wait;
   if (kind == 0) XMESSAGE(RecordView, res::String(res::kIdsSettingMask));
   const std::string oem = win::AnsiToOem(expression);
-  expr::CompileResult compiled = expr::Compile(oem, table.format(), sel::DateFormatInForce());
+  expr::CompileResult compiled = expr::Compile(oem, table.format(), DateFormatInForce());
   if (!compiled.ok()) {
     RaiseError(expr::ToErrorRecord(compiled.error, oem));
     return table.has_filter();
@@ -52,10 +53,10 @@ bool ApplySelection(const std::string& expression, int kind) {
   table.GoTop();
   if (!table.eof()) return true;
   if (kind == 0) {
-    sel::Tell(RecordView, res::kIdsNoRecordsFound, res::kIdsShowOnlyRecords,
+    Tell(RecordView, res::kIdsNoRecordsFound, res::kIdsShowOnlyRecords,
               win::MB_ICONINFORMATION);
   } else {
-    sel::Tell(RecordView, res::kIdsNoRecordsMatch, res::kIdsNoRecordsMatch,
+    Tell(RecordView, res::kIdsNoRecordsMatch, res::kIdsNoRecordsMatch,
               win::MB_ICONINFORMATION);
   }
   table.SetFilter(nullptr);

@@ -7,6 +7,7 @@
 #include "select/select_records.h"
 #include "select/select_state.h"
 #include "select/select_templates.h"
+#include "shell/services/tell.h"
 #include "shell/state/shell_state.h"
 
 namespace rostelle {
@@ -40,9 +41,9 @@ void PressOk(win::HWND dialog, int kind) {
   }
   const sel::FieldEntry& field = memory.fields[index];
   if (!select::IsBlankText(text) && field.type == FieldType::kDate) {
-    const DateFormat format = sel::DateFormatInForce();
+    const DateFormat format = DateFormatInForce();
     if (!select::IsValidDateText(text, format)) {
-      sel::Tell(dialog, res::kIdsMustEnterDate, res::kIdsErrorSelectRecords,
+      Tell(dialog, res::kIdsMustEnterDate, res::kIdsErrorSelectRecords,
                 win::MB_ICONINFORMATION);
       return;
     }

@@ -2,11 +2,11 @@
 // record's lock; taking the next lock releases the one before, so only one record is held.
 #include "table_commands/deleted_commands.h"
 
-#include "app/shell.h"
 #include "orders/table_bulk.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "select/find_scan.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"

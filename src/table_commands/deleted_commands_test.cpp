@@ -7,27 +7,31 @@
 
 #include <set>
 
-#include "app/shell.h"
 #include "expr/filter.h"
 #include "expr/table_filter.h"
 #include "orders/sort_orders.h"
 #include "orders/table_index.h"
 #include "platform/qt/test_support.h"
+#include "shell/services/shell_services.h"
+#include "shell/services/stand_ins.h"
 #include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table_layer.h"
 
 namespace rostelle {
 
-// The shell routines the commands call: the status bar, and attaching the sort orders as the
-// shell does.
+// The shell routines the commands call, watched through their stand-ins: the status bar, and
+// attaching the sort orders as the shell does.
 std::vector<std::string> status_texts;
 std::vector<bool> attach_rebuilds;
-void XMESSAGE(win::HWND, const std::string& text) { status_texts.push_back(text); }
-bool DOUSENDX(int kind, win::HWND, bool rebuild, const std::string& table_path) {
-  attach_rebuilds.push_back(rebuild);
-  return AttachSortOrders(kind, rebuild ? Rebuild::kAll : Rebuild::kMissingOnly, table_path,
-                          Tables().slot(1), IndexesOfSlot(1), 0);
+void WatchShell() {
+  stand_ins::xmessage.Set(
+      [](win::HWND, const std::string& text) { status_texts.push_back(text); });
+  stand_ins::dousendx.Set([](int kind, win::HWND, bool rebuild, const std::string& table_path) {
+    attach_rebuilds.push_back(rebuild);
+    return AttachSortOrders(kind, rebuild ? Rebuild::kAll : Rebuild::kMissingOnly, table_path,
+                            Tables().slot(1), IndexesOfSlot(1), 0);
+  });
 }
 
 namespace {
@@ -38,6 +42,7 @@ class DeletedCommandsTest : public win::testing::PlatformTest {
     PlatformTest::SetUp();
     status_texts.clear();
     attach_rebuilds.clear();
+    WatchShell();
     HideDeleted = false;
     SetHidingDeleted(false);
     path_ = (dir_ / "people.dbf").string();
@@ -58,6 +63,7 @@ class DeletedCommandsTest : public win::testing::PlatformTest {
     win::ScriptStop();
     Tables().CloseAll();
     SetHidingDeleted(false);
+    stand_ins::ClearServiceStandIns();
     PlatformTest::TearDown();
   }
 

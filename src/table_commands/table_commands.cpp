@@ -4,13 +4,14 @@
 // the caller afterwards.
 #include "table_commands/table_commands.h"
 
-#include "app/shell.h"
 #include "base/ascii.h"
 #include "base/profile.h"
 #include "platform/win.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "shell/errors/protected_step.h"
+#include "shell/services/shell_services.h"
+#include "shell/services/tell.h"
 #include "shell/state/shell_state.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
@@ -45,10 +46,6 @@ const KindTexts& TextsOf(int kind) {
                                           res::kIdsErrorOpenGeneric, res::kIdsIsNotAGeneric,
                                           res::kIdsGenericCaption};
   return kind == kGeneric ? kGenericTexts : kAddressBookTexts;
-}
-
-void Tell(win::HWND owner, const std::string& text, int caption_id, win::UINT icon) {
-  win::MessageBox(owner, text.c_str(), res::String(caption_id).c_str(), icon);
 }
 
 // The common file dialog of the four commands. File names are kept in the one character set
@@ -135,7 +132,8 @@ bool NewTable(int kind) {
   return true;
 }
 
-// Steps 2 to 7 of Open, run under the protected step.
+// Opens the chosen table in place of the current one once its memo file and its structure are
+// found right, and remembers it as the last table; run under the protected step.
 bool OpenChosen(int kind, const std::string& path, const std::string& previous) {
   const KindTexts& texts = TextsOf(kind);
   if (FindCompanion(path, ".DBT").empty()) {

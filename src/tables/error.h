@@ -1,6 +1,18 @@
-// Error records: how the storage core reports a failure. Every failing operation fills an
-// ErrorRecord and hands it to the current handler; the shell installs the real handlers, until
-// then the default hook throws TableError to the caller. Storage code never shows anything.
+// Error records: how the program reports a failure. One style per layer:
+// - Files and the storage core (tables, orders, formats, expr, the subsystems' pure parts): a call
+//   that can fail returns bool (or a status enum where the outcomes are more than two) and
+//   describes the failure in an ErrorRecord, either handed to the current handler (RaiseError,
+//   RunWithRetry: the handler may ask for a retry) or returned through an `ErrorRecord*` to a
+//   caller that raises or reports it. Storage code never shows anything.
+// - The index files throw IndexFault inside themselves only; the orders catch it at their
+//   boundary and turn it into an ErrorRecord. rostelle-tool throws ToolFailure inside itself only;
+//   its main turns it into one line and exit status 1.
+// - The application: the handler (shell/errors) settles, asks or logs every record raised under
+//   it; a protected step installs the local handler, which unwinds to its recovery point
+//   (StepAbandoned). Every failure the user must know of reaches a message box.
+// - The report engine, a program of its own, shows its refusals as text in its window or on its
+//   standard error (batch modes).
+// Until the shell installs its handlers, the default hook throws TableError to the caller.
 #ifndef ROSTELLE_TABLES_ERROR_H_
 #define ROSTELLE_TABLES_ERROR_H_
 

@@ -8,13 +8,13 @@
 #include <optional>
 #include <vector>
 
-#include "app/shell.h"
 #include "base/ascii.h"
 #include "form/record_views.h"
 #include "orders/table_index.h"
 #include "platform/win.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "shell/support/support.h"
 #include "tables/table.h"
@@ -72,7 +72,6 @@ const char* Section(int kind) { return kind == 1 ? "GEN" : "ZUD"; }
 
 Table& MainTable() { return Tables().slot(1); }
 
-DateFormat CurrentDateFormat() { return DateFormatFromCode(std::atoi(DateFormatCode.c_str())); }
 
 const std::string& MemoText() { return res::String(res::kIdsMemoCell); }
 
@@ -125,7 +124,7 @@ void BuildColumns(int kind) {
   for (const FieldDescriptor& f : fields) view.all_fields.push_back(f.name);
   std::vector<grid::Column>& columns = view.layout.fields();
   columns.clear();
-  DateFormat format = CurrentDateFormat();
+  DateFormat format = DateFormatInForce();
   int saved = SavedColumnCount(kind);
   if (saved == 0) {
     for (const std::string& name : view.all_fields) {
@@ -159,7 +158,7 @@ void SaveColumns() {
 void ReadRowsIfStale() {
   if (!view.stale) return;
   view.current_row = grid::ReadRows(MainTable(), view.layout, view.layout.data_rows(),
-                                    view.current_row, CurrentDateFormat(), MemoText(), &view.rows);
+                                    view.current_row, DateFormatInForce(), MemoText(), &view.rows);
   view.stale = false;
 }
 
@@ -286,7 +285,7 @@ void InsertColumn() {
   std::string name = PICKFIELD(view.window);
   if (name.empty()) return;
   grid::Column c;
-  if (!grid::MakeColumn(MainTable().Structure(), name, CurrentDateFormat(), &c)) return;
+  if (!grid::MakeColumn(MainTable().Structure(), name, DateFormatInForce(), &c)) return;
   std::vector<grid::Column>& columns = view.layout.fields();
   int at = std::max(1, view.layout.current());
   columns.insert(columns.begin() + std::min<size_t>(at - 1, columns.size()), c);

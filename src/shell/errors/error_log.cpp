@@ -44,7 +44,7 @@ std::string EnvironmentValue(const char* name) {
 
 ReportContext CurrentReportContext() {
   ReportContext context;
-  context.date_format = DateFormatFromCode(std::atoi(DateFormatCode.c_str()));
+  context.date_format = DateFormatInForce();
   context.date_text = FormatDate(Today(), context.date_format);
 
   std::time_t now = std::time(nullptr);

@@ -6,8 +6,9 @@
 
 #include <array>
 
-#include "app/shell.h"
 #include "resources/command_ids.h"
+#include "shell/services/shell_services.h"
+#include "shell/services/stand_ins.h"
 
 namespace rostelle {
 namespace {
@@ -113,13 +114,15 @@ void MAKEPROCCW(win::HINSTANCE instance) {
 }
 
 void INITINFOCW() {
+  if (stand_ins::initinfocw) return stand_ins::initinfocw();
   SubclassTable& t = table();
   t.controls.fill(nullptr);
   t.previous.fill(nullptr);
   t.used = 0;
 }
 
-void SUBCLSCW(win::HINSTANCE, win::HWND control, win::HWND dialog) {
+void SUBCLSCW(win::HINSTANCE instance, win::HWND control, win::HWND dialog) {
+  if (stand_ins::subclscw) return stand_ins::subclscw(instance, control, dialog);
   SubclassTable& t = table();
   // No view subclasses more than 35 controls; a control beyond the table keeps its procedure.
   if (t.used >= kSubclassSlots || control == nullptr) return;

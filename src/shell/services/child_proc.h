@@ -1,5 +1,5 @@
 // The subclassed controls of the record view: the slot table behind SUBCLSCW and
-// CHILDWINDOWPROC (declared in app/shell.h), and the three key tables the procedure reads.
+// CHILDWINDOWPROC (declared in shell/services/shell_services.h), and the three key tables the procedure reads.
 #ifndef ROSTELLE_SHELL_SERVICES_CHILD_PROC_H_
 #define ROSTELLE_SHELL_SERVICES_CHILD_PROC_H_
 

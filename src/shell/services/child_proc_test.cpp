@@ -5,9 +5,9 @@
 
 #include <QTest>
 
-#include "app/shell.h"
 #include "platform/qt/test_support.h"
 #include "resources/command_ids.h"
+#include "shell/services/shell_services.h"
 
 namespace rostelle {
 namespace {

@@ -13,7 +13,8 @@
 #include <numbers>
 #include <sstream>
 
-#include "app/shell.h"
+#include "shell/services/shell_services.h"
+#include "shell/services/stand_ins.h"
 
 namespace rostelle {
 namespace {
@@ -91,6 +92,7 @@ std::string FindTonePlayer() {
 }
 
 void EBEEP() {
+  if (stand_ins::ebeep) return stand_ins::ebeep();
   win::AutomationNote("beep");
   static const std::string player = FindTonePlayer();
   if (player.empty() || player.find(' ') != std::string::npos) return;

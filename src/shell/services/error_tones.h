@@ -1,5 +1,5 @@
 // The error tones as sound data: four falling tones as a WAV file image, and the player
-// programs tried in turn to play it. EBEEP (app/shell.h) plays them.
+// programs tried in turn to play it. EBEEP (shell/services/shell_services.h) plays them.
 #ifndef ROSTELLE_SHELL_SERVICES_ERROR_TONES_H_
 #define ROSTELLE_SHELL_SERVICES_ERROR_TONES_H_
 

@@ -2,9 +2,9 @@
 // and the Edit menu's items set as it opens.
 #include "shell/services/menu_state.h"
 
-#include "app/shell.h"
 #include "orders/sort_orders.h"
 #include "resources/command_ids.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table.h"

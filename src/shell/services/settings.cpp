@@ -1,7 +1,7 @@
 // Reading and writing the program's settings in VELR.INI (IniFile), for every part of the
 // program that keeps a setting.
-#include "app/shell.h"
 #include "base/profile.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 
 namespace rostelle {

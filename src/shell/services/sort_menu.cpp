@@ -5,12 +5,13 @@
 // ActivateOrder and CurrentOrder are the only places that reach into it.
 #include "shell/services/sort_menu.h"
 
-#include "app/shell.h"
 #include "base/profile.h"
 #include "orders/sort_orders.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
+#include "shell/services/stand_ins.h"
 #include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/sort_keys.h"
@@ -108,6 +109,7 @@ int SortCommandOfOrder(int order, int kind) {
 int ActiveSortOrder() { return CurrentOrder(); }
 
 bool DOUSENDX(int kind, win::HWND window, bool rebuild, const std::string& table_path) {
+  if (stand_ins::dousendx) return stand_ins::dousendx(kind, window, rebuild, table_path);
   win::HCURSOR previous = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
   bool unavailable = AttachOrders(kind, window, rebuild, table_path);
   win::SetCursor(previous);
@@ -115,6 +117,7 @@ bool DOUSENDX(int kind, win::HWND window, bool rebuild, const std::string& table
 }
 
 void DOUNNDX(bool unavailable, int kind, win::HMENU menu) {
+  if (stand_ins::dounndx) return stand_ins::dounndx(unavailable, kind, menu);
   if (unavailable || !menu) return;
   for (const SortItem& item : kSortItems) {
     if (item.kind != (kind == kGeneric ? kGeneric : kAddressBook)) continue;
@@ -124,6 +127,7 @@ void DOUNNDX(bool unavailable, int kind, win::HMENU menu) {
 }
 
 void DOCKNDX(bool unavailable, int kind, win::HMENU menu) {
+  if (stand_ins::dockndx) return stand_ins::dockndx(unavailable, kind, menu);
   if (unavailable || !menu) return;
   int command = SortCommandOfOrder(CurrentOrder(), kind);
   if (command) {

@@ -1,5 +1,5 @@
 // The Sort menu of the record view: which command stands for which order, the active order, and
-// the command handler. Attaching the orders (DOUSENDX) and the menu marks are in app/shell.h.
+// the command handler. Attaching the orders (DOUSENDX) and the menu marks are in shell/services/shell_services.h.
 #ifndef ROSTELLE_SHELL_SERVICES_SORT_MENU_H_
 #define ROSTELLE_SHELL_SERVICES_SORT_MENU_H_
 

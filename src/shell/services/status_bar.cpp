@@ -3,11 +3,12 @@
 // no state of its own; every call paints it from scratch.
 #include "shell/services/status_bar.h"
 
-#include "app/shell.h"
 #include "base/profile.h"
 #include "orders/sort_orders.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
+#include "shell/services/stand_ins.h"
 #include "shell/state/shell_state.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
@@ -84,6 +85,7 @@ void XMSGBAR(win::HWND window) {
 }
 
 void XMESSAGE(win::HWND window, const std::string& text) {
+  if (stand_ins::xmessage) return stand_ins::xmessage(window, text);
   if (!win::IsWindow(window)) return;
   win::RECT client;
   win::GetClientRect(window, &client);
@@ -99,6 +101,9 @@ void XMESSAGE(win::HWND window, const std::string& text) {
 }
 
 void DOSTATUS(bool new_record, int table_kind, bool sort_orders_unavailable, win::HWND dialog) {
+  if (stand_ins::dostatus) {
+    return stand_ins::dostatus(new_record, table_kind, sort_orders_unavailable, dialog);
+  }
   Table& table = Tables().slot(1);
   if (table.is_open()) {
     std::uint32_t count = table.RecordCount();

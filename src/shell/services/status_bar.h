@@ -1,5 +1,5 @@
 // The record view's status bar: the text of the record position, kept apart from the painting
-// so that it can be checked on its own. The painting routines are declared in app/shell.h.
+// so that it can be checked on its own. The painting routines are declared in shell/services/shell_services.h.
 #ifndef ROSTELLE_SHELL_SERVICES_STATUS_BAR_H_
 #define ROSTELLE_SHELL_SERVICES_STATUS_BAR_H_
 

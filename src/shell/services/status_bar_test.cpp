@@ -4,8 +4,8 @@
 
 #include <QImage>
 
-#include "app/shell.h"
 #include "platform/qt/test_support.h"
+#include "shell/services/shell_services.h"
 
 namespace rostelle {
 namespace {

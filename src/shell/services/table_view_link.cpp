@@ -1,6 +1,7 @@
 // The shell's end of the table view: its open/close notice, the close step and the focus step,
 // which the form and the commands below the table view call.
-#include "app/shell.h"
+#include "shell/services/shell_services.h"
+#include "shell/services/stand_ins.h"
 #include "shell/state/shell_state.h"
 
 namespace rostelle {
@@ -11,6 +12,7 @@ void DOTELLMAIN(win::HWND window, bool is_open) {
 }
 
 void XCLOSETV() {
+  if (stand_ins::xclosetv) return stand_ins::xclosetv();
   if (!TableViewOpen) return;
   if (win::IsWindow(TableViewWindow)) win::DestroyWindow(TableViewWindow);
   TableViewOpen = false;

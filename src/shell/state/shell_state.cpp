@@ -2,6 +2,8 @@
 // one GUI thread; every subsystem reads and writes it through shell_state.h.
 #include "shell/state/shell_state.h"
 
+#include "base/profile.h"
+
 namespace rostelle {
 
 win::HINSTANCE Instance = nullptr;
@@ -31,5 +33,7 @@ std::string LineNames[6];
 // Kept exactly as the print command has always been handed them, doubled backslashes and all.
 std::string DefaultLabelFile = "c:\\\\zud\\\\ABXLBL.PRO";
 std::string DefaultBitmapFile = "C:\\\\ZUD\\\\ZUD.BMP";
+
+DateFormat DateFormatInForce() { return DateFormatFromCode(ProfileNumber(DateFormatCode)); }
 
 }  // namespace rostelle

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win.h"
+#include "tables/date.h"
 
 namespace rostelle {
 
@@ -36,6 +37,9 @@ extern std::string UserNames[3];
 extern std::string LineNames[6];
 extern std::string DefaultLabelFile;   // handed to the print command
 extern std::string DefaultBitmapFile;  // handed to the print command
+
+// The date format in force, read from DateFormatCode as the settings file reads numbers.
+DateFormat DateFormatInForce();
 
 }  // namespace rostelle
 

@@ -33,12 +33,11 @@ win::OPENFILENAME FileDialogFor(const FileType& type, int table_kind, int title,
   return ofn;
 }
 
-DateFormat CurrentDateFormat() { return DateFormatFromCode(std::atoi(DateFormatCode.c_str())); }
 
 ImportSettings ImportSettingsFor(int table_kind) {
   ImportSettings settings;
   settings.kind = table_kind == kGeneric ? kGeneric : kAddressBook;
-  settings.date_format = CurrentDateFormat();
+  settings.date_format = DateFormatInForce();
   settings.today = Today();
   return settings;
 }

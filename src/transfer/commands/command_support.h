@@ -30,8 +30,6 @@ const FileType* FindFileType(std::span<const FileType> types, std::string_view t
 win::OPENFILENAME FileDialogFor(const FileType& type, int table_kind, int title, win::HWND owner,
                                 const std::string& table_path);
 
-// The date format the settings give (DateFormatCode).
-DateFormat CurrentDateFormat();
 // The settings of an import into an open table of `table_kind`: its kind, the current date
 // format and today's date.
 ImportSettings ImportSettingsFor(int table_kind);

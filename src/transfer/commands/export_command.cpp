@@ -1,11 +1,12 @@
 // DOEXPABX: the records the open table shows (selection, Hide Deleted Records, sort order)
 // written to a table of the same layout or to one of the two text formats.
-#include "app/shell.h"
 #include "orders/table_bulk.h"
 #include "orders/table_text.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "select/find_scan.h"
+#include "shell/services/shell_services.h"
+#include "shell/services/tell.h"
 #include "shell/state/shell_state.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
@@ -27,10 +28,6 @@ constexpr FileType kTargetTypes[] = {
     {"CSV", res::kIdsCommaDelimitedFilter, "*.csv"},
     {"SDF", res::kIdsFixedLengthFilter, "*.sdf"},
 };
-
-void Tell(HWND owner, const std::string& text, win::UINT icon) {
-  win::MessageBox(owner, text.c_str(), res::String(res::kIdsErrorExportTo).c_str(), icon);
-}
 
 void ReturnTo(Table& table, uint32_t recno) {
   if (recno == 0 || recno > table.RecordCount()) {
@@ -61,14 +58,15 @@ void DOEXPABX(const std::string& type_text) {
     }
     path = ofn.file;
     if (SameFile(path, CurrentTablePath)) {
-      Tell(RecordView, res::String(res::kIdsCantExportToOpenTable), win::MB_ICONEXCLAMATION);
+      Tell(RecordView, res::kIdsCantExportToOpenTable, res::kIdsErrorExportTo,
+           win::MB_ICONEXCLAMATION);
       continue;
     }
     const uint64_t count = select::CountVisibleRecords(table);
     const long long free = win::GetDiskFreeSpace(path.c_str());
     if (free >= 0 && free <= kExportSpace + kSpacePerRecord * static_cast<long long>(count)) {
       Tell(RecordView, res::String(res::kIdsNoSpaceToExport) + " " + path.substr(0, 1),
-           win::MB_ICONEXCLAMATION);
+           res::kIdsErrorExportTo, win::MB_ICONEXCLAMATION);
       ReturnTo(table, recno);
       continue;
     }
@@ -85,7 +83,7 @@ void DOEXPABX(const std::string& type_text) {
       CopyToText(table, path, t == "CSV" ? TextKind::kDelimited : TextKind::kFixedLength);
     }
   }
-  if (!failure.empty()) Tell(RecordView, failure, win::MB_ICONEXCLAMATION);
+  if (!failure.empty()) Tell(RecordView, failure, res::kIdsErrorExportTo, win::MB_ICONEXCLAMATION);
   ReturnTo(table, recno);
 }
 

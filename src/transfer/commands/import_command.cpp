@@ -2,11 +2,12 @@
 // append, the dBASE source, the text imports, the Cardfile and the DOS list through their
 // temporary tables. Table-layer errors are noted (never thrown through the dialogs' loops) and
 // reported once; every temporary table is removed on every way out.
-#include "app/shell.h"
 #include "base/ascii.h"
 #include "formats/text_measure.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
+#include "shell/services/tell.h"
 #include "shell/state/shell_state.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
@@ -38,10 +39,6 @@ constexpr FileType kSourceTypes[] = {
     {"SDF", res::kIdsFixedLengthFilter, "*.sdf"},
     {"WCRD", res::kIdsCardfileFilter, "*.crd"},
 };
-
-void Tell(HWND owner, const std::string& text, int caption, win::UINT icon) {
-  win::MessageBox(owner, text.c_str(), res::String(caption).c_str(), icon);
-}
 
 void TellProblem(HWND owner, const std::string& problem, int caption) {
   Tell(owner, problem, caption, win::MB_ICONEXCLAMATION);

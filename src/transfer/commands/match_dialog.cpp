@@ -3,9 +3,9 @@
 // it is open, and the source table is open only while something is read from it.
 #include <cstdio>
 
-#include "app/shell.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "tables/error.h"
 #include "tables/table_layer.h"
@@ -46,7 +46,7 @@ bool ReadSample(MatchState* s, uint32_t recno) {
   s->samples.assign(s->source_fields.size(), std::string());
   if (s->source_count == 0) return true;
   source.GoTo(recno);
-  const DateFormat date_format = CurrentDateFormat();
+  const DateFormat date_format = DateFormatInForce();
   for (int i = 1; i <= source.FieldCount(); ++i) {
     s->samples[static_cast<size_t>(i - 1)] = SampleValue(source, i, date_format, s->charset);
   }

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <string_view>
 
-#include "form/mailing_name.h"
 #include "orders/table_bulk.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
+#include "tables/mailing_name.h"
 #include "transfer/core/code_pages.h"
 #include "transfer/core/temporary_table.h"
 #include "transfer/core/text_import.h"

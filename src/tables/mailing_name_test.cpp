@@ -1,5 +1,5 @@
 // The mailing name forms: which form is chosen by length, and how parts are joined.
-#include "form/mailing_name.h"
+#include "tables/mailing_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The mailing name of an Address Book record, composed from its five name parts: title, first
 // name, middle initial, last name and honours. Pure and header-only, so that the record form and
 // the import share it without the import linking any part of the form.
-#ifndef ROSTELLE_FORM_MAILING_NAME_H_
-#define ROSTELLE_FORM_MAILING_NAME_H_
+#ifndef ROSTELLE_TABLES_MAILING_NAME_H_
+#define ROSTELLE_TABLES_MAILING_NAME_H_
 
 #include <array>
 #include <initializer_list>
@@ -66,4 +66,4 @@ inline std::string ComposeMailingName(const MailingNameParts& parts) {
 
 }  // namespace rostelle
 
-#endif  // ROSTELLE_FORM_MAILING_NAME_H_
+#endif  // ROSTELLE_TABLES_MAILING_NAME_H_

@@ -1,25 +1,14 @@
-// The routines of the application shell that other subsystems call: the status bar, the menu
+// The shell's services that the record form and the subsystems call: the status bar, the menu
 // state, the subclassed controls' key handling, the sort-order menu marks, the settings and the
-// table view's link. These are the shell's services (library rostelle_shell_services, below the
-// form and the subsystems); start-up, the end and the record view's dialog procedure belong to
-// the command dispatch above them (library rostelle_shell) and are declared here too.
-#ifndef ROSTELLE_APP_SHELL_H_
-#define ROSTELLE_APP_SHELL_H_
+// table view's link. Library rostelle_shell_services, below the form and the subsystems.
+#ifndef ROSTELLE_SHELL_SERVICES_SHELL_SERVICES_H_
+#define ROSTELLE_SHELL_SERVICES_SHELL_SERVICES_H_
 
 #include <string>
 
 #include "platform/win.h"
 
 namespace rostelle {
-
-// Start-up, the main loop and the end (the dispatch library).
-int MAIN(int show_command);
-[[noreturn]] void DOEXIT(win::HWND main_window, win::HWND record_view);
-
-// The record view's dialog procedure (all three views; the dispatch library). The form reaches
-// it only through SetRecordViewProc (form/record_views.h).
-win::BOOL OPENDLGMOD(win::HWND dialog, win::UINT message, win::WPARAM wParam,
-                     win::LPARAM lParam);
 
 // The table view's link with the shell: its open/close notice, the close step and the focus
 // step.
@@ -58,4 +47,4 @@ void DOCKNDX(bool unavailable, int kind, win::HMENU menu);
 
 }  // namespace rostelle
 
-#endif  // ROSTELLE_APP_SHELL_H_
+#endif  // ROSTELLE_SHELL_SERVICES_SHELL_SERVICES_H_
