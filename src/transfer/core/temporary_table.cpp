@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "tables/dbf_header.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
+#include "tables/memo_file.h"
 
 namespace rostelle {
 
@@ -20,6 +22,18 @@ bool TemporaryTable::Create(const std::string& dir, const FieldList& fields) {
     error.operation = "IMPORT";
     RaiseError(error);
     return false;
+  }
+  const bool has_memo = std::any_of(fields.begin(), fields.end(), [](const FieldDescriptor& f) {
+    return f.type == FieldType::kMemo;
+  });
+  TempFile memo;
+  if (has_memo) {
+    memo = TempFile::CreateAt(MemoNameFor(file.path()), &error);
+    if (!memo.valid() || !MemoFile::Create(memo.path(), &error)) {
+      error.operation = "IMPORT";
+      RaiseError(error);
+      return false;
+    }
   }
   std::string bytes = EncodeDbfHeader(fields, 0);
   bytes.push_back(kDbfEndOfFile);
@@ -40,7 +54,9 @@ bool TemporaryTable::Create(const std::string& dir, const FieldList& fields) {
     return false;
   }
   file.CloseFd();
+  memo.CloseFd();
   file_ = std::move(file);
+  memo_ = std::move(memo);
   device_ = st.st_dev;
   inode_ = st.st_ino;
   return true;

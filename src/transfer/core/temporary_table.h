@@ -1,7 +1,7 @@
-// The temporary table an import reads a text file, a Cardfile or a DOS list into: "T$hhmmss.dbf"
-// in the open table's directory, created exclusively (never through a link, a taken name moving
-// on to the next free second), with character fields and no memo field. It is removed when the
-// object goes, on every way out. Every later open is by name, so each is checked to have found
+// The temporary table an import reads a text file, a Cardfile, a DOS list or a vCard file into:
+// "T$hhmmss.dbf" in the open table's directory, created exclusively (never through a link, a
+// taken name moving on to the next free second); with a memo field, its memo file "T$hhmmss.dbt"
+// is made exclusively beside it too. Both are removed when the object goes, on every way out. Every later open is by name, so each is checked to have found
 // the file made (its device and inode): a name swapped meanwhile for a link or another file is
 // refused.
 #ifndef ROSTELLE_TRANSFER_CORE_TEMPORARY_TABLE_H_
@@ -29,7 +29,10 @@ class TemporaryTable {
   bool valid() const { return file_.valid(); }
   const std::string& path() const { return file_.path(); }
   // Removes the table now (the destructor does it otherwise).
-  void Remove() { file_ = TempFile(); }
+  void Remove() {
+    memo_ = TempFile();
+    file_ = TempFile();
+  }
 
   // Whether path() still names the file Create made.
   bool NamesItsFile() const;
@@ -39,6 +42,7 @@ class TemporaryTable {
 
  private:
   TempFile file_;
+  TempFile memo_;
   dev_t device_ = 0;
   ino_t inode_ = 0;
 };

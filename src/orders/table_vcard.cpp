@@ -1,0 +1,156 @@
+// CopyToVcard: the records of a table as vCards.
+#include "orders/table_vcard.h"
+
+#include <cerrno>
+#include <ctime>
+
+#include "base/ascii.h"
+#include "base/codepage.h"
+#include "orders/export_file.h"
+#include "orders/table_bulk.h"
+#include "tables/error.h"
+#include "tables/file_io.h"
+#include "tables/temp_file.h"
+
+namespace rostelle {
+namespace {
+
+constexpr size_t kFlushBytes = 1 << 20;
+
+std::string NowRev() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts;
+  gmtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+  return text;
+}
+
+// The positions of the Address Book's fields in `table`, 0 for a field it lacks.
+struct Positions {
+  explicit Positions(const Table& t)
+      : mr_ms(t.FieldPosition("MR_MS")), first(t.FieldPosition("FIRST")),
+        mi(t.FieldPosition("MI")), last(t.FieldPosition("LAST")),
+        honors(t.FieldPosition("HONORS")), mail_name(t.FieldPosition("MAIL_NAME")),
+        title(t.FieldPosition("TITLE")), company(t.FieldPosition("COMPANY")),
+        address1(t.FieldPosition("ADDRESS1")), address2(t.FieldPosition("ADDRESS2")),
+        town(t.FieldPosition("TOWN")), county(t.FieldPosition("COUNTY")),
+        postcode(t.FieldPosition("POSTCODE")), country(t.FieldPosition("COUNTRY")),
+        phone_home(t.FieldPosition("PHONE_HOME")), phone_work(t.FieldPosition("PHONE_WORK")),
+        phone_fax(t.FieldPosition("PHONE_FAX")), phone_car(t.FieldPosition("PHONE_CAR")),
+        user1(t.FieldPosition("USER1")), user2(t.FieldPosition("USER2")),
+        user3(t.FieldPosition("USER3")), memo(t.FieldPosition("MEMO")),
+        date(t.FieldPosition("DATE")),
+        lists{t.FieldPosition("LIST1"), t.FieldPosition("LIST2"), t.FieldPosition("LIST3")} {}
+  int mr_ms, first, mi, last, honors, mail_name, title, company, address1, address2, town,
+      county, postcode, country, phone_home, phone_work, phone_fax, phone_car, user1, user2,
+      user3, memo, date;
+  int lists[3];
+  bool address_book() const { return last > 0 && first > 0; }
+};
+
+std::string Text(Table& t, int position) {
+  if (position <= 0 || t.format().field(position).desc.type != FieldType::kCharacter) return "";
+  return OemToUtf8(TrimAscii(t.FieldText(position), " "));
+}
+
+std::string Memo(Table& t, int position) {
+  if (position <= 0 || t.format().field(position).desc.type != FieldType::kMemo) return "";
+  return OemToUtf8(t.FieldMemo(position));
+}
+
+// A table that is no Address Book: its first character field names the card, the others and
+// its memo fields go to the note, one "NAME: value" line each.
+void FillOther(Table& t, VcardRecord* r) {
+  for (int p = 1; p <= t.FieldCount(); ++p) {
+    const FieldType type = t.format().field(p).desc.type;
+    std::string value = type == FieldType::kMemo ? Memo(t, p)
+                        : type == FieldType::kCharacter
+                            ? Text(t, p)
+                            : OemToUtf8(TrimAscii(t.FieldText(p), " "));
+    if (value.empty()) continue;
+    if (type == FieldType::kCharacter && r->mail_name.empty()) {
+      r->mail_name = r->last = value;
+      continue;
+    }
+    if (!r->memo.empty()) r->memo += "\r\n";
+    r->memo += t.FieldName(p) + ": " + value;
+  }
+}
+
+// Appends `bytes` at *offset of the output.
+bool Flush(int fd, const std::string& bytes, uint64_t* offset, const std::string& path) {
+  if (!PwriteAll(fd, bytes, *offset)) {
+    RaiseError(TableErrnoRecord(kEgWrite, "Write error", path, errno, "COPY"));
+    return false;
+  }
+  *offset += bytes.size();
+  return true;
+}
+
+}  // namespace
+
+bool CopyToVcard(Table& source, const std::string& path, const VcardExportOptions& options,
+                 uint64_t* written) {
+  if (written != nullptr) *written = 0;
+  if (!source.is_open()) {
+    RaiseError(TableErrorRecord(kEgNoTable, "No table in use", "", 0, "COPY"));
+    return false;
+  }
+  const std::string rev = options.rev.empty() ? NowRev() : options.rev;
+  const std::string table_name = source.path().substr(source.path().rfind('/') + 1);
+  const Positions at(source);
+  return ExportThroughTemporary(source, path, [&](int fd) {
+    std::string buffer;
+    buffer.reserve(kFlushBytes + 4096);
+    bool ok = true;
+    uint64_t count = 0, offset = 0;
+    ReadingWalk walk(source);
+    EarlyWriteback writeback(fd);
+    VcardRecord r;
+    ForEachVisible(source, [&](Table& t) {
+      r = VcardRecord();
+      if (at.address_book()) {
+        r.mr_ms = Text(t, at.mr_ms);
+        r.first = Text(t, at.first);
+        r.mi = Text(t, at.mi);
+        r.last = Text(t, at.last);
+        r.honors = Text(t, at.honors);
+        r.mail_name = Text(t, at.mail_name);
+        r.title = Text(t, at.title);
+        r.company = Text(t, at.company);
+        r.address1 = Text(t, at.address1);
+        r.address2 = Text(t, at.address2);
+        r.town = Text(t, at.town);
+        r.county = Text(t, at.county);
+        r.postcode = Text(t, at.postcode);
+        r.country = Text(t, at.country);
+        r.phone_home = Text(t, at.phone_home);
+        r.phone_work = Text(t, at.phone_work);
+        r.phone_fax = Text(t, at.phone_fax);
+        r.phone_car = Text(t, at.phone_car);
+        r.user1 = Text(t, at.user1);
+        r.user2 = Text(t, at.user2);
+        r.user3 = Text(t, at.user3);
+        r.memo = Memo(t, at.memo);
+        if (at.date > 0) r.date = std::string(TrimAscii(t.FieldText(at.date), " "));
+        for (int i = 0; i < 3; ++i) r.lists[i] = at.lists[i] > 0 && t.FieldLogical(at.lists[i]);
+      } else {
+        FillOther(t, &r);
+      }
+      AppendCard(r, options.version, UidOfRecord(r, table_name), rev, options.sublists, &buffer);
+      ++count;
+      if (buffer.size() >= kFlushBytes) {
+        ok = Flush(fd, buffer, &offset, path);
+        buffer.clear();
+        writeback.Poll();
+      }
+      return ok;
+    });
+    ok = ok && Flush(fd, buffer, &offset, path);
+    if (ok && written != nullptr) *written = count;
+    return ok;
+  });
+}
+
+}  // namespace rostelle
