@@ -10,9 +10,11 @@ set(ROSTELLE_LAYERS core render platform resources state shell_support services 
 # Pure C++, no Qt: settings files and code pages, the string table, the tables and their index
 # files, the filter language, the text formats, vCard files, the sort orders and bulk operations, the readers
 # of help, the error texts, and the pure parts of the subsystems, the tool and the engine.
-set(ROSTELLE_LAYER_core rostelle_profile rostelle_charset rostelle_strings rostelle_help
+set(ROSTELLE_LAYER_core rostelle_profile rostelle_printer_address rostelle_charset rostelle_strings
+    rostelle_help
     rostelle_tables rostelle_index rostelle_expr rostelle_formats rostelle_vcard rostelle_orders
-    rostelle_error_text rostelle_select_core rostelle_transfer_core rostelle_print_core rostelle_tableview_grid
+    rostelle_error_text rostelle_select_core rostelle_transfer_core rostelle_duplicates_core
+    rostelle_print_core rostelle_tableview_grid
     rostelle_label_styles rostelle_tool_commands rostelle_engine_core)
 # The report engine's renderer and outputs, on Qt Gui but not the platform layer.
 set(ROSTELLE_LAYER_render rostelle_engine_render)
@@ -32,7 +34,7 @@ set(ROSTELLE_LAYER_services rostelle_shell_services)
 set(ROSTELLE_LAYER_form rostelle_form)
 # The subsystems the command dispatch calls.
 set(ROSTELLE_LAYER_subsystems rostelle_prefs rostelle_table_commands rostelle_select
-    rostelle_transfer rostelle_tableview rostelle_print)
+    rostelle_transfer rostelle_tableview rostelle_print rostelle_duplicates)
 # The command table and dispatch, start-up and the main loop.
 set(ROSTELLE_LAYER_dispatch rostelle_shell)
 # The program itself.
@@ -42,6 +44,8 @@ set(ROSTELLE_ORDERED_LAYERS core platform)
 # Headers that have no source file of their own beside them and lie where no single library
 # does: pattern (from the source folder) = library.
 set(ROSTELLE_HEADER_OWNERS
+    "src/base/ascii.h=rostelle_profile"
+    "src/base/stand_in.h=rostelle_profile"
     "src/platform/win*.h=rostelle_win"
     "src/platform/dialog_items.h=rostelle_win"
     "src/platform/qt/automation_internal.h=rostelle_automation"

@@ -44,7 +44,10 @@ bool PrinterDevice::is_pdf() const { return AsciiLowerText(name) == "pdf"; }
 
 bool PrinterDevice::is_ipp_uri() const {
   std::string p = AsciiLowerText(port);
-  return p.rfind("ipp://", 0) == 0 || p.rfind("http://", 0) == 0;
+  for (const char* scheme : {"ipp://", "ipps://", "http://", "https://"}) {
+    if (p.rfind(scheme, 0) == 0) return true;
+  }
+  return false;
 }
 
 PrinterDevice ParsePrinterDevice(std::string_view device) {

@@ -38,7 +38,7 @@ Calibration CalibrationFromContent(std::string_view content, std::string_view pr
 struct PrinterDevice {
   std::string name, driver, port;
   bool is_pdf() const;        // the name PDF: print to the file named by port
-  bool is_ipp_uri() const;    // port is an ipp:// or http:// printer URI
+  bool is_ipp_uri() const;    // port is an ipp://, ipps://, http:// or https:// address
 };
 // Splits the line; the engine also drops the blanks around the port.
 PrinterDevice ParsePrinterDevice(std::string_view device);

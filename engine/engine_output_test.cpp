@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -236,6 +237,12 @@ TEST_F(EngineOutputTest, BitmapsAreDrawnOnceAndAnUnreadableOneIsLeftOut) {
 
 TEST_F(EngineOutputTest, BrokenInputsFailWithAMessage) {
   MakeRows(1);
+  std::string fifo = dir_.File("fifo.pro");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string sheet = "label.size = 1in 1in\nlabel.origin = 0 0\n";
+  std::string columns, many_columns;
+  for (int i = 0; i < 200; ++i) columns += "list.column = \"A\" 1mm 1\n";
+  for (int i = 0; i < 100000; ++i) many_columns += "list.column = \"A\" 1mm 1\n";
   struct Case {
     std::string definition_text;
     std::string message;
@@ -245,16 +252,28 @@ TEST_F(EngineOutputTest, BrokenInputsFailWithAMessage) {
       {"ROSTELLE-REPORT 1\ndata = \"" + dir_.File("none.pro") +
            "\"\nlabel.size = 1in 1in\nlabel.origin = 0 0\n",
        "Cannot open the label data table"},
+      {"ROSTELLE-REPORT 1\ndata = \"" + data_ + "\"\nlabel.size = nanmm infmm\n", "line 3:"},
+      {"ROSTELLE-REPORT 1\ndata = \"" + data_ + "\"\nlabel.size = 1e300mm 1in\n",
+       "line 3: label.size"},
+      {"ROSTELLE-REPORT 1\ndata = \"" + fifo + "\"\n" + sheet, "not a regular file"},
+      {"ROSTELLE-REPORT 1\ndata = \"" + data_ + "\"\nkind = list\n" + columns,
+       "line 104: list.column: a list has at most 100 columns"},
+      {"ROSTELLE-REPORT 1\ndata = \"" + data_ + "\"\nkind = list\n" + many_columns,
+       "cannot read the report definition: larger than"},
   };
   for (const Case& c : cases) {
     std::string def = dir_.File("bad.ret");
     WriteFile(def, c.definition_text);
     std::string out = dir_.File("never.pdf");
-    RunResult r = Engine({"--pdf", out, def});
+    // Bounded, so that an engine waiting on the FIFO fails here rather than hangs.
+    RunResult r = RunProgram({"timeout", "30", ROSTELLE_ENGINE_PATH, "--pdf", out, def});
     EXPECT_EQ(r.status, 1) << c.definition_text;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(out));
   }
+  EXPECT_NE(Engine({"--pdf", dir_.File("never.pdf"), fifo}).output.find("not a regular file"),
+            std::string::npos)
+      << "a FIFO as the definition itself";
   EXPECT_EQ(Engine({"--pdf", dir_.File("x.pdf")}).status, 2);
   RunResult unwritable = Engine({"--pdf", "/nonexistent/dir/x.pdf", Definition(kThreeByTwo)});
   EXPECT_EQ(unwritable.status, 1);
@@ -270,6 +289,8 @@ TEST_F(EngineOutputTest, CalibrationSheetHasTheScaleAndIgnoresOffsets) {
   std::vector<PdfWord> words = PdfWords(pdf);
   std::string text = PdfLayoutText(pdf);
   EXPECT_NE(text.find("Calibration sheet for PDF (Test 6-up)"), std::string::npos) << text;
+  EXPECT_NE(text.find("In Print Setup"), std::string::npos) << "where the offsets are entered";
+  EXPECT_EQ(text.find("RAZEZUZU.INI"), std::string::npos) << "no file to edit by hand";
   // The "50" along the top edge sits just right of the 50 mm tick, with no offset applied.
   bool found = false;
   for (const PdfWord& w : words) {

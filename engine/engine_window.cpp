@@ -1,10 +1,13 @@
 // The frame window's procedure and the steps of the command machine carried out on it.
 #include "engine/engine_window.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QWidget>
 #include <cstdio>
 
 #include "engine/calibration.h"
+#include "engine/ipp_client.h"
 #include "engine/preview_widget.h"
 #include "engine/printer_output.h"
 #include "engine/report_definition.h"
@@ -21,6 +24,22 @@ EngineWindow* g_instance = nullptr;
 QWidget* ClientWidgetOf(HWND hwnd) {
   backend::Window* w = backend::Find(hwnd);
   return w ? w->client.data() : nullptr;
+}
+
+// The password a printer asks for, typed by the user over the frame window each time: it is
+// kept nowhere.
+bool AskPrinterPassword(HWND frame, const std::string& user, const std::string& printer,
+                        std::string* password) {
+  bool given = false;
+  const QString who = user.empty() ? QString() : " for " + QString::fromStdString(user);
+  QString typed = QInputDialog::getText(
+      ClientWidgetOf(frame), "Printer Password",
+      "The printer at " + QString::fromStdString(printer) + " asks for a password" + who + ":",
+      QLineEdit::Password, QString(), &given);
+  if (!given || typed.isEmpty()) return false;
+  *password = typed.toStdString();
+  typed.fill(QChar(' '));
+  return true;
 }
 
 }  // namespace
@@ -51,6 +70,10 @@ EngineWindow* EngineWindow::Create(int show) {
                            CW_USEDEFAULT, 900, 700, nullptr, nullptr, nullptr, nullptr);
   if (!hwnd) return nullptr;
   g_instance = new EngineWindow(hwnd);  // lives until the process ends or a new one is made
+  SetPasswordQuestion([hwnd](const std::string& user, const std::string& printer,
+                             std::string* password) {
+    return AskPrinterPassword(hwnd, user, printer, password);
+  });
   ShowWindow(hwnd, show);
   return g_instance;
 }

@@ -1,154 +1,124 @@
-// The IPP Print-Job request over a blocking QTcpSocket.
+// The IPP Print-Job request through libcups: one connection to the address, the request with
+// the file, the sign-in with the address's password, and the retries of a busy printer.
 #include "engine/ipp_client.h"
 
-#include <QByteArray>
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QTcpSocket>
-#include <QUrl>
+#include <cups/cups.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdlib>
+#include <chrono>
+#include <cstring>
+#include <iterator>
+#include <thread>
+
+#include "base/printer_address.h"
 
 namespace rostelle::engine {
 namespace {
 
 constexpr int kConnectMs = 10000;
-constexpr int kWriteMs = 30000;
-constexpr int kAnswerMs = 120000;                // for the whole answer, however it trickles in
-constexpr qsizetype kMaxHeaderBytes = 64 << 10;  // an answer's status line and header fields
-constexpr qsizetype kMaxStartBytes = 1024;       // a chunk's size line and the IPP status after it
+constexpr double kWaitSeconds = 60;  // for each read or write of the request and its answer
+// Pauses before asking a busy printer again: five more tries within about eight seconds.
+constexpr int kBusyPausesMs[] = {250, 500, 1000, 2000, 4000};
 
-void Put16(QByteArray* out, int value) {
-  out->append(static_cast<char>((value >> 8) & 0xFF));
-  out->append(static_cast<char>(value & 0xFF));
+PasswordQuestion& Question() {
+  static PasswordQuestion question;
+  return question;
 }
 
-void PutAttribute(QByteArray* out, char tag, const QByteArray& name, const QByteArray& value) {
-  out->append(tag);
-  Put16(out, static_cast<int>(name.size()));
-  out->append(name);
-  Put16(out, static_cast<int>(value.size()));
-  out->append(value);
-}
+// Answers libcups' sign-in question: first with the password the address carries, if any, else
+// with the one the user types when asked; once more after a refusal, then no more.
+struct SignIn {
+  const PrinterAddress* address;
+  std::string typed;
+  int asked = 0;
+};
 
-// Reads from `socket` until `done` says the buffer holds enough; false when it does not by the
-// deadline or once the buffer holds `limit` bytes.
-template <typename Done>
-bool ReadUntil(QTcpSocket* socket, QByteArray* buffer, const QDeadlineTimer& deadline,
-               qsizetype limit, Done done) {
-  while (!done(*buffer)) {
-    if (buffer->size() >= limit) return false;
-    if (socket->bytesAvailable() == 0) {
-      qint64 left = deadline.remainingTime();
-      if (left <= 0 || !socket->waitForReadyRead(static_cast<int>(left))) {
-        buffer->append(socket->read(limit - buffer->size()));
-        return done(*buffer);
-      }
-    }
-    buffer->append(socket->read(limit - buffer->size()));
+const char* AnswerPassword(const char*, http_t*, const char*, const char*, void* data) {
+  auto* sign_in = static_cast<SignIn*>(data);
+  const int asked = sign_in->asked++;
+  if (!sign_in->address->password.empty()) {
+    return asked == 0 ? sign_in->address->password.c_str() : nullptr;
   }
-  return true;
+  if (asked >= 2 || !Question()) return nullptr;
+  sign_in->typed.clear();
+  if (!Question()(sign_in->address->user, sign_in->address->shown, &sign_in->typed)) {
+    return nullptr;
+  }
+  return sign_in->typed.c_str();
+}
+
+ipp_t* PrintJobRequest(const PrinterAddress& a, const std::string& job_name, const std::string& user) {
+  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, a.shown.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               user.c_str());
+  // A name is at most 255 bytes; a longer title is cut there.
+  std::string job = job_name.empty() ? "Report" : job_name.substr(0, 255);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, job.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+               "application/pdf");
+  return request;
+}
+
+bool IsBusy(ipp_status_t status) {
+  return status == IPP_STATUS_ERROR_BUSY || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
 }
 
 }  // namespace
 
+void SetPasswordQuestion(PasswordQuestion question) { Question() = std::move(question); }
+
 bool IppPrintPdf(const std::string& uri, const std::string& pdf_path, const std::string& job_name,
                  std::string* error) {
-  QUrl url(QString::fromStdString(uri));
-  QString scheme = url.scheme().toLower();
-  if (!url.isValid() || url.host().isEmpty() || (scheme != "ipp" && scheme != "http")) {
-    *error = "The printer address " + uri + " is not an ipp:// or http:// URI.";
+  PrinterAddress a;
+  if (!ParsePrinterAddress(uri, &a)) {
+    *error = uri.size() > kMaxPrinterAddress
+                 ? "The printer address is too long."
+                 : "The printer address is not an ipp://, ipps://, http:// or https:// address.";
     return false;
   }
-  QFile pdf(QString::fromStdString(pdf_path));
-  if (!pdf.open(QIODevice::ReadOnly)) {
+  if (access(pdf_path.c_str(), R_OK) != 0) {
     *error = "Cannot read the print file " + pdf_path;
     return false;
   }
-  int port = url.port(scheme == "ipp" ? 631 : 80);
-  QString path = url.path().isEmpty() ? QStringLiteral("/") : url.path();
-  QByteArray ipp;
-  ipp.append('\x02').append('\x00');
-  Put16(&ipp, 0x0002);  // Print-Job
-  ipp.append(QByteArray("\x00\x00\x00\x01", 4));
-  ipp.append('\x01');
-  PutAttribute(&ipp, '\x47', "attributes-charset", "utf-8");
-  PutAttribute(&ipp, '\x48', "attributes-natural-language", "en");
-  QUrl printer_uri = url;
-  printer_uri.setScheme("ipp");
-  if (scheme == "http") printer_uri.setPort(port);
-  PutAttribute(&ipp, '\x45', "printer-uri", printer_uri.toEncoded());
-  const char* user = std::getenv("USER");
-  PutAttribute(&ipp, '\x42', "requesting-user-name", user && *user ? user : "rostelle");
-  PutAttribute(&ipp, '\x42', "job-name", QByteArray::fromStdString(job_name.empty() ? "Report" : job_name));
-  PutAttribute(&ipp, '\x49', "document-format", "application/pdf");
-  ipp.append('\x03');
-
-  QTcpSocket socket;
-  socket.connectToHost(url.host(), static_cast<quint16>(port));
-  if (!socket.waitForConnected(kConnectMs)) {
-    *error = "Cannot reach the printer at " + uri + ": " + socket.errorString().toStdString();
+  const std::string requesting_user = cupsUser();
+  http_t* http = httpConnect2(a.host.c_str(), a.port, nullptr, AF_UNSPEC,
+                              a.scheme == "ipps" ? HTTP_ENCRYPTION_ALWAYS
+                                                 : HTTP_ENCRYPTION_IF_REQUESTED,
+                              1, kConnectMs, nullptr);
+  if (!http) {
+    *error = "Cannot reach the printer at " + a.shown + ": " + cupsLastErrorString();
     return false;
   }
-  QByteArray head = "POST " + path.toUtf8() + " HTTP/1.1\r\nHost: " + url.host().toUtf8() + ":" +
-                    QByteArray::number(port) +
-                    "\r\nContent-Type: application/ipp\r\nContent-Length: " +
-                    QByteArray::number(ipp.size() + pdf.size()) + "\r\nConnection: close\r\n\r\n";
-  bool sent = socket.write(head + ipp) >= 0;
-  while (sent && !pdf.atEnd()) {
-    QByteArray chunk = pdf.read(1 << 16);
-    if (chunk.isEmpty() || socket.write(chunk) < 0) sent = false;
-    while (sent && socket.bytesToWrite() > (1 << 20)) {
-      if (!socket.waitForBytesWritten(kWriteMs)) sent = false;
-    }
+  httpSetTimeout(http, kWaitSeconds, nullptr, nullptr);
+  SignIn sign_in{&a, {}, 0};
+  if (!a.user.empty()) cupsSetUser(a.user.c_str());
+  cupsSetPasswordCB2(AnswerPassword, &sign_in);
+  ipp_status_t status = IPP_STATUS_OK;
+  std::string said;
+  for (std::size_t attempt = 0;; ++attempt) {
+    sign_in.asked = 0;
+    ipp_t* answer = cupsDoFileRequest(http, PrintJobRequest(a, job_name, requesting_user),
+                                      a.resource.c_str(), pdf_path.c_str());
+    ippDelete(answer);
+    status = cupsLastError();
+    said = cupsLastErrorString() ? cupsLastErrorString() : "";
+    if (!IsBusy(status) || attempt == std::size(kBusyPausesMs)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kBusyPausesMs[attempt]));
   }
-  while (sent && socket.bytesToWrite() > 0) {
-    if (!socket.waitForBytesWritten(kWriteMs)) sent = false;
+  cupsSetPasswordCB2(nullptr, nullptr);
+  cupsSetUser(nullptr);
+  std::fill(sign_in.typed.begin(), sign_in.typed.end(), '\0');
+  httpClose(http);
+  if (status <= IPP_STATUS_OK_EVENTS_COMPLETE) return true;
+  if (said.empty()) said = ippErrorString(status);
+  if (IsBusy(status)) {
+    *error = "The printer at " + a.shown + " stayed busy and did not take the job (" + said + ").";
+  } else {
+    *error = "The printer at " + a.shown + " did not take the job: " + said;
   }
-  // A printer may answer (and refuse) before it has read everything: read its answer anyway.
-  QByteArray answer;
-  QDeadlineTimer deadline(kAnswerMs);
-  auto header_end = [](const QByteArray& b) { return b.indexOf("\r\n\r\n"); };
-  if (!ReadUntil(&socket, &answer, deadline, kMaxHeaderBytes,
-                 [&](const QByteArray& b) { return header_end(b) >= 0; })) {
-    if (answer.size() >= kMaxHeaderBytes) {
-      *error = "The printer at " + uri + " gave an answer with a header too long to read.";
-      return false;
-    }
-    *error = "The printer at " + uri + " did not answer" +
-             (sent ? std::string() : " (" + socket.errorString().toStdString() + ")");
-    return false;
-  }
-  int body_at = header_end(answer) + 4;
-  QByteArray status_line = answer.left(answer.indexOf("\r\n"));
-  QList<QByteArray> parts = status_line.split(' ');
-  if (parts.size() < 2 || parts[1] != "200") {
-    *error = "The printer at " + uri + " refused the job: " + status_line.toStdString();
-    return false;
-  }
-  bool chunked = answer.left(body_at).toLower().contains("transfer-encoding: chunked");
-  qsizetype limit = std::max(answer.size(), body_at + kMaxStartBytes);
-  if (chunked) {
-    // Skip the first chunk's size line.
-    ReadUntil(&socket, &answer, deadline, limit,
-              [&](const QByteArray& b) { return b.indexOf("\r\n", body_at) >= 0; });
-    int line_end = answer.indexOf("\r\n", body_at);
-    if (line_end >= 0) body_at = line_end + 2;
-  }
-  ReadUntil(&socket, &answer, deadline, std::max(limit, body_at + qsizetype{4}),
-            [&](const QByteArray& b) { return b.size() >= body_at + 4; });
-  if (answer.size() < body_at + 4) {
-    *error = "The printer at " + uri + " gave a short answer.";
-    return false;
-  }
-  int status = (static_cast<unsigned char>(answer[body_at + 2]) << 8) |
-               static_cast<unsigned char>(answer[body_at + 3]);
-  if (status >= 0x0100) {
-    *error = "The printer at " + uri + " refused the job (IPP status 0x" +
-             QByteArray::number(status, 16).rightJustified(4, '0').toStdString() + ").";
-    return false;
-  }
-  return true;
+  return false;
 }
 
 }  // namespace rostelle::engine

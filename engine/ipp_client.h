@@ -1,22 +1,26 @@
-// A minimal IPP client: sends one PDF file to an IPP printer URI as a Print-Job request over
-// HTTP/1.1, so the engine can print straight to a network printer that no print server lists.
-// Every wait (connect, send, answer) is bounded.
-//
-// The request (RFC 8010): version 2.0, operation Print-Job (0x0002), request id 1, then the
-// operation attributes group (tag 0x01): attributes-charset "utf-8" (0x47),
-// attributes-natural-language "en" (0x48), printer-uri (0x45), requesting-user-name (0x42),
-// job-name (0x42), document-format "application/pdf" (0x49); end of attributes (0x03); then the
-// document bytes. Each attribute is: value tag (1 byte), name length (2 bytes, big-endian), name,
-// value length (2 bytes), value. The answer's status code (bytes 2-3 of the IPP body) below
-// 0x0100 is success.
+// Sends one PDF file to an IPP printer address as a Print-Job request through libcups, so the
+// engine can print straight to a network printer that no print server lists. libcups encodes
+// the address and the request; a user and password in the address are used to sign in only,
+// never put into the request or a message. A printer that answers "busy" is asked again after
+// a growing pause, a bounded number of times. Every wait is bounded.
 #ifndef ROSTELLE_ENGINE_IPP_CLIENT_H_
 #define ROSTELLE_ENGINE_IPP_CLIENT_H_
 
+#include <functional>
 #include <string>
 
 namespace rostelle::engine {
 
-// Sends the PDF at `pdf_path` to the printer at `uri` (ipp://host[:port]/path or http://...).
+// Asks the user for the password a printer wants before it takes a job, for `user` (may be
+// empty) at `printer` (the address as shown); false when the user gave none. Passwords are
+// never stored: the engine's window asks each time a printer wants one. Unset (the batch
+// modes), such a printer refuses the job.
+using PasswordQuestion =
+    std::function<bool(const std::string& user, const std::string& printer, std::string* password)>;
+void SetPasswordQuestion(PasswordQuestion question);
+
+// Sends the PDF at `pdf_path` to the printer at `uri` (ipp://, ipps://, http:// or https://
+// host[:port]/path). False with the reason in words in *error.
 bool IppPrintPdf(const std::string& uri, const std::string& pdf_path, const std::string& job_name,
                  std::string* error);
 

@@ -2,14 +2,25 @@
 // UTF-8.
 #include "engine/label_data.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "base/codepage.h"
+#include "engine/regular_file.h"
 
 namespace rostelle::engine {
 
 bool LabelData::Open(const std::string& path, int lines, std::string* error) {
+  // A FIFO or device named as the table would block the open below, or never end.
+  std::string why;
+  int probe = OpenRegularFile(path, &why);
+  if (probe < 0) {
+    *error = "Cannot open the label data table " + path + ": " + why;
+    return false;
+  }
+  close(probe);
   ErrorRecord record;
   bool refused = false;
   if (!file_.Open(path, OpenMode::kShared, Access::kReadOnly, &record, &refused)) {

@@ -140,9 +140,9 @@ void DrawCalibrationSheet(QPainter* painter, const SizePt& page,
       QStringLiteral("Calibration sheet for %1 (%2)").arg(QString::fromStdString(printer), style),
       QStringLiteral("The grid lines lie every 10 mm from the top-left corner of the paper."),
       QStringLiteral("Measure where a grid line printed and how far it lies from where it should."),
-      QStringLiteral("Enter the difference in millimetres as Offset X and Offset Y in RAZEZUZU.INI,"),
-      QStringLiteral("section [%1]; Scale X and Scale Y correct a stretch.")
-          .arg(QString::fromStdString(printer))};
+      QStringLiteral("In Print Setup (Print Records dialog) choose this printer and enter the"),
+      QStringLiteral("difference in millimetres as Offset X and Offset Y; Scale X and Scale Y"),
+      QStringLiteral("correct a stretch. Print the sheet again from there to check.")};
   double y = page.height / 2 - 2 * 12;
   painter->setPen(Qt::black);
   for (const QString& line : text) {

@@ -4,18 +4,26 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "base/ascii.h"
 #include "base/codepage.h"
+#include "engine/regular_file.h"
 
 namespace rostelle::engine {
 namespace {
+
+// Bounds on what one definition may ask for: no sheet is a metre long; no style needs more.
+constexpr double kMaxLengthPt = 1000 * kPointsPerMm;
+constexpr int kMaxDefinitionLines = 10000;
+constexpr std::size_t kMaxColumns = 100;
+constexpr std::size_t kMaxDefinitionBytes = 1 << 20;
+// The largest paper a printer is set to (legal), for a label sheet that names no page.
+constexpr double kLargestPaperPt = 1008;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -42,7 +50,7 @@ double ParseNumber(std::string_view token, const char* what) {
   const char* last = token.data() + token.size();
   if (!token.empty() && token.front() == '+') ++first;
   auto [end, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || end != last || first == last) {
+  if (ec != std::errc() || end != last || first == last || !std::isfinite(value)) {
     throw ValueError{std::string("\"") + std::string(token) + "\" is not " + what};
   }
   return value;
@@ -68,7 +76,11 @@ double ParseLength(std::string_view token) {
   for (const Unit& unit : kUnits) {
     size_t n = std::strlen(unit.suffix);
     if (lower.size() > n && lower.compare(lower.size() - n, n, unit.suffix) == 0) {
-      return ParseNumber(token.substr(0, token.size() - n), "a number") * unit.points;
+      double points = ParseNumber(token.substr(0, token.size() - n), "a number") * unit.points;
+      if (std::fabs(points) > kMaxLengthPt) {
+        throw ValueError{"\"" + std::string(token) + "\" is longer than any sheet (1000mm)"};
+      }
+      return points;
     }
   }
   throw ValueError{"\"" + std::string(token) + "\" is not a length (a number with mm, in or pt)"};
@@ -181,6 +193,7 @@ struct Parsed {
   bool has_text_box = false, has_bitmap_box = false, has_return_box = false;
   bool has_return_font = false;
   int return_line_no = 0, bitmap_line_no = 0;
+  int size_line_no = 0;  // where label.size was given
 };
 
 using KeyHandler = std::function<void(Parsed&, std::string_view)>;
@@ -298,6 +311,9 @@ const std::map<std::string, KeyHandler>& Handlers() {
       if (p.def.list_row <= 0) throw ValueError{"the row height must be above 0"};
     };
     h["list.column"] = [](Parsed& p, std::string_view v) {
+      if (p.def.columns.size() == kMaxColumns) {
+        throw ValueError{"a list has at most " + std::to_string(kMaxColumns) + " columns"};
+      }
       p.def.columns.push_back(ParseColumn(v));
     };
     h["list.rule"] = [](Parsed& p, std::string_view v) { p.def.list_rule = ParseYesNo(v); };
@@ -309,8 +325,9 @@ const std::map<std::string, KeyHandler>& Handlers() {
   return handlers;
 }
 
-// The checks and defaults that need every key; returns an empty message when all is well.
-std::string Finish(Parsed& p) {
+// The checks and defaults that need every key; returns an empty message when all is well, and
+// sets *line when the fault is one key's.
+std::string Finish(Parsed& p, int* line) {
   ReportDefinition& d = p.def;
   if (p.page) {
     d.page = *p.page;
@@ -321,6 +338,11 @@ std::string Finish(Parsed& p) {
   if (d.kind == ReportKind::kLabels) {
     if (!p.has_size) return "the key \"label.size\" is missing";
     if (!p.has_origin) return "the key \"label.origin\" is missing";
+    SizePt sheet = d.page_given ? d.page : SizePt{kLargestPaperPt, kLargestPaperPt};
+    if (d.label_size.width > sheet.width || d.label_size.height > sheet.height) {
+      *line = p.size_line_no;
+      return "label.size: the label is larger than the page";
+    }
     if (!p.has_pitch) d.label_pitch = d.label_size;
     if (!p.has_text_box) {
       d.text_box = {d.padding.width, d.padding.height, d.label_size.width - 2 * d.padding.width,
@@ -395,6 +417,11 @@ bool ParseReportDefinition(std::string_view text, ReportDefinition* definition,
     pos = end + 1;
     ++line_no;
     if (line.empty()) continue;
+    if (line_no > kMaxDefinitionLines) {
+      *error = {line_no, "a report definition has at most " +
+                             std::to_string(kMaxDefinitionLines) + " lines"};
+      return false;
+    }
     if (!have_magic) {
       std::vector<std::string_view> t = Tokens(line);
       if (t.empty() || t[0] != kReportMagic) {
@@ -430,6 +457,7 @@ bool ParseReportDefinition(std::string_view text, ReportDefinition* definition,
       *error = {line_no, "the key \"" + key + "\" has no value"};
       return false;
     }
+    if (key == "label.size") parsed.size_line_no = line_no;
     try {
       handler->second(parsed, value);
     } catch (const ValueError& e) {
@@ -441,8 +469,9 @@ bool ParseReportDefinition(std::string_view text, ReportDefinition* definition,
     *error = {0, "not a report definition (the file is empty)"};
     return false;
   }
-  if (std::string message = Finish(parsed); !message.empty()) {
-    *error = {0, message};
+  int finish_line = 0;
+  if (std::string message = Finish(parsed, &finish_line); !message.empty()) {
+    *error = {finish_line, message};
     return false;
   }
   *definition = std::move(parsed.def);
@@ -451,14 +480,12 @@ bool ParseReportDefinition(std::string_view text, ReportDefinition* definition,
 
 bool ReadReportDefinitionFile(const std::string& path, ReportDefinition* definition,
                               DefinitionError* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = {0, std::string("cannot read the report definition: ") + std::strerror(errno)};
+  std::string text, why;
+  if (!ReadRegularFile(path, kMaxDefinitionBytes, &text, &why)) {
+    *error = {0, "cannot read the report definition: " + why};
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseReportDefinition(text.str(), definition, error);
+  return ParseReportDefinition(text, definition, error);
 }
 
 }  // namespace rostelle::engine

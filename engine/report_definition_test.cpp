@@ -3,6 +3,8 @@
 #include "engine/report_definition.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 
@@ -144,6 +146,13 @@ TEST(ReportDefinitionTest, NamesTheLineOfEachError) {
       {base + geometry + "bitmap = \"a.bmp\"\n", 0, "bitmap.box"},
       {base + geometry + "return.2 = \"Street\"\n", 0, "return.box"},
       {base + "label.size = 2mm 2mm\nlabel.origin = 0 0\n", 0, "no room"},
+      {base + "label.size = nanmm infmm\n", 3, "is not a number"},
+      {base + "label.size = 1e300mm 1in\n", 3, "longer than any sheet"},
+      {base + "label.origin = -inf 0\n", 3, "not a length"},
+      {base + "page = a5\nlabel.size = 200mm 50mm\nlabel.origin = 0 0\n", 4,
+       "larger than the page"},
+      {base + "label.size = 20in 1in\nlabel.origin = 0 0\n", 3, "larger than the page"},
+      {base + std::string(10000, '\n') + "name = \"x\"\n", 10003, "at most 10000 lines"},
   };
   for (const Case& c : cases) {
     ReportDefinition d;
@@ -161,11 +170,20 @@ TEST(ReportDefinitionTest, ErrorTextNamesSourceAndLine) {
   EXPECT_EQ((DefinitionError{2, "bad"}).ToString(""), "line 2: bad");
 }
 
-TEST(ReportDefinitionTest, MissingFileIsAnError) {
-  ReportDefinition d;
-  DefinitionError e;
-  EXPECT_FALSE(ReadReportDefinitionFile("/nonexistent/R$000000.ret", &d, &e));
-  EXPECT_NE(e.message.find("cannot read"), std::string::npos);
+TEST(ReportDefinitionTest, OnlyARegularFileIsRead) {
+  char dir[] = "/tmp/definition-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string fifo = std::string(dir) + "/R$000000.ret";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {std::string("/nonexistent/R$000000.ret"), fifo,
+                                  std::string(dir), std::string("/dev/zero")}) {
+    ReportDefinition d;
+    DefinitionError e;
+    EXPECT_FALSE(ReadReportDefinitionFile(path, &d, &e)) << path;
+    EXPECT_NE(e.message.find("cannot read"), std::string::npos) << path << ": " << e.message;
+  }
+  unlink(fifo.c_str());
+  rmdir(dir);
 }
 
 }  // namespace

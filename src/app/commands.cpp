@@ -77,6 +77,8 @@ constexpr CommandEntry kMenuCommands[] = {
     {ids::kDeleteSelected, Tools},
     {ids::kRestoreSelected, Tools},
     {ids::kRemoveDeleted, Tools},
+    {ids::kFindDuplicates, Tools},
+    {ids::kUndoMerge, Tools},
     {ids::kHelpContents, Help},
     {ids::kHelpSearch, Help},
     {ids::kHelpHowTo, Help},

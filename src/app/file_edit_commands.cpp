@@ -122,6 +122,7 @@ win::BOOL Print(win::HWND, int, win::LPARAM) {
   DOPRINTABX(RecordView, ProgramDir, CurrentTablePath, DefaultLabelFile, TableKind,
              DefaultBitmapFile);
   Reload();
+  XPRINTED(RecordView);
   return 1;
 }
 

@@ -1,6 +1,7 @@
 // The View, Sort, Tools and Help menus' commands, record navigation and the edit controls'
 // notifications.
 #include "app/command_routines.h"
+#include "duplicates/duplicates_dialog.h"
 #include "form/record_editing.h"
 #include "form/record_views.h"
 #include "orders/sort_orders.h"
@@ -86,6 +87,12 @@ win::BOOL Tools(win::HWND, int id, win::LPARAM) {
       break;
     case ids::kRestoreSelected:
       DOMRECALL();
+      break;
+    case ids::kFindDuplicates:
+      DOFINDDUPS(RecordView);
+      break;
+    case ids::kUndoMerge:
+      DOUNDOMERG(RecordView);
       break;
     default:
       Tables().slot(1).SetFilter(nullptr);

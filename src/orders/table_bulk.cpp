@@ -15,6 +15,7 @@
 #include "tables/dbf_header.h"
 #include "tables/file_io.h"
 #include "tables/layouts.h"
+#include "tables/lock_region.h"
 #include "tables/sort_keys.h"
 #include "tables/temp_file.h"
 
@@ -185,8 +186,10 @@ bool Rewrite(Table& table, Keep keep, const char* operation) {
     return Fail(kEgWrite, "Write error", out.path(), errno, operation);
   }
   // Held until the table is reopened: whoever opens the new file first is refused.
-  if (!FlockNoWait(out.fd(), FileLockKind::kExclusive)) {
-    return Fail(kEgWrite, "Write error", out.path(), errno, operation);
+  OpenLock hold;
+  if (hold.Take(out.fd(), OpenMode::kExclusive) != OpenLockOutcome::kHeld) {
+    return Fail(kEgWrite, "Write error", out.path(), hold.err() ? hold.err() : EWOULDBLOCK,
+                operation);
   }
   if (::rename(out.path().c_str(), path.c_str()) != 0) {
     return Fail(kEgWrite, "Rename error", path, errno, operation);
@@ -222,19 +225,19 @@ std::vector<int> MemoPositions(const Table& table) {
 }
 
 // Opens an existing table file at `path` for the lock that keeps it from being replaced under
-// another program. *fd stays invalid when there is no file there.
-bool HoldTarget(const std::string& path, UniqueFd* fd) {
+// another program, held by *fd and *lock. *fd stays invalid when there is no file there.
+bool HoldTarget(const std::string& path, UniqueFd* fd, OpenLock* lock) {
   *fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd->valid()) {
     if (errno == ENOENT) return true;
     return Fail(kEgOpen, "Open error", path, errno, "COPY");
   }
-  if (!FlockNoWait(fd->get(), FileLockKind::kExclusive)) {
-    ErrorRecord error = TableErrorRecord(kEgOpen, "Open error", path, kOsSharingViolation, "COPY");
-    error.can_default = true;
+  const OpenLockOutcome held = lock->Take(fd->get(), OpenMode::kExclusive);
+  if (held != OpenLockOutcome::kHeld) {
+    ErrorRecord error;
+    OpenLockFailure(held, *lock, path, &error);
     fd->Reset();
-    RaiseError(error);
-    return false;
+    return Raise(error, "COPY");
   }
   return true;
 }
@@ -363,7 +366,8 @@ bool CopyToTable(Table& source, const std::string& path) {
   // A table there is held (exclusively) from here to the end, so nobody has it open while it
   // is replaced; when another program has it open, nothing is written.
   UniqueFd old_table;
-  if (!HoldTarget(path, &old_table)) return false;
+  OpenLock old_table_lock;
+  if (!HoldTarget(path, &old_table, &old_table_lock)) return false;
   const std::vector<int> memos = MemoPositions(source);
   const std::string old_memo = FindCompanion(path, kMemoExtension);
   // With no table there, a memo file of that name may belong to another table ("clients"

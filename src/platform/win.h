@@ -709,6 +709,9 @@ constexpr UINT WM_DDE_EXECUTE = 1000;   // lParam: MAKELONG(0, command block)
 constexpr WORD DDE_FACK = 0x8000;       // ACK status: positive; DATA, ADVISE: fAckReq
 constexpr WORD DDE_FBUSY = 0x4000;      // ACK status; ADVISE: fDeferUpd
 constexpr WORD DDE_FRELEASE = 0x2000;   // DATA: the receiver frees the block
+// Whether this process can reach other processes' windows at all (the link is made on first
+// use); false with the reason in words in *why (its socket folder refused, say).
+bool DdeLinkReady(std::string* why);
 
 // ---- Help --------------------------------------------------------------------------------------
 constexpr UINT HELP_CONTEXT = 1;       // data: the context number of the topic to show

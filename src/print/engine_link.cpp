@@ -23,6 +23,7 @@ constexpr char kClientClass[] = "RostelleEngineClient";
 constexpr char kFirstTopic[] = "SYSTEM";
 constexpr char kStartedTopic[] = "System";
 constexpr char kCloseNotification[] = "DOZAR.Close";
+constexpr char kErrorNotification[] = "Report.Error";  // the engine has shown its own message
 
 // What a client window is doing, for its procedure; each conversation has its own client, so a
 // second Print started while a first one waits keeps the two apart.
@@ -32,6 +33,7 @@ struct ClientState {
   HWND answer = nullptr;  // the first server that acknowledged the INITIATE
   std::string awaited;    // the notification the current wait is for
   bool notified = false;  // it came
+  bool engine_told = false;  // the engine reported an error to the user itself
 };
 
 ClientState* StateOf(HWND client) {
@@ -92,6 +94,7 @@ void OnData(ClientState& client_state, win::LPARAM lParam) {
   if (!client_state.awaited.empty() && StartsWithNoCase(text, client_state.awaited)) {
     client_state.notified = true;
   }
+  if (StartsWithNoCase(text, kErrorNotification)) client_state.engine_told = true;
   if (text == kCloseNotification) EndConversation(c);
 }
 
@@ -238,7 +241,7 @@ void XFREEGLOBA(Conversation* c) {
   c->blocks.clear();
 }
 
-void XPRINTIT(const std::string& path, HWND dialog, EngineJob job, const std::string& program_dir) {
+bool XPRINTIT(const std::string& path, HWND dialog, EngineJob job, const std::string& program_dir) {
   Conversation c;
   ClientState state;
   state.conversation = &c;
@@ -246,17 +249,23 @@ void XPRINTIT(const std::string& path, HWND dialog, EngineJob job, const std::st
   if (!c.client) {
     XERRORMSG(res::String(res::kIdsEngineUnavailable));
     PrintBusy = false;
-    return;
+    return false;
   }
   win::SetWindowLong(c.client, win::GWL_USERDATA, reinterpret_cast<win::LPARAM>(&state));
-  c.server = Initiate(c.client, kFirstTopic);
+  // When the link itself is off no engine could answer: the user learns why, and none is
+  // started to wait for a call that cannot come.
+  std::string why;
+  const bool link = win::DdeLinkReady(&why);
+  c.server = link ? Initiate(c.client, kFirstTopic) : nullptr;
   if (!c.server) {
-    if (XSTARTCARE(program_dir)) c.server = InitiateStarted(c.client);
+    if (link && XSTARTCARE(program_dir)) c.server = InitiateStarted(c.client);
     if (!c.server) {
-      XERRORMSG(res::String(res::kIdsEngineUnavailable));
+      XERRORMSG(link ? res::String(res::kIdsEngineUnavailable)
+                     : res::String(res::kIdsEngineUnavailable) +
+                           "\n\nThe link to the report engine is off: " + why + ".");
       PrintBusy = false;
       win::DestroyWindow(c.client);
-      return;
+      return false;
     }
   }
   Advise(c);
@@ -265,24 +274,28 @@ void XPRINTIT(const std::string& path, HWND dialog, EngineJob job, const std::st
   XDDEEXECUT(&c, "Set.Title(Rostelle)", Await::kNoWait, "");
   XDDEEXECUT(&c, "Window.Close.All", Await::kNoWait, "");
   bool done = XDDEEXECUT(&c, "File.Open(" + path + ")", Await::kNotification, "Report.Opened");
+  bool completed = false;
   if (done && !c.ended) {
     PrintBusy = true;
     if (print) {
       done = XDDEEXECUT(&c, "File.Print(0,0)", Await::kNotification, "Report.Complete");
+      completed = done && state.notified;
       if (done && !c.ended) XDDEEXECUT(&c, "File.Exit", Await::kNotification, kCloseNotification);
     } else {
-      XDDEEXECUT(&c, "File.Preview", Await::kNotification, kCloseNotification);
+      completed = XDDEEXECUT(&c, "File.Preview", Await::kNotification, kCloseNotification);
     }
   }
   // The engine going away before its job was done (a TERMINATE from it while the report was
-  // being opened or printed) is the one failure the user is told about.
-  bool failed = c.engine_gone && !done;
+  // being opened or printed) is the one failure the user is told about here, unless the engine
+  // has told them already.
+  bool failed = c.engine_gone && !done && !state.engine_told;
   EndConversation(&c);
   PrintBusy = false;
   XFREEGLOBA(&c);
   win::DestroyWindow(c.client);
   if (failed) XERRORMSG(res::String(res::kIdsEngineUnavailable));
   if (win::IsWindow(dialog)) win::SetFocus(dialog);
+  return completed;
 }
 
 }  // namespace rostelle

@@ -37,9 +37,11 @@ struct Conversation {
 };
 
 // Runs the whole conversation for the definition file at `path`; returns when the engine has
-// finished. Shows 9073 when the engine cannot be started or goes away before the job is done.
-// Sets PrintBusy once the report is open and clears it at the end.
-void XPRINTIT(const std::string& path, win::HWND dialog, EngineJob job,
+// finished: true when it reported the print complete (a preview: when it was shown). Shows 9073
+// when the engine cannot be started or goes away before the job is done without having told
+// the user why itself (its "Report.Error" notification). Sets PrintBusy once the report is open
+// and clears it at the end.
+bool XPRINTIT(const std::string& path, win::HWND dialog, EngineJob job,
               const std::string& program_dir);
 
 // Starts the engine from `program_dir`; true when WinExec gave 32 or more.

@@ -25,7 +25,9 @@ std::string AtomText(win::ATOM atom) {
 
 // The scripted engine. One at a time.
 struct FakeEngine {
-  enum class Mode { kNormal, kDieAtPrint };
+  // kFailAtPrint: the print fails as the real engine reports it: "Report.Error: ...", then the
+  // end of the conversation.
+  enum class Mode { kNormal, kDieAtPrint, kFailAtPrint };
   Mode mode = Mode::kNormal;
   HWND window = nullptr;
   HWND client = nullptr;
@@ -55,7 +57,8 @@ void OnExecute(const std::string& command) {
   if (command.rfind("File.Open(", 0) == 0) {
     Notify("report.OPENED and more", false);
   } else if (command == "File.Print(0,0)") {
-    if (engine->mode == FakeEngine::Mode::kDieAtPrint) {
+    if (engine->mode == FakeEngine::Mode::kFailAtPrint) Notify("Report.Error: No printer.", false);
+    if (engine->mode != FakeEngine::Mode::kNormal) {
       engine->seen.push_back("gone");
       win::PostMessage(engine->client, win::WM_DDE_TERMINATE,
                        reinterpret_cast<win::WPARAM>(engine->window), 0);
@@ -132,7 +135,8 @@ class EngineLinkTest : public PrintTest {
 };
 
 TEST_F(EngineLinkTest, PrintRunsTheWholeSequenceAndWaitsForTheRightNotifications) {
-  XPRINTIT("/data/R$120000.ret", owner_, EngineJob::kPrint, program_dir_);
+  EXPECT_TRUE(XPRINTIT("/data/R$120000.ret", owner_, EngineJob::kPrint, program_dir_))
+      << "the print is reported complete";
   win::testing::Pump();  // the TERMINATE, posted last
   EXPECT_EQ(fake_.seen, (std::vector<std::string>{
                             "INITIATE RAZEZUZU/SYSTEM",
@@ -199,6 +203,15 @@ TEST_F(EngineLinkTest, AnEngineGoneInTheMiddleOfAJobEndsTheWaitWith9073) {
   EXPECT_FALSE(PrintBusy);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{res::String(res::kIdsErrorPrintEngine) + ": " +
                                                res::String(res::kIdsEngineUnavailable)}));
+}
+
+TEST_F(EngineLinkTest, AnEngineThatReportedItsOwnErrorGetsNo9073After) {
+  fake_.mode = FakeEngine::Mode::kFailAtPrint;
+  EXPECT_FALSE(XPRINTIT("/data/R$120000.ret", owner_, EngineJob::kPrint, program_dir_));
+  win::testing::Pump();
+  EXPECT_EQ(fake_.seen.back(), "TERMINATE");
+  EXPECT_FALSE(PrintBusy);
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 }
 
 TEST_F(EngineLinkTest, NoEngineAndNoneToStartShows9073AndSendsNothing) {

@@ -44,7 +44,19 @@ void ShowNumber(win::HWND dialog, int id, int value) {
   win::SetDlgItemText(dialog, id, PlainNumber(value == 0 ? 1 : value).c_str());
 }
 
+// Households are an Address Book's, over all its records.
+void ShowHouseholds(win::HWND dialog) {
+  bool possible = session->kind == kAddressBook && session->all_records;
+  win::EnableWindow(win::GetDlgItem(dialog, prt::kHouseholdBox), possible);
+  win::CheckDlgButton(dialog, prt::kHouseholdBox, possible && PrintHeld.households ? 1 : 0);
+  win::EnableWindow(win::GetDlgItem(dialog, prt::kHouseholdNameList),
+                    possible && PrintHeld.households);
+  win::SendDlgItemMessage(dialog, prt::kHouseholdNameList, win::CB_SETCURSEL,
+                          static_cast<win::WPARAM>(PrintHeld.household_naming), 0);
+}
+
 void ShowChecks(win::HWND dialog) {
+  ShowHouseholds(dialog);
   win::CheckDlgButton(dialog, prt::kBulkMailBox, PrintHeld.upper_case ? 1 : 0);
   win::CheckDlgButton(dialog, prt::kOmitBlankBox, PrintHeld.omit_blank ? 1 : 0);
   win::CheckDlgButton(dialog, prt::kAllRecordsRadio, session->all_records ? 1 : 0);
@@ -84,6 +96,10 @@ win::BOOL OpenPrint(win::HWND dialog) {
   int count = static_cast<int>(PrintHeld.styles.size());
   win::SendDlgItemMessage(dialog, prt::kStyleList, win::LB_SETCURSEL,
                           last >= 1 && last <= count ? last - 1 : static_cast<win::WPARAM>(-1), 0);
+  for (const char* rule : {"The LAST Family", "FIRST1 and FIRST2 LAST", "FIRST1 LAST1 and FIRST2 LAST2"}) {
+    win::SendDlgItemMessage(dialog, prt::kHouseholdNameList, win::CB_ADDSTRING, 0,
+                            reinterpret_cast<win::LPARAM>(rule));
+  }
   ShowChecks(dialog);
   ShowNumber(dialog, prt::kCopiesBox, PrintHeld.copies);
   ShowNumber(dialog, prt::kStartLabelBox, PrintHeld.starting_label);
@@ -94,6 +110,18 @@ win::BOOL OpenPrint(win::HWND dialog) {
 win::BOOL Toggle(win::HWND dialog, int id) {
   bool* flag = id == prt::kBulkMailBox ? &PrintHeld.upper_case : &PrintHeld.omit_blank;
   *flag = !*flag;
+  ShowChecks(dialog);
+  return 1;
+}
+
+win::BOOL ChooseHouseholds(win::HWND dialog, int id, win::LPARAM lParam) {
+  if (id == prt::kHouseholdBox) {
+    PrintHeld.households = !PrintHeld.households;
+  } else if (win::CommandCode(lParam) == win::CBN_SELCHANGE) {
+    win::LRESULT rule =
+        win::SendDlgItemMessage(dialog, prt::kHouseholdNameList, win::CB_GETCURSEL, 0, 0);
+    if (rule >= 0 && rule <= 2) PrintHeld.household_naming = static_cast<HouseholdNaming>(rule);
+  }
   ShowChecks(dialog);
   return 1;
 }
@@ -121,7 +149,7 @@ win::BOOL PrintCommand(win::HWND dialog, int id, win::LPARAM lParam) {
                      *session);
       return 1;
     case prt::kSetupButton:
-      DOCUSTOMSP(dialog);
+      DOCUSTOMSP(dialog, CalibrationDefinition(dialog, *session));
       return 1;
     case win::IDCANCEL:
       return Cancel(dialog);
@@ -145,6 +173,9 @@ win::BOOL PrintCommand(win::HWND dialog, int id, win::LPARAM lParam) {
     case prt::kAllRecordsRadio:
     case prt::kCurrentRecordRadio:
       return ChooseRecords(dialog, id);
+    case prt::kHouseholdBox:
+    case prt::kHouseholdNameList:
+      return ChooseHouseholds(dialog, id, lParam);
     default:
       return 0;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win.h"
+#include "print/household_labels.h"
 #include "print/label_styles.h"
 
 namespace rostelle {
@@ -20,6 +21,9 @@ struct PrintHeldState {
   int copies = 1;                  // as last read from the Copies box
   int starting_label = 1;          // as last read from the Starting Label box
   std::vector<LabelStyle> styles;  // read from lbl_us.def at the first opening, then reused
+  std::string printed_to;          // the PDF file the last Print wrote, until it is shown
+  bool households = false;         // One label per household (Address Book, All Records)
+  HouseholdNaming household_naming = HouseholdNaming::kFamily;
 };
 extern PrintHeldState PrintHeld;
 
@@ -41,7 +45,19 @@ win::BOOL PRINTDLGMO(win::HWND dialog, win::UINT message, win::WPARAM wParam, wi
 // The Print Setup button: the printer driver named by WIN.INI [windows] device, loaded as a
 // module, shows its setup dialog through its "DeviceMode" entry. Nothing happens (no message)
 // when the driver cannot be loaded or lacks the entry.
-void DOCUSTOMSP(win::HWND dialog);
+// `calibration_definition` (when not empty) is the report definition of the selected style, whose
+// label corners the driver's calibration sheet marks.
+void DOCUSTOMSP(win::HWND dialog, const std::string& calibration_definition = "");
+
+// Where a Print goes when the WIN.INI printer cannot take it (no printer on the system, or PDF
+// without a file): a PDF file the user names in a save dialog, kept as WIN.INI's device so that
+// the next Print goes there too. False when the user cancels (nothing is printed). *pdf_file is
+// the PDF file the Print will write ("" for a printer).
+bool XPDFTARGET(win::HWND dialog, const std::string& table_dir, std::string* pdf_file);
+
+// After the Print command has redrawn the record view: tells in its status bar where the last
+// Print's PDF file went, once.
+void XPRINTED(win::HWND record_view);
 // Splits "device,driver,port" (blanks trimmed around device and driver, the port as it is).
 void DOGETDRV(const std::string& setting, std::string* device, std::string* driver,
               std::string* port);

@@ -376,5 +376,31 @@ TEST_F(PrintDialogTest, PrintSetupShowsTheWinIniPrinterAndKeepsTheChoice) {
   EXPECT_EQ(GetProfileText(win_ini, "windows", "device", ""), "PDF,pdf,/tmp/labels.pdf");
 }
 
+// The calibration sheet printed from Print Setup marks the label corners of the style selected
+// in the dialog: the driver is given that style's definition while its setup runs.
+TEST_F(PrintDialogTest, PrintSetupGetsTheSelectedStyleForTheCalibrationSheet) {
+  MakeTable(kAddressBook, kThreeFriends);
+  std::string style_during, definition_text;
+  win::backend::SetPrinterSetupAnswer(
+      [&](const win::backend::PrinterSetupChoice&, win::backend::PrinterSetupChoice*) {
+        style_during = win::backend::CalibrationStyle();
+        std::ifstream in(style_during, std::ios::binary);
+        definition_text.assign(std::istreambuf_iterator<char>(in), {});
+        return false;
+      });
+  Run([](HWND dialog) {
+    SelectStyle(dialog, 1);
+    Click(dialog, prt::kSetupButton);
+    Click(dialog, win::IDCANCEL);
+  });
+  win::backend::SetPrinterSetupAnswer(nullptr);
+  EXPECT_EQ(fs::path(style_during).filename().string().rfind("R$", 0), 0u) << style_during;
+  LabelStyle second;
+  ASSERT_TRUE(ReadLabelStyle(program_dir_ + "lbl_us.def", 2, &second));
+  ASSERT_FALSE(second.definition.empty());
+  EXPECT_EQ(definition_text.rfind(second.definition.substr(0, 20), 0), 0u) << definition_text;
+  EXPECT_EQ(win::backend::CalibrationStyle(), "") << "only while the setup runs";
+}
+
 }  // namespace
 }  // namespace rostelle::testing

@@ -14,6 +14,7 @@
 #include "shell/state/shell_state.h"
 #include "shell/support/support.h"
 #include "tables/date.h"
+#include "tables/layouts.h"
 #include "tables/table_layer.h"
 
 namespace rostelle {
@@ -51,6 +52,18 @@ void RefuseWhileBusy(win::HWND dialog) {
   }
 }
 
+// Reads style `row` of the label style table and writes its definition, filled in, as the
+// session's report definition file. False when the style cannot be read.
+bool WriteStyleDefinition(int row, const PrintSession& session, const std::string& bitmap,
+                          LabelStyle* style) {
+  if (!ReadLabelStyle(session.program_dir + kLabelStyleFile, row, style)) return false;
+  // A definition file that cannot be written gives no message: the engine reports it.
+  WriteReportDefinition(session.definition.path(),
+                        DefinitionText(*style, session.data.path(), bitmap,
+                                       ReadReturnAddress(ResolveProfilePath(IniFile))));
+  return true;
+}
+
 LabelTexts CurrentTexts() {
   LabelTexts texts;
   texts.date_format = DateFormatInForce();
@@ -83,11 +96,9 @@ void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session
   PrintHeld.starting_label = BoxNumber(dialog, prt::kStartLabelBox);
 
   LabelStyle style;
-  if (!ReadLabelStyle(session.program_dir + kLabelStyleFile, row, &style)) return;
-  // A definition file that cannot be written gives no message: the engine reports it.
-  WriteReportDefinition(
-      session.definition.path(),
-      DefinitionText(style, session.data.path(), bitmap, ReadReturnAddress(settings)));
+  if (!WriteStyleDefinition(row, session, bitmap, &style)) return;
+  std::string pdf_file;
+  if (job == EngineJob::kPrint && !XPDFTARGET(dialog, session.table_dir, &pdf_file)) return;
 
   LabelOptions options;
   options.letter_case = PrintHeld.upper_case ? LetterCase::kUpper : LetterCase::kAsStored;
@@ -99,13 +110,31 @@ void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session
   PrintLayout layout = ReadPrintLayout(settings, session.kind);
   LabelTexts texts = CurrentTexts();
   LabelSource source{Tables().slot(1), session.kind, layout, texts};
-  win::HCURSOR before = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
-  bool made = DOMAKEPRO(source, options, session.data.path());
-  win::SetCursor(before);
+  bool made = false;
+  if (PrintHeld.households && session.all_records && session.kind == kAddressBook) {
+    if (!MakeHouseholdPrint(dialog, source, options, session.data.path(), &made)) return;
+  } else {
+    win::HCURSOR before = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
+    made = DOMAKEPRO(source, options, session.data.path());
+    win::SetCursor(before);
+  }
   if (!made) return;
 
-  XPRINTIT(session.definition.path(), dialog, job, session.program_dir);
-  if (job == EngineJob::kPrint) win::EndDialog(dialog, win::IDOK);
+  bool completed = XPRINTIT(session.definition.path(), dialog, job, session.program_dir);
+  if (job == EngineJob::kPrint) {
+    PrintHeld.printed_to = completed ? pdf_file : std::string();
+    win::EndDialog(dialog, win::IDOK);
+  }
+}
+
+std::string CalibrationDefinition(win::HWND dialog, const PrintSession& session) {
+  const LabelStyle* selected = SelectedStyle(dialog);
+  if (!selected) return "";
+  int row = static_cast<int>(selected - PrintHeld.styles.data()) + 1;
+  std::string bitmap = GetProfileText(ResolveProfilePath(IniFile), "ZUD", "LastBitmap",
+                                      session.program_dir + "velr.bmp");
+  LabelStyle style;
+  return WriteStyleDefinition(row, session, bitmap, &style) ? session.definition.path() : "";
 }
 
 }  // namespace rostelle

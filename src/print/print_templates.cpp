@@ -51,6 +51,11 @@ std::vector<DialogItem> PrintItems() {
       Push(kLayoutButton, "La&yout", 174, 106),
       Push(kBitmapButton, "&Use Bitmap", 174, 124),
       Push(kReturnButton, "Re&turn Address", 174, 142),
+      DialogItem{"BUTTON", kHouseholdBox, "One label per house&hold", 6, 178, 160, 10,
+                 win::BS_CHECKBOX | win::WS_TABSTOP | win::WS_GROUP},
+      Label("&Name:", 18, 193, 28),
+      DialogItem{"COMBOBOX", kHouseholdNameList, "", 48, 191, 118, 60,
+                 win::CBS_DROPDOWNLIST | win::WS_VSCROLL | win::WS_TABSTOP},
   };
   return items;
 }
@@ -90,7 +95,7 @@ std::vector<DialogItem> ReturnItems() {
 
 }  // namespace
 
-const win::DialogTemplate DialogPrint = dlg::ModalTemplate("Print Records", 236, 180, PrintItems());
+const win::DialogTemplate DialogPrint = dlg::ModalTemplate("Print Records", 236, 210, PrintItems());
 const win::DialogTemplate Custom3_Print = dlg::ModalTemplate("Layout", 342, 190, LayoutItems());
 const win::DialogTemplate Print_Ret3 =
     dlg::ModalTemplate("Return Address Print Definition", 272, 148, ReturnItems());

@@ -27,6 +27,9 @@ inline constexpr int kAcrossText = 7007;
 inline constexpr int kDownText = 7011;
 inline constexpr int kPerPageText = 7012;
 inline constexpr int kLinesText = 7013;
+// One label per household, and the rule that names a household.
+inline constexpr int kHouseholdBox = 8226;
+inline constexpr int kHouseholdNameList = 6030;
 
 // Layout: line n (1 to 12) has the label kLineLabel1 + n - 1, the text edit kLineText1 + n - 1
 // and the report field combo box kLineField1 + n - 1. Return Address: edits kLineText1 to

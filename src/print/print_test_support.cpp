@@ -100,6 +100,9 @@ void PrintTest::SetUp() {
   program_dir_ = (dir_ / "prog").string() + "/";
   ProgramDir = program_dir_;
   MakeStyles(program_dir_ + "lbl_us.def");
+  // The printer the prints go to: a PDF file, so that no system printer is needed.
+  std::string device = "PDF,pdf," + (dir_ / "out.pdf").string();
+  ASSERT_TRUE(WriteProfileText((dir_ / "WIN.INI").string(), "windows", "device", &device));
   PrintHeld = PrintHeldState{};
   PrintBusy = false;
   box_log_ = (dir_ / "boxes.log").string();

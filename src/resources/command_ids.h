@@ -55,6 +55,8 @@ inline constexpr int kCount = 4501;
 inline constexpr int kDeleteSelected = 4502;
 inline constexpr int kRestoreSelected = 4503;
 inline constexpr int kRemoveDeleted = 4504;
+inline constexpr int kFindDuplicates = 4505;
+inline constexpr int kUndoMerge = 4506;
 // Help menu.
 inline constexpr int kHelpContents = 4601;
 inline constexpr int kHelpSearch = 4602;

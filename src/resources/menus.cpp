@@ -80,13 +80,22 @@ MenuItemTemplate ViewMenu(Zoom zoom) {
   return Popup("&View", std::move(items));
 }
 
-MenuItemTemplate ToolsMenu() {
-  return Popup("&Tools", {Item(ids::kCount, "&Count Selected Records"),
-                          Separator(),
-                          Item(ids::kDeleteSelected, "&Delete Selected Records"),
-                          Item(ids::kRestoreSelected, "&Restore Selected Records"),
-                          Separator(),
-                          Item(ids::kRemoveDeleted, "Re&move Deleted Records")});
+// Duplicates are looked for among people: only in the Address Book menu.
+enum class Duplicates { kWith, kWithout };
+
+MenuItemTemplate ToolsMenu(Duplicates duplicates) {
+  std::vector<MenuItemTemplate> items{Item(ids::kCount, "&Count Selected Records"),
+                                      Separator(),
+                                      Item(ids::kDeleteSelected, "&Delete Selected Records"),
+                                      Item(ids::kRestoreSelected, "&Restore Selected Records"),
+                                      Separator(),
+                                      Item(ids::kRemoveDeleted, "Re&move Deleted Records")};
+  if (duplicates == Duplicates::kWith) {
+    items.push_back(Separator());
+    items.push_back(Item(ids::kFindDuplicates, "&Find Duplicates..."));
+    items.push_back(Item(ids::kUndoMerge, "&Undo Merge"));
+  }
+  return Popup("&Tools", std::move(items));
 }
 
 MenuItemTemplate HelpMenu() {
@@ -111,7 +120,7 @@ const win::MenuTemplate MAIN_MENU{{
                     Item(ids::kSortPostCode, "&PostCode"),
                     Item(ids::kSortUser1, "&User 1"),
                     Item(ids::kSortDate, "&Date")}),
-    ToolsMenu(),
+    ToolsMenu(Duplicates::kWith),
     HelpMenu(),
 }};
 
@@ -122,7 +131,7 @@ const win::MenuTemplate GENMAIN_MENU{{
     Popup("&Sort", {Item(ids::kSortRecordOrder, "&Record Order", MF_CHECKED),
                     Separator(),
                     Item(ids::kSortLine1, "Line&1")}),
-    ToolsMenu(),
+    ToolsMenu(Duplicates::kWithout),
     HelpMenu(),
 }};
 

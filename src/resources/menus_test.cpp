@@ -47,7 +47,7 @@ const std::set<int> kAddressBookCommands = {
     4001, 4002, 4003, 4004, 4005, 4006, 4007, 4008, 4009, 4010, 4011, 4012, 4013, 4014,
     4015, 4016, 4101, 4102, 4103, 4104, 4105, 4106, 4107, 4108, 4109, 4110, 4111, 4112,
     4201, 4202, 4203, 4204, 4205, 4300, 4301, 4302, 4303, 4304, 4305, 4306, 4501, 4502,
-    4503, 4504, 4601, 4602, 4603, 4605};
+    4503, 4504, 4505, 4506, 4601, 4602, 4603, 4605};
 
 TEST(MenusTest, EachMenuCarriesItsCommandsOnce) {
   std::multiset<int> main_ids = Ids(MAIN_MENU);
@@ -55,7 +55,7 @@ TEST(MenusTest, EachMenuCarriesItsCommandsOnce) {
   EXPECT_EQ(main_ids.size(), kAddressBookCommands.size()) << "an id appears twice";
 
   std::set<int> generic = kAddressBookCommands;
-  for (int id : {4205, 4301, 4302, 4303, 4304, 4305, 4306}) generic.erase(id);
+  for (int id : {4205, 4301, 4302, 4303, 4304, 4305, 4306, 4505, 4506}) generic.erase(id);
   generic.insert(4307);
   std::multiset<int> gen_ids = Ids(GENMAIN_MENU);
   EXPECT_EQ(std::set<int>(gen_ids.begin(), gen_ids.end()), generic);

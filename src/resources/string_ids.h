@@ -230,6 +230,9 @@ inline constexpr int kIdsAlreadyPrinting = 9218;
 inline constexpr int kIdsErrorRunningEngine = 9219;
 inline constexpr int kIdsStyleLinesOutOfRange = 9220;
 inline constexpr int kIdsErrorPrintStyle = 9221;
+inline constexpr int kIdsPrintedTo = 9222;                  // "Printed to " + the PDF file
+inline constexpr int kIdsPrintToPdfFile = 9223;             // the PDF file dialog's title
+inline constexpr int kIdsPdfFiles = 9224;
 
 // Advanced selection: the operator labels.
 inline constexpr int kIdsEqualTo = 9240;

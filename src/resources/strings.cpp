@@ -220,6 +220,9 @@ const std::map<int, std::string>& Table() {
       {kIdsStyleLinesOutOfRange,
        "This print style cannot be printed: a style prints 1 to 12 lines on each label."},
       {kIdsErrorPrintStyle, "Error: Print Style"},
+      {kIdsPrintedTo, "Printed to "},
+      {kIdsPrintToPdfFile, "Print to PDF File"},
+      {kIdsPdfFiles, "PDF Files"},
 
       // Advanced selection operators.
       {kIdsEqualTo, "Equal to"},

@@ -24,9 +24,9 @@ class HeaderLock {
   explicit HeaderLock(const DbfFile& file)
       : fd_(file.fd_.get()),
         own_(file.held_appends_ == 0),
-        held_(!own_ || LockByte(fd_, kLockBase, LockWait::kWait)) {}
+        held_(!own_ || LockByte(fd_, kHeaderLockOffset, LockWait::kWait)) {}
   ~HeaderLock() {
-    if (own_ && held_) UnlockByte(fd_, kLockBase);
+    if (own_ && held_) UnlockByte(fd_, kHeaderLockOffset);
   }
   HeaderLock(const HeaderLock&) = delete;
   HeaderLock& operator=(const HeaderLock&) = delete;
@@ -40,7 +40,7 @@ class HeaderLock {
 
 bool DbfFile::BeginHeldAppends() {
   if (held_appends_ == 0) {
-    if (!LockByte(fd_.get(), kLockBase, LockWait::kWait)) return false;
+    if (!LockByte(fd_.get(), kHeaderLockOffset, LockWait::kWait)) return false;
     count_read_in_hold_ = false;
   }
   ++held_appends_;
@@ -50,7 +50,7 @@ bool DbfFile::BeginHeldAppends() {
 void DbfFile::EndHeldAppends() {
   if (held_appends_ == 0) return;
   if (--held_appends_ == 0) {
-    UnlockByte(fd_.get(), kLockBase);
+    UnlockByte(fd_.get(), kHeaderLockOffset);
     count_read_in_hold_ = false;
   }
 }
@@ -91,9 +91,16 @@ bool DbfFile::Create(const std::string& path, const FieldList& fields, ErrorReco
     return false;
   }
   // Never truncate a table that someone has open.
-  if (!FlockNoWait(fd.get(), FileLockKind::kExclusive)) {
-    *error = TableErrorRecord(kEgCreate, "Create error", path, kOsSharingViolation);
-    error->os_errno = EWOULDBLOCK;
+  OpenLock hold;
+  const OpenLockOutcome held = hold.Take(fd.get(), OpenMode::kExclusive);
+  if (held != OpenLockOutcome::kHeld) {
+    OpenLockFailure(held, hold, path, error);
+    error->gen_code = kEgCreate;
+    error->description = "Create error";
+    error->can_retry = error->can_default = false;
+    if (held == OpenLockOutcome::kWholeFileHolder) {
+      error->description += std::string(": ") + kWholeFileHolderText;
+    }
     return false;
   }
   std::string bytes = EncodeDbfHeader(fields, 0);
@@ -120,11 +127,9 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
   // A pack or a copy renames a new file over the table while holding it; an open that came
   // just before the rename would lock the old file after it, so it opens the path again.
   constexpr int kOpenAttempts = 20;
-  auto refuse = [&] {
-    *error = Failure(kEgOpen, "Open error", EWOULDBLOCK);
-    error->os_code = kOsSharingViolation;
-    error->can_default = true;
-    *sharing_refused = true;
+  OpenLock open_lock;
+  auto refuse = [&](OpenLockOutcome outcome) {
+    *sharing_refused = OpenLockFailure(outcome, open_lock, path, error);
     return false;
   };
   for (int attempt = 1;; ++attempt) {
@@ -135,17 +140,15 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
       *error = Failure(kEgOpen, "Open error", errno);
       return false;
     }
-    if (!FlockNoWait(fd.get(), mode == OpenMode::kShared ? FileLockKind::kShared
-                                                         : FileLockKind::kExclusive)) {
-      return refuse();
-    }
+    const OpenLockOutcome outcome = open_lock.Take(fd.get(), mode);
+    if (outcome != OpenLockOutcome::kHeld) return refuse(outcome);
     struct stat held, named;
     if (::fstat(fd.get(), &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
         (held.st_dev == named.st_dev && held.st_ino == named.st_ino)) {
       break;
     }
     // Still another file behind the path: the table is being replaced again and again.
-    if (held_fd >= 0 || attempt == kOpenAttempts) return refuse();
+    if (held_fd >= 0 || attempt == kOpenAttempts) return refuse(OpenLockOutcome::kInUse);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   char prefix[kDbfPrefixSize];
@@ -166,13 +169,17 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
     bytes.resize(static_cast<size_t>(got));
   }
   std::string problem;
-  if (!ParseDbfHeader(bytes, &header_, &problem)) {
-    *error = Failure(kEgCorruption, "Corruption detected: " + problem);
-    error->os_code = kOsInvalidFormat;
+  dialect_ = DialectLayout();
+  if (DialectFeatureRefused(bytes, &problem)) {
+    *error = DialectRefusal(path, problem, false);
+    return false;
+  }
+  if (!ParseDbfHeader(bytes, &header_, &problem) && !OpenDialect(bytes, problem, error)) {
     return false;
   }
   format_ = RecordFormat(header_.fields);
   fd_ = std::move(fd);
+  open_lock_ = std::move(open_lock);
   size_limit_ = 0;
   count_ = 0;
   if (!RefreshCount(error)) {
@@ -180,13 +187,15 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
     return false;
   }
   if (header_.has_memo_field()) {
-    std::string memo_path = FindCompanion(path, kMemoExtension);
+    const char* extension = dialect_.active() ? dialect_.memo_extension : kMemoExtension;
+    std::string memo_path = FindCompanion(path, extension);
     if (memo_path.empty()) {
       *error = TableErrnoRecord(kEgOpen, "Memo file not found", MemoNameFor(path), ENOENT);
       Close();
       return false;
     }
-    if (!memo_.Open(memo_path, header_.memo_kind(), access, error)) {
+    if (!memo_.Open(memo_path, dialect_.active() ? dialect_.memo_kind : header_.memo_kind(),
+                    access, error)) {
       Close();
       return false;
     }
@@ -194,10 +203,32 @@ bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorR
   return true;
 }
 
+bool DbfFile::OpenDialect(std::string_view bytes, std::string problem, ErrorRecord* error) {
+  std::string why;
+  switch (ParseDialectHeader(bytes, &header_, &dialect_, &why)) {
+    case DialectStatus::kRead:
+      if (access_ == Access::kReadOnly) return true;
+      *error = DialectRefusal(path_, std::string("a ") + DialectName(dialect_.dialect) + " table",
+                              true);
+      dialect_ = DialectLayout();
+      return false;
+    case DialectStatus::kRefused:
+      *error = DialectRefusal(path_, why, false);
+      return false;
+    case DialectStatus::kMalformed: problem = why; break;
+    case DialectStatus::kNotForeign: break;
+  }
+  *error = Failure(kEgCorruption, "Corruption detected: " + problem);
+  error->os_code = kOsInvalidFormat;
+  return false;
+}
+
 void DbfFile::Close() {
   view_.Unmap();
+  dialect_ = DialectLayout();
   memo_.Close();
   fd_.Reset();
+  open_lock_.Release();
   header_ = DbfHeader();
   format_ = RecordFormat();
   count_ = 0;
@@ -243,8 +274,20 @@ bool DbfFile::RefreshCount(ErrorRecord* error) {
 bool DbfFile::ReadRecords(uint32_t first, uint32_t count, char* buffer,
                           ErrorRecord* error) const {
   size_t size = static_cast<size_t>(count) * header_.record_length;
-  int64_t got = PreadAll(fd_.get(), buffer, size, RecordOffset(first));
-  if (got == static_cast<int64_t>(size)) return true;
+  std::string stored;
+  char* into = buffer;
+  if (dialect_.active()) {
+    stored.resize(size);
+    into = stored.data();
+  }
+  int64_t got = PreadAll(fd_.get(), into, size, RecordOffset(first));
+  if (got == static_cast<int64_t>(size)) {
+    for (uint32_t i = 0; dialect_.active() && i < count; ++i) {
+      dialect_.Translate(into + static_cast<size_t>(i) * header_.record_length,
+                         buffer + static_cast<size_t>(i) * format_.record_length());
+    }
+    return true;
+  }
   if (got < 0) {
     *error = Failure(kEgRead, "Read error", errno);
   } else {
@@ -341,10 +384,10 @@ bool DbfFile::WriteMemo(std::string_view text, uint32_t* block, ErrorRecord* err
 }
 
 bool DbfFile::LockRecord(uint32_t recno) {
-  return LockByte(fd_.get(), kLockBase + recno, LockWait::kNoWait);
+  return LockByte(fd_.get(), RecordLockOffset(recno), LockWait::kNoWait);
 }
 
-void DbfFile::UnlockRecord(uint32_t recno) { UnlockByte(fd_.get(), kLockBase + recno); }
+void DbfFile::UnlockRecord(uint32_t recno) { UnlockByte(fd_.get(), RecordLockOffset(recno)); }
 
 bool DbfFile::ReadRecordMapped(uint32_t recno, char* buffer) {
   const uint64_t offset = RecordOffset(recno);
@@ -360,7 +403,11 @@ bool DbfFile::ReadRecordMapped(uint32_t recno, char* buffer) {
       return false;
     }
   }
-  return view_.Copy(offset, header_.record_length, buffer);
+  if (!dialect_.active()) return view_.Copy(offset, header_.record_length, buffer);
+  stored_.resize(header_.record_length);
+  if (!view_.Copy(offset, header_.record_length, stored_.data())) return false;
+  dialect_.Translate(stored_.data(), buffer);
+  return true;
 }
 
 bool DbfFile::Stat(struct stat* st) const { return ::fstat(fd_.get(), st) == 0; }

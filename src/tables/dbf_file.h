@@ -2,10 +2,9 @@
 // xBase lock scheme. The file layout is described in dbf_header.h and memo_file.h. Table (table.h)
 // builds positioning and values on this; DbfFile knows nothing of visibility or orders.
 //
-// Locks, shared with other xBase programs: opening takes flock(LOCK_SH) (shared) or
-// flock(LOCK_EX) (exclusive) on the .dbf without waiting; record n is locked by a one-byte
-// open-file-description write lock at kLockBase + n, the header (appends, memo allocation) by
-// one at kLockBase. All locks go with the descriptor when the file is closed.
+// Locks, shared with other xBase programs (lock_region.h has the layout): opening takes the
+// open lock without waiting; record n is locked at RecordLockOffset(n), the header (appends,
+// memo allocation) at kHeaderLockOffset. All locks go when the file is closed.
 #ifndef ROSTELLE_TABLES_DBF_FILE_H_
 #define ROSTELLE_TABLES_DBF_FILE_H_
 
@@ -19,12 +18,12 @@
 #include "tables/error.h"
 #include "tables/field.h"
 #include "tables/file_io.h"
+#include "tables/lock_region.h"
 #include "tables/mapped_view.h"
 #include "tables/memo_file.h"
+#include "tables/xbase_dialect.h"
 
 namespace rostelle {
-
-inline constexpr uint64_t kLockBase = 1000000000;
 
 class DbfFile {
  public:
@@ -52,6 +51,9 @@ class DbfFile {
   bool shared() const { return mode_ == OpenMode::kShared; }
   bool read_only() const { return access_ == Access::kReadOnly; }
   const MemoFile& memo() const { return memo_; }
+  // The table of another xBase program, opened read-only, whose records every read translates
+  // (xbase_dialect.h); kNone for the tables read as they are.
+  XbaseDialect dialect() const { return dialect_.dialect; }
 
   // The record count last read from the header, never more than the file holds.
   uint32_t record_count() const { return count_; }
@@ -109,11 +111,14 @@ class DbfFile {
   // Fills *error for a header lock not had in time; false.
   bool LockFailure(ErrorRecord* error) const;
   bool ReadCountFromDisk(uint32_t* count, ErrorRecord* error);
+  // Reads the header of a table that is not dBASE III; false with *error.
+  bool OpenDialect(std::string_view bytes, std::string problem, ErrorRecord* error);
   uint64_t RecordOffset(uint32_t recno) const {
     return header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;
   }
 
   UniqueFd fd_;
+  OpenLock open_lock_;
   std::string path_;
   OpenMode mode_ = OpenMode::kShared;
   Access access_ = Access::kReadWrite;
@@ -128,6 +133,8 @@ class DbfFile {
   bool count_read_in_hold_ = false;  // the count was read since the hold began
   MappedView view_;            // for ReadRecordMapped
   bool view_refused_ = false;  // the system would not map the file during this walk
+  DialectLayout dialect_;      // how a foreign table's records translate
+  std::string stored_;         // one stored record of a foreign table, for ReadRecordMapped
 };
 
 }  // namespace rostelle

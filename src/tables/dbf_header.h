@@ -47,7 +47,7 @@ inline constexpr uint8_t kLanguageDriver437 = 0x01;
 inline constexpr int kMaxFields = 255;
 
 // The memo flavour a table's version byte announces.
-enum class MemoKind { kNone, kDbase3, kDbase4 };
+enum class MemoKind { kNone, kDbase3, kDbase4, kFoxPro };  // kFoxPro: read only (xbase_dialect.h)
 
 struct DbfHeader {
   uint8_t version = kVersionDbase3;
@@ -87,6 +87,15 @@ inline uint32_t ReadLe32(const char* p) {
 inline uint16_t ReadLe16(const char* p) {
   const auto* u = reinterpret_cast<const unsigned char*>(p);
   return static_cast<uint16_t>(u[0] | (u[1] << 8));
+}
+// The FoxPro memo file keeps its numbers big-endian.
+inline uint32_t ReadBe32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return (static_cast<uint32_t>(u[0]) << 24) | (u[1] << 16) | (u[2] << 8) | u[3];
+}
+inline uint16_t ReadBe16(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<uint16_t>((u[0] << 8) | u[1]);
 }
 void AppendLe32(std::string* out, uint32_t value);
 void AppendLe16(std::string* out, uint16_t value);

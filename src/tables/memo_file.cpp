@@ -15,6 +15,8 @@ namespace {
 
 constexpr char kDbase4Signature[4] = {'\xFF', '\xFF', '\x08', '\x00'};
 constexpr size_t kDbase4BlockHeader = 8;
+constexpr size_t kFoxProBlockHeader = 8;  // type and length, big-endian
+
 constexpr size_t kReadChunk = 4096;
 
 }  // namespace
@@ -78,7 +80,7 @@ bool MemoFile::Open(const std::string& path, MemoKind kind, Access access, Error
   Close();
   path_ = path;
   access_ = access;
-  kind_ = kind == MemoKind::kDbase4 ? MemoKind::kDbase4 : MemoKind::kDbase3;
+  kind_ = kind == MemoKind::kDbase4 || kind == MemoKind::kFoxPro ? kind : MemoKind::kDbase3;
   int flags = (access == Access::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   fd_ = UniqueFd(::open(path.c_str(), flags));
   if (!fd_.valid()) {
@@ -96,6 +98,13 @@ bool MemoFile::Open(const std::string& path, MemoKind kind, Access access, Error
   if (kind_ == MemoKind::kDbase4) {
     int size = ReadLe16(header + 20);
     if (size >= 64 && size % 32 == 0) block_size_ = size;
+  } else if (kind_ == MemoKind::kFoxPro) {
+    block_size_ = static_cast<int>(ReadBe16(header + 6));
+    if (block_size_ == 0) {
+      *error = Failure(kEgCorruption, "Memo file without a block size");
+      fd_.Reset();
+      return false;
+    }
   }
   return true;
 }
@@ -134,6 +143,7 @@ bool MemoFile::Read(uint32_t block, std::string* text, ErrorRecord* error) const
     *error = Failure(kEgRead, "Read error", errno);
     return false;
   }
+  if (kind_ == MemoKind::kFoxPro) return ReadFoxPro(head, got, offset, size, text, error);
   if (got == static_cast<int64_t>(kDbase4BlockHeader) &&
       std::memcmp(head, kDbase4Signature, sizeof kDbase4Signature) == 0) {
     uint32_t length = ReadLe32(head + 4);
@@ -172,6 +182,24 @@ bool MemoFile::Read(uint32_t block, std::string* text, ErrorRecord* error) const
   return false;
 }
 
+bool MemoFile::ReadFoxPro(const char* head, int64_t got, uint64_t offset, int64_t size,
+                          std::string* text, ErrorRecord* error) const {
+  const uint64_t length = got == static_cast<int64_t>(kFoxProBlockHeader) ? ReadBe32(head + 4) : 0;
+  if (got != static_cast<int64_t>(kFoxProBlockHeader) ||
+      offset + kFoxProBlockHeader + length > static_cast<uint64_t>(size)) {
+    *error = Failure(kEgCorruption, "Memo text runs past the end of the memo file");
+    return false;
+  }
+  text->resize(static_cast<size_t>(length));
+  if (PreadAll(fd_.get(), text->data(), text->size(), offset + kFoxProBlockHeader) !=
+      static_cast<int64_t>(text->size())) {
+    *error = Failure(kEgRead, "Read error", errno);
+    text->clear();
+    return false;
+  }
+  return true;
+}
+
 bool MemoFile::ReadNextFree(uint32_t* next, ErrorRecord* error) const {
   char bytes[4];
   if (PreadAll(fd_.get(), bytes, sizeof bytes, 0) != 4) {
@@ -185,8 +213,8 @@ bool MemoFile::ReadNextFree(uint32_t* next, ErrorRecord* error) const {
 bool MemoFile::Write(std::string_view text, uint32_t* block, ErrorRecord* error) {
   *block = 0;
   if (text.empty()) return true;
-  if (!fd_.valid()) {
-    *error = Failure(kEgWrite, "Memo file not open");
+  if (!fd_.valid() || kind_ == MemoKind::kFoxPro) {
+    *error = Failure(kEgWrite, fd_.valid() ? "Memo file is read only" : "Memo file not open");
     return false;
   }
   std::string data;

@@ -20,6 +20,7 @@
 //     offset 20  2 bytes  block size (512 when zero or unreasonable)
 //   each memo block starts FF FF 08 00, then 4 bytes: the length of the memo including these 8
 //   bytes, then the text.
+// FoxPro memo file (.FPT, read only): described in xbase_dialect.h.
 #ifndef ROSTELLE_TABLES_MEMO_FILE_H_
 #define ROSTELLE_TABLES_MEMO_FILE_H_
 
@@ -64,6 +65,9 @@ class MemoFile {
 
  private:
   bool ReadNextFree(uint32_t* next, ErrorRecord* error) const;
+  // The text of a .FPT block whose first bytes (`got` of them) are `head`.
+  bool ReadFoxPro(const char* head, int64_t got, uint64_t offset, int64_t size,
+                  std::string* text, ErrorRecord* error) const;
   ErrorRecord Failure(int gen_code, const std::string& description, int err = 0) const;
 
   UniqueFd fd_;

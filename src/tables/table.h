@@ -233,6 +233,10 @@ class Table {
     bool PutField(int position, const FieldValue& value);
     // The deleted flag.
     void PutDeleted(bool deleted);
+    // The whole stored record (deleted flag first, memo references included) in place of what
+    // is staged, memo texts staged before dropped: a record put back as it once was. A record
+    // of another length raises EG_DATAWIDTH and stages nothing.
+    bool PutStored(std::string_view record);
 
     std::string_view Record() const { return record_; }  // the staged bytes
     // Some staged byte or memo differs from the start.

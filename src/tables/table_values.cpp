@@ -267,6 +267,17 @@ void Table::RecordEdit::PutDeleted(bool deleted) {
   if (!record_.empty()) record_[0] = deleted ? kRecordDeleted : kRecordLive;
 }
 
+bool Table::RecordEdit::PutStored(std::string_view record) {
+  if (record.size() != record_.size()) {
+    table_.Raise(TableErrorRecord(kEgDataWidth, "Record length differs from the table's",
+                                  table_.path(), 0, "FIELDPUT"));
+    return false;
+  }
+  record_.assign(record);
+  memos_.clear();
+  return true;
+}
+
 bool Table::RecordEdit::WriteMemos() {
   for (const StagedMemo& memo : memos_) {
     uint32_t block = 0;

@@ -106,12 +106,16 @@ void RunCheck(CommandContext& context) {
   const std::string& path = context.args[0];
   Table table;
   bool opened;
+  std::string refusal;
   {
-    ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
+    ScopedErrorHandler quiet([&](const ErrorRecord& error) {
+      refusal = error.description;
+      return ErrorAction::kDefault;
+    });
     opened = table.Open(path, OpenMode::kShared, Access::kReadOnly);
   }
   if (!opened) {
-    if (table.open_failed_for_sharing()) throw ToolFailure(path + " is in use by another program");
+    if (table.open_failed_for_sharing()) throw InUse(path, refusal);
     throw ToolFailure("cannot open " + path);
   }
   int kind = KindWithOrders(table);

@@ -2,6 +2,7 @@
 #include "tool/tool_commands.h"
 
 #include "tables/error.h"
+#include "tables/lock_region.h"
 
 namespace rostelle::tool {
 
@@ -30,8 +31,11 @@ const std::vector<ToolCommand>& ToolCommands() {
       {"labels",
        "TABLE --style N|NAME --pdf OUT [--order N] [--filter EXPR] [--hide-deleted] "
        "[--start-label N] [--copies N] [--bulk-mail] [--keep-blank-lines] [--styles PATH] "
+       "[--households [--household-name family|first|full]] "
        "[--engine PATH] [--engine-timeout SECONDS]",
        1, -1, RunLabels},
+      {"duplicates", "TABLE [--threshold N] [--order N] [--filter EXPR] [--hide-deleted]", 1, 8,
+       RunDuplicates},
   };
   return commands;
 }
@@ -46,6 +50,15 @@ void Usage(std::ostream& err) {
 }
 
 }  // namespace
+
+ToolFailure InUse(const std::string& path, const std::string& description) {
+  std::string text = path + " is in use by another program";
+  if (description.find(kWholeFileHolderText) != std::string::npos) {
+    text += " that locks the whole file (an earlier copy of this tool or of Rostelle on a "
+            "file server, or LibreOffice): close it there first";
+  }
+  return ToolFailure(text);
+}
 
 int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
   if (argv.size() < 2) {

@@ -17,6 +17,10 @@ class ToolFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The failure of a command refused because another program holds `path`; `description` is
+// the refusal's error record's, which may tell that a program of another lock scheme holds it.
+ToolFailure InUse(const std::string& path, const std::string& description);
+
 // What a command receives: its arguments (after the command name) and the output stream.
 struct CommandContext {
   std::vector<std::string> args;
@@ -58,6 +62,8 @@ void RunCheck(CommandContext& context);
 void RunLabels(CommandContext& context);
 // tool_import_command.cpp
 void RunImport(CommandContext& context);
+// tool_duplicates_command.cpp
+void RunDuplicates(CommandContext& context);
 
 }  // namespace rostelle::tool
 

@@ -102,13 +102,17 @@ void RunImport(CommandContext& context) {
   TableLayer& layer = Tables();
   layer.Select("1");
   bool opened;
+  std::string refusal;
   {
-    ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
+    ScopedErrorHandler quiet([&](const ErrorRecord& error) {
+      refusal = error.description;
+      return ErrorAction::kDefault;
+    });
     opened = layer.Open(path, OpenMode::kShared, Access::kReadWrite);
   }
   if (!opened) {
-    throw ToolFailure(layer.open_failed_for_sharing() ? path + " is in use by another program"
-                                                      : "cannot open " + path);
+    if (layer.open_failed_for_sharing()) throw InUse(path, refusal);
+    throw ToolFailure("cannot open " + path);
   }
   Table& table = layer.table();
   AttachExistingOrders(table);

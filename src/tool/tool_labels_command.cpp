@@ -10,12 +10,14 @@
 #include "base/codepage.h"
 #include "base/profile.h"
 #include "orders/table_bulk.h"
+#include "print/household_labels.h"
 #include "print/label_data.h"
 #include "print/label_styles.h"
 #include "print/print_layout.h"
 #include "print/report_definition.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "tables/layouts.h"
 #include "tables/table_layer.h"
 #include "tables/temp_file.h"
 #include "tool/tool_commands.h"
@@ -36,6 +38,8 @@ struct LabelsArguments {
   int timeout = kDefaultEngineTimeout;
   LabelOptions options;
   std::vector<std::string> walk;  // --order, --filter, --hide-deleted for ParseWalkOptions
+  bool households = false;        // --households: one label per household
+  HouseholdNaming household_naming = HouseholdNaming::kFamily;
 };
 
 int Integer(const std::string& option, const std::string& text, int min) {
@@ -85,6 +89,12 @@ LabelsArguments ParseLabelsArguments(const std::vector<std::string>& args) {
       a.walk.push_back(value());
     } else if (o == "--hide-deleted") {
       a.walk.push_back(o);
+    } else if (o == "--households") {
+      a.households = true;
+    } else if (o == "--household-name") {
+      if (!ParseHouseholdNaming(value(), &a.household_naming)) {
+        throw ToolFailure("--household-name is family, first or full, not \"" + args[i] + "\"");
+      }
     } else {
       throw ToolFailure("unknown option " + o);
     }
@@ -140,6 +150,20 @@ LabelTexts TextsFromSettings(const std::string& settings, const Table& table) {
   return texts;
 }
 
+// The label data of --households, and the count of labels it saves.
+void MakeHouseholdLabelData(const LabelSource& source, const LabelOptions& options,
+                            HouseholdNaming naming, const std::string& path, std::ostream& out) {
+  if (source.kind != kAddressBook) {
+    throw ToolFailure("--households needs an Address Book: a Generic table has no addresses");
+  }
+  Households households;
+  if (!MakeHouseholdLabels(source, options, naming, path, &households)) {
+    throw ToolFailure("cannot write the label data table " + path);
+  }
+  out << households.records << " records, " << households.members.size()
+      << " household labels, " << households.labels_saved() << " labels saved\n";
+}
+
 }  // namespace
 
 void RunLabels(CommandContext& context) {
@@ -189,7 +213,9 @@ void RunLabels(CommandContext& context) {
     throw ToolFailure("cannot write " + definition.path());
   }
   LabelSource source{table, kind, layout, texts};
-  if (!DOMAKEPRO(source, a.options, data.path())) {
+  if (a.households) {
+    MakeHouseholdLabelData(source, a.options, a.household_naming, data.path(), context.out);
+  } else if (!DOMAKEPRO(source, a.options, data.path())) {
     throw ToolFailure("cannot write the label data table " + data.path());
   }
   InterruptGuard::Check();

@@ -206,5 +206,20 @@ TEST_F(ToolLabelsTest, FindsTheProgramDirectoryOfTheBuild) {
             std::filesystem::path(ROSTELLE_PROGRAM_DIR).lexically_normal());
 }
 
+TEST_F(ToolLabelsTest, HouseholdsPrintOneLabelEachAndSayHowManyWereSaved) {
+  ASSERT_EQ(Run({"append", table_, "MAIL_NAME=Mrs Dee", "LAST=Dee", "ADDRESS1=9 Mill Rd"}).status,
+            0);
+  Result r = Labels({"--style", "1", "--households", "--household-name", "full"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "4 records, 2 household labels, 2 labels saved\n");
+  // The three at 1 High St, LS1 have other last names: each is named.
+  EXPECT_EQ(LabelRows(), (std::vector<std::string>{"Ames, Bell and Cole||", "Mrs Dee||"}));
+
+  r = Labels({"--style", "1", "--households", "--household-name", "everyone"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("--household-name is family, first or full"), std::string::npos) << r.err;
+  EXPECT_FALSE(TemporariesLeft());
+}
+
 }  // namespace
 }  // namespace rostelle

@@ -23,14 +23,16 @@ Table& OpenTable(const std::string& path, OpenMode mode, Access access) {
   TableLayer& layer = Tables();
   layer.Select("1");
   bool opened;
+  std::string refusal;
   {
-    ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
+    ScopedErrorHandler quiet([&](const ErrorRecord& error) {
+      refusal = error.description;
+      return ErrorAction::kDefault;
+    });
     opened = layer.Open(path, mode, access);
   }
   if (opened) return layer.table();
-  if (layer.open_failed_for_sharing()) {
-    throw ToolFailure(path + " is in use by another program");
-  }
+  if (layer.open_failed_for_sharing()) throw InUse(path, refusal);
   throw ToolFailure("cannot open " + path);
 }
 
@@ -44,7 +46,7 @@ template <typename Step>
 bool NamingSharingRefusals(Step&& step) {
   ScopedErrorHandler plain([](const ErrorRecord& error) -> ErrorAction {
     if (error.gen_code == kEgOpen && error.os_code == kOsSharingViolation) {
-      throw ToolFailure(error.filename + " is in use by another program");
+      throw InUse(error.filename, error.description);
     }
     throw TableError(error);
   });

@@ -4,9 +4,12 @@
 #include <signal.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -152,6 +155,107 @@ TEST_F(Printing, NoEngineToStartShows9073AndLeavesTheDialogUsable) {
   EXPECT_EQ(Field(windows[0], "found"), "1");
   EXPECT_FALSE(fs::exists(pdf_));
   EXPECT_TRUE(EngineFiles(home_).empty());
+}
+
+// When this user's link folder is refused the program cannot reach the engine at all, and the
+// message says why instead of only that the engine did not answer.
+TEST_F(Printing, ARefusedLinkFolderIsNamedInTheMessage) {
+  Start();
+  fs::path run = root_ / "refused-run";
+  fs::create_directories(run);
+  std::ofstream(run / "rostelle-dde") << "not a folder";
+  RunResult r = Run({"choose view 4007", kPrintShown, "click active 8009",
+                     "window caption=\"Print Records\"", "click active 2", kPrintGone},
+                    {"IDOK"}, {{"XDG_RUNTIME_DIR", run.string()}});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> boxes = Lines(r.log, "MessageBox");
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string text = Field(boxes[0], "text");
+  EXPECT_EQ(text.rfind("Error: Unable to print or preview", 0), 0u) << text;
+  EXPECT_NE(text.find("The link to the report engine is off: " + (run / "rostelle-dde").string()),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(fs::exists(pdf_));
+}
+
+// The copy `cmake --install` puts into a staging directory prints by itself: the program finds
+// the label styles and the engine beside it, and so does the tool.
+TEST_F(Printing, TheInstalledCopyPrintsAndSoDoesItsTool) {
+  Start();
+  fs::path dest = root_ / "dest";
+  std::string install = std::string("DESTDIR='") + dest.string() + "' '" ROSTELLE_CMAKE_COMMAND
+                        "' --install '" ROSTELLE_BUILD_DIR "' --prefix /usr >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  fs::path bin = dest / "usr" / "bin";
+  program_ = (bin / "rostelle").string();
+  RunResult r = Run({"choose view 4007", kPrintShown, "click active 8015", kPrintGone});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(MessageBoxes(r).empty()) << MessageBoxes(r).front();
+  std::string text = PdfText(pdf_);
+  EXPECT_NE(text.find("Ann Archer"), std::string::npos) << text;
+  EXPECT_NE(text.find("Eve East"), std::string::npos) << text;
+
+  fs::path tool_pdf = root_ / "tool.pdf";
+  std::string tool = "HOME='" + home_.string() + "' ROSTELLE_WINDIR='" + windir_.string() +
+                     "' QT_QPA_PLATFORM=offscreen '" + (bin / "rostelle-tool").string() +
+                     "' labels '" + table_ + "' --style 1 --pdf '" + tool_pdf.string() +
+                     "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(tool.c_str()), 0) << tool;
+  EXPECT_NE(PdfText(tool_pdf).find("Cy Cole"), std::string::npos);
+}
+
+// With no printer on the system (no print service to ask), the first Print asks for a PDF
+// file, prints there, says so in the status bar and keeps the file as the printer: the next
+// Print goes there without asking. Cancelling the file dialog prints nothing.
+TEST_F(Printing, WithNoPrinterPrintGoesToAPdfFileNamedOnceAndSaysWhere) {
+  Start();
+  std::ofstream(windir_ / "WIN.INI") << "[windows]\n";
+  const std::map<std::string, std::string> no_print_service = {
+      {"CUPS_SERVER", (root_ / "no-cups.sock").string()}};
+  const std::vector<std::string> print = {"choose view 4007", kPrintShown, "click active 8015",
+                                          kPrintGone, "status"};
+  RunResult cancelled = Run({"choose view 4007", kPrintShown, "click active 8015",
+                             "window caption=\"Print Records\"", "click active 2", kPrintGone},
+                            {"CANCEL"}, no_print_service);
+  EXPECT_EQ(cancelled.status, 0);
+  EXPECT_EQ(Lines(cancelled.log, "GetSaveFileName").size(), 1u);
+  EXPECT_EQ(Field(Lines(cancelled.log, "window").at(0), "found"), "1") << "the dialog stays";
+  EXPECT_FALSE(fs::exists(pdf_));
+  auto win_ini = [&] {
+    std::ifstream in(windir_ / "WIN.INI");
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  EXPECT_EQ(win_ini(), "[windows]\n") << "nothing is kept";
+
+  RunResult first = Run(print, {pdf_.string()}, no_print_service);
+  EXPECT_EQ(first.status, 0);
+  EXPECT_TRUE(MessageBoxes(first).empty()) << MessageBoxes(first).front();
+  std::vector<std::string> asked = Lines(first.log, "GetSaveFileName");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(Field(asked[0], "title"), "Print to PDF File");
+  EXPECT_EQ(Field(asked[0], "ext"), "pdf");
+  EXPECT_EQ(Field(asked[0], "dir"), home_.string()) << "the open table's directory";
+  EXPECT_NE(PdfText(pdf_).find("Ann Archer"), std::string::npos);
+  std::vector<std::string> status = Lines(first.log, "status");
+  ASSERT_EQ(status.size(), 1u);
+  EXPECT_EQ(Field(status[0], "text"), "Printed to " + pdf_.string());
+  EXPECT_NE(win_ini().find("device=PDF,pdf," + pdf_.string()), std::string::npos) << win_ini();
+
+  fs::remove(pdf_);
+  RunResult again = Run(print, {}, no_print_service);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_TRUE(Lines(again.log, "GetSaveFileName").empty()) << "the file is remembered";
+  EXPECT_NE(PdfText(pdf_).find("Eve East"), std::string::npos);
+  ASSERT_EQ(Lines(again.log, "status").size(), 1u);
+  EXPECT_EQ(Field(Lines(again.log, "status")[0], "text"), "Printed to " + pdf_.string());
+
+  // PDF chosen in Print Setup with no file yet: the file is asked for the same way.
+  std::ofstream(windir_ / "WIN.INI") << "[windows]\ndevice=PDF,pdf,\n";
+  fs::path named = root_ / "named.pdf";
+  RunResult unnamed = Run(print, {named.string()}, no_print_service);
+  EXPECT_EQ(unnamed.status, 0);
+  EXPECT_EQ(Lines(unnamed.log, "GetSaveFileName").size(), 1u);
+  EXPECT_NE(PdfText(named).find("Ann Archer"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 # Installs the build into a scratch prefix and checks that the program, its help file, the
-# desktop entry and the icon land where a desktop finds them, and that the entry names them.
+# report engine, the label styles, the tool, the desktop entry and the icon land where they are
+# looked for, and that the entry names them.
 # Run with -DBUILD_DIR=<build> -DPREFIX=<scratch prefix>.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -8,7 +9,8 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-foreach(file bin/rostelle bin/DOZAR.HLP share/applications/rostelle.desktop
+foreach(file bin/rostelle bin/DOZAR.HLP bin/RAZEZUZU bin/lbl_us.def bin/lbl_us.dbt
+             bin/rostelle-tool share/applications/rostelle.desktop
              share/icons/hicolor/scalable/apps/rostelle.svg)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")

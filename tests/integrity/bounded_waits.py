@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 # Every wait for another process is bounded: a save beside a walk that another process has
-# stopped (its output unread), and beside a lock on an index file that is never released, ends
-# (done, or refused with a message) instead of waiting for ever. A hang shows as a timeout.
+# stopped (its output unread), and beside a lock on an index file that is never released (where
+# the program locks it, and on a local disk where earlier copies lock it), ends (done, or refused
+# with a message) instead of waiting for ever. A hang shows as a timeout.
 # Usage: bounded_waits.py PATH-TO-ROSTELLE-TOOL
 import fcntl
 import os
-import struct
 import subprocess
 import time
 
@@ -14,13 +14,9 @@ from support import IntegrityTest
 
 RECORDS = 5000  # enough dump output to fill a pipe
 HANG = 15  # seconds after which a command counts as waiting without end
-F_OFD_SETLK = getattr(fcntl, 'F_OFD_SETLK', 37)
-
-
-def ofd_write_lock(fd, start, length):
-    """An open-file-description write lock (struct flock, l_pid 0) on [start, start+length)."""
-    lock = struct.pack('hhqqi4x', fcntl.F_WRLCK, os.SEEK_SET, start, length, 0)
-    fcntl.fcntl(fd, F_OFD_SETLK, lock)
+# Where an index file is locked: the program's lock, and the earlier copies' on a local disk.
+INDEX_LOCKS = [('the index lock', support.LOCK_BASE)] + (
+    [] if support.SHARE else [('the earlier index lock', 0)])
 
 
 class WaitsAreBounded(IntegrityTest):
@@ -58,23 +54,25 @@ class WaitsAreBounded(IntegrityTest):
 
     def test_set_beside_a_lock_never_released(self):
         index = [n for n in os.listdir(self.dir) if n.lower() == 'book.x02'][0]
-        before = support.snapshot(self.dir)['book.dbf']
-        fd = os.open(self.path(index), os.O_RDWR)
-        try:
-            ofd_write_lock(fd, 0, 1)
-            r = support.tool('set', self.table, '1', 'LAST=X', timeout=HANG)
-        finally:
-            os.close(fd)
-        self.assertFalse(r.timed_out, 'set waited without end behind the lock')
-        self.assertEqual(r.returncode, 1, r)
-        self.assertTrue(r.err.strip())
-        after = support.snapshot(self.dir)['book.dbf']
-        if after != before:
-            # The record may have been saved before the index refused; then the program must
-            # bring the order back in step when it opens the table again.
-            self.assertEqual(support.read_table(self.table)[0]['LAST'], 'X')
-        self.assertFinishedAndInStep(r, 'after the lock')
-
+        for label, offset in INDEX_LOCKS:
+            with self.subTest(label):
+                self.tool_ok('set', self.table, '1', 'LAST=Last00001')
+                before = support.snapshot(self.dir)['book.dbf']
+                fd = os.open(self.path(index), os.O_RDWR)
+                try:
+                    support.ofd_lock(fd, fcntl.F_WRLCK, offset, 1)
+                    r = support.tool('set', self.table, '1', 'LAST=X', timeout=HANG)
+                finally:
+                    os.close(fd)
+                self.assertFalse(r.timed_out, 'set waited without end behind %s' % label)
+                self.assertEqual(r.returncode, 1, r)
+                self.assertTrue(r.err.strip())
+                after = support.snapshot(self.dir)['book.dbf']
+                if after != before:
+                    # The record may have been saved before the index refused; then the
+                    # program must bring the order back in step when it opens the table again.
+                    self.assertEqual(support.read_table(self.table)[0]['LAST'], 'X')
+                self.assertFinishedAndInStep(r, 'after %s' % label)
 
 if __name__ == '__main__':
     support.main()

@@ -3,9 +3,12 @@
 # keeps its old records, holds a whole prefix of the imported ones (the header count matching),
 # and once the program has opened it again every sort order agrees with the records. The run
 # is long enough for the append hold to be renewed on the way, so the index files are brought
-# up to date in batches more than once.
+# up to date in batches more than once. A Visual FoxPro source is imported the same way and is
+# never written to, whichever write the kill came at.
 # Usage: import_kills.py PATH-TO-ROSTELLE-TOOL
 import os
+
+import dbf
 
 import support
 from support import IntegrityTest
@@ -37,6 +40,15 @@ class ImportKills(IntegrityTest):
         with open(os.path.join(self.pristine, 'people.csv'), 'w', newline='') as f:
             for row in self.new:
                 f.write(','.join('"%s"' % row[name] for name in FIELDS) + '\r\n')
+        fox = dbf.Table(os.path.join(self.pristine, 'people.dbf'),
+                        'FIRST C(13); LAST C(18); COMPANY C(36); TOWN C(21); SEEN T; NOTE M',
+                        dbf_type='vfp')
+        fox.open(dbf.READ_WRITE)
+        for row in self.new:
+            fox.append(tuple(row[name] for name in FIELDS) + (None, 'note'))
+        fox.close()
+        self.sources = {name: open(os.path.join(self.pristine, name), 'rb').read()
+                        for name in ('people.dbf', 'people.fpt')}
 
     def problems(self, folder):
         table = os.path.join(folder, 'book.dbf')
@@ -69,6 +81,20 @@ class ImportKills(IntegrityTest):
             args += ['--match', '%s=FIELD%d' % (name, n)]
         kills = support.kill_sweep(self, self.pristine, args,
                                    lambda folder, s, k: self.problems(folder))
+        self.assertGreater(kills, 2 * IMPORTED)
+
+    def test_import_from_visual_foxpro_leaves_the_source_untouched(self):
+        args = [support.TOOL, 'import', 'book.dbf', 'people.dbf', '--dbf']
+
+        def verify(folder, syscall, k):
+            problems = self.problems(folder)
+            for name, bytes_before in self.sources.items():
+                with open(os.path.join(folder, name), 'rb') as f:
+                    if f.read() != bytes_before:
+                        problems.append('%s changed' % name)
+            return problems
+
+        kills = support.kill_sweep(self, self.pristine, args, verify)
         self.assertGreater(kills, 2 * IMPORTED)
 
 

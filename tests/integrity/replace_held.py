@@ -5,10 +5,7 @@
 # long text export killed where it starts its disk writes early, syncs or renames leaves the
 # old file or the whole new one.
 # Usage: replace_held.py PATH-TO-ROSTELLE-TOOL
-import fcntl
 import os
-import subprocess
-import time
 
 import support
 from support import IntegrityTest
@@ -22,31 +19,17 @@ def index_files(folder, stem):
 
 
 class Holder:
-    """Another process's shared open of a table: LOCK_SH on the .dbf (as the program takes it)
-    and descriptors on each of `also`."""
+    """Another process's shared open of a table, as the program takes it, and descriptors on
+    each of `also`."""
 
     def __init__(self, table, also=()):
-        self.files = [open(table, 'rb')] + [open(p, 'rb') for p in also]
-        fcntl.flock(self.files[0].fileno(), fcntl.LOCK_SH)
+        self.hold = support.OpenHold(table)
+        self.files = [open(p, 'rb') for p in also]
 
     def close(self):
+        self.hold.close()
         for f in self.files:
             f.close()
-
-
-class WalkHolder:
-    """A `dump --order 2` whose output nobody reads: it blocks, holding the table and its
-    indexes open, once the pipe is full."""
-
-    def __init__(self, table):
-        self.process = subprocess.Popen([support.TOOL, 'dump', table, '--order', '2'],
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        time.sleep(0.5)
-
-    def close(self):
-        self.process.kill()
-        self.process.wait(timeout=10)
-        self.process.stdout.close()
 
 
 class ReindexWhileHeld(IntegrityTest):
@@ -58,7 +41,7 @@ class ReindexWhileHeld(IntegrityTest):
         holders = [
             ('a shared open with the index files', lambda: Holder(
                 table, [self.path(n) for n in names])),
-            ('a walk in order 2', lambda: WalkHolder(table)),
+            ('a walk in order 2', lambda: support.WalkHolder(table)),
         ]
         for label, make in holders:
             with self.subTest(label):

@@ -5,6 +5,7 @@
 # Every script is run as: /usr/bin/python3 SCRIPT.py PATH-TO-ROSTELLE-TOOL [unittest options]
 import concurrent.futures
 import datetime
+import fcntl
 import os
 import shutil
 import signal
@@ -26,6 +27,17 @@ WORKERS = min(4, os.cpu_count() or 1)
 WRITE_SYSCALLS = ('write', 'pwrite64', 'pwritev', 'pwritev2', 'writev', 'fsync', 'fdatasync',
                   'rename', 'renameat', 'renameat2', 'ftruncate', 'truncate', 'unlink', 'unlinkat',
                   'link', 'linkat', 'fallocate', 'sync_file_range')
+
+# The share whose locks the run simulates ('nfs', 'smb'; None: a local disk), through the
+# preloaded library that ctest names in LD_PRELOAD for the whole run.
+SHARE = os.environ.get('NET_LOCKS') or None
+
+# The lock region of a table file (src/tables/lock_region.h).
+LOCK_BASE = 1000000000
+OPEN_LOCK_BASE = LOCK_BASE + (1 << 32)
+OPEN_SLOTS = 1024
+F_OFD_GETLK = getattr(fcntl, 'F_OFD_GETLK', 36)
+F_OFD_SETLK = getattr(fcntl, 'F_OFD_SETLK', 37)
 
 # The Address Book fields the tests fill; the rest stay blank.
 VALUE_FIELDS = ('FIRST', 'LAST', 'COMPANY', 'TOWN')
@@ -336,6 +348,84 @@ def dump_rows(out):
             continue  # a partial last line of a killed walk
         rows.append((int(cells[0]), cells[1] == '*', dict(zip(names, cells[2:]))))
     return rows
+
+
+# ---- locks -------------------------------------------------------------------------------
+
+def ofd_lock(fd, kind, start, length):
+    """An open-file-description lock (struct flock, l_pid 0) on [start, start+length) without
+    waiting: kind is fcntl.F_RDLCK, F_WRLCK or F_UNLCK. Raises OSError when it is taken."""
+    lock = struct.pack('hhqqi4x', kind, os.SEEK_SET, start, length, 0)
+    fcntl.fcntl(fd, F_OFD_SETLK, lock)
+
+
+class OpenHold:
+    """A table held open the way the program holds it: a write lock on a free open slot
+    (shared) or on every slot (exclusive), and flock on a local disk."""
+
+    def __init__(self, table, exclusive=False):
+        self.fd = os.open(table, os.O_RDWR)
+        try:
+            if exclusive:
+                ofd_lock(self.fd, fcntl.F_WRLCK, OPEN_LOCK_BASE, OPEN_SLOTS)
+            else:
+                for slot in range(OPEN_SLOTS):
+                    try:
+                        ofd_lock(self.fd, fcntl.F_WRLCK, OPEN_LOCK_BASE + slot, 1)
+                        break
+                    except OSError:
+                        continue
+            if not SHARE:
+                fcntl.flock(self.fd, (fcntl.LOCK_EX if exclusive else fcntl.LOCK_SH) |
+                            fcntl.LOCK_NB)
+        except OSError:
+            os.close(self.fd)
+            raise
+
+    def close(self):
+        os.close(self.fd)
+
+
+class EarlierCopy:
+    """A table held as copies of the program before the lock region held it: flock alone
+    (which an NFS or SMB client turns into a lock over the whole file), record locks at
+    LOCK_BASE + n, index files locked at byte 0. Raises OSError when the flock is refused."""
+
+    def __init__(self, table, exclusive=False):
+        self.fd = os.open(table, os.O_RDWR)
+        self.others = []
+        try:
+            fcntl.flock(self.fd, (fcntl.LOCK_EX if exclusive else fcntl.LOCK_SH) | fcntl.LOCK_NB)
+        except OSError:
+            os.close(self.fd)
+            raise
+
+    def lock_record(self, recno):
+        ofd_lock(self.fd, fcntl.F_WRLCK, LOCK_BASE + recno, 1)
+
+    def lock_index(self, path):
+        fd = os.open(path, os.O_RDWR)
+        self.others.append(fd)
+        ofd_lock(fd, fcntl.F_WRLCK, 0, 1)
+
+    def close(self):
+        for fd in self.others + [self.fd]:
+            os.close(fd)
+
+
+class WalkHolder:
+    """A `dump --order 2` whose output nobody reads: it blocks, holding the table and its
+    indexes open, once the pipe is full."""
+
+    def __init__(self, table):
+        self.process = subprocess.Popen([TOOL, 'dump', table, '--order', '2'],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+
+    def close(self):
+        self.process.kill()
+        self.process.wait(timeout=10)
+        self.process.stdout.close()
 
 
 # ---- kill points --------------------------------------------------------------------------

@@ -39,7 +39,7 @@ struct ExecuteCopy {
 struct State {
   bool handlers_set = false;
   std::uint32_t next_request = 1;
-  std::set<std::uint32_t> waiting;  // our requests still waited for
+  std::map<std::uint32_t, pid_t> waiting;  // our requests still waited for, by the peer asked
   std::set<std::uint32_t> done;     // kDone received for them
   std::map<std::uint32_t, Frame> answers;
   std::vector<Initiating> initiating;
@@ -56,6 +56,9 @@ HWND AsWindow(std::uint64_t v) { return reinterpret_cast<HWND>(static_cast<std::
 std::uint64_t AsNumber(HWND h) { return reinterpret_cast<std::uintptr_t>(h); }
 pid_t OwnPid() { return getpid(); }
 bool IsDde(UINT m) { return m >= WM_DDE_INITIATE && m <= WM_DDE_EXECUTE; }
+bool IsShowCommand(std::int32_t command) {
+  return command >= SW_HIDE && command <= SW_SHOWNOACTIVATE;
+}
 
 // The system menu's close, minimize and restore: what a user in front of another process's
 // top-level window can do to it (the automation seam drives the engine's preview so).
@@ -211,12 +214,19 @@ bool PostRemote(const MSG& msg) {
   return true;
 }
 
-std::uint32_t NewRequest() {
+std::uint32_t NewRequest(pid_t peer) {
   State& s = state();
   std::uint32_t id = s.next_request++;
   if (s.next_request == 0) s.next_request = 1;
-  s.waiting.insert(id);
+  s.waiting[id] = peer;
   return id;
+}
+
+// True when request `id` is still waited for and was sent to `peer`: an answer from anyone else
+// is not taken, whatever number it carries.
+bool AwaitedFrom(std::uint32_t id, pid_t peer) {
+  auto it = state().waiting.find(id);
+  return it != state().waiting.end() && it->second == peer;
 }
 
 void Forget(std::uint32_t id) {
@@ -234,7 +244,7 @@ void Initiate(const MSG& msg, std::uint64_t window, const std::vector<pid_t>& pe
   for (pid_t peer : peers) {
     Frame f;
     f.kind = FrameKind::kInitiate;
-    f.request = NewRequest();
+    f.request = NewRequest(peer);
     f.message = Describe(msg);
     f.message.window = window;
     if (!t.Send(peer, f)) {
@@ -259,7 +269,7 @@ bool Query(HWND window, QueryOp op, int argument, Frame* answer) {
   pid_t peer = static_cast<pid_t>(ProcessOfWindow(window));
   Frame f;
   f.kind = FrameKind::kQuery;
-  f.request = NewRequest();
+  f.request = NewRequest(peer);
   f.window = AsNumber(window);
   f.op = op;
   f.argument = argument;
@@ -318,7 +328,8 @@ void DeliverPosted(pid_t peer, const WireMessage& m) {
   if (!IsDde(m.message) && (w->style & WS_CHILD)) return;  // a system menu is a top-level's
   // A DDE message names its sender in wParam, which must be a window of the peer it came from.
   if (IsDde(m.message) && static_cast<pid_t>(ProcessOfWindow(sender)) != peer) return;
-  if (m.reply_to && !s.waiting.count(m.reply_to)) return;  // an answer that came too late
+  // An answer to our INITIATE comes from the peer it was sent to, while it is waited for.
+  if (m.reply_to && !AwaitedFrom(m.reply_to, peer)) return;
   std::vector<ATOM> atoms;
   std::vector<HGLOBAL> blocks;
   LPARAM lp = Materialize(m, &atoms, &blocks);
@@ -391,7 +402,8 @@ void HandleQuery(pid_t peer, const Frame& f) {
         answer.result = TRUE;
         break;
       case QueryOp::kShowWindow:
-        answer.result = ShowWindow(h, f.argument);
+        // Only a show command a window knows; any other number is refused, not passed on.
+        answer.result = IsShowCommand(f.argument) && ShowWindow(h, f.argument);
         break;
       case QueryOp::kSetFocus:
         if (w->frame) w->frame->window()->raise();
@@ -426,11 +438,11 @@ void OnFrame(pid_t peer, const Frame& f) {
       HandleQuery(peer, f);
       break;
     case FrameKind::kDone:
-      if (s.waiting.count(f.request)) s.done.insert(f.request);
+      if (AwaitedFrom(f.request, peer)) s.done.insert(f.request);
       break;
     case FrameKind::kFound:
     case FrameKind::kAnswer:
-      if (s.waiting.count(f.request)) s.answers[f.request] = f;
+      if (AwaitedFrom(f.request, peer)) s.answers[f.request] = f;
       break;
   }
 }
@@ -522,7 +534,7 @@ HWND FindRemoteWindow(const char* class_name, const char* window_name) {
   for (pid_t peer : t.Peers()) {
     Frame f;
     f.kind = FrameKind::kFind;
-    f.request = NewRequest();
+    f.request = NewRequest(peer);
     if (class_name) f.class_name = class_name;
     if (window_name) f.title = window_name;
     if (!t.Send(peer, f)) {
@@ -552,3 +564,14 @@ HWND FindRemoteWindow(const char* class_name, const char* window_name) {
 }
 
 }  // namespace win::backend
+
+namespace win {
+
+bool DdeLinkReady(std::string* why) {
+  backend::IpcTransport& t = backend::Transport();
+  if (t.Start()) return true;
+  *why = t.failure();
+  return false;
+}
+
+}  // namespace win

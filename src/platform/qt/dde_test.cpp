@@ -511,6 +511,44 @@ TEST_F(DdeTest, WindowCallsReachTheOtherProcess) {
   EXPECT_FALSE(IsWindow(stale)) << "a handle the other process never gave out";
 }
 
+// An answer counts only from the peer that was asked: with the server stopped, answers a
+// third process sends for every request number are not taken for the server's.
+TEST_F(DdeTest, AnswersFromAPeerThatWasNotAskedAreIgnored) {
+  HWND h = server_.window();
+  ASSERT_EQ(GetWindowTextString(h), "DDE Test Server");
+  Peer spoofer;
+  ASSERT_TRUE(spoofer.Start({"spoof", std::to_string(getpid())}));
+  kill(server_.pid(), SIGSTOP);
+  EXPECT_EQ(GetWindowTextString(h), "") << "no answer came from the server itself";
+  EXPECT_FALSE(IsWindow(h)) << "nor this one";
+  kill(server_.pid(), SIGCONT);
+  spoofer.Kill();
+  EXPECT_EQ(GetWindowTextString(h), "DDE Test Server");
+}
+
+// A show command the window system does not have is refused there, not taken as a plain show.
+TEST_F(DdeTest, AnUnknownShowCommandIsRefused) {
+  HWND h = server_.window();
+  EXPECT_FALSE(ShowWindow(h, 99));
+  EXPECT_FALSE(ShowWindow(h, -1));
+  EXPECT_FALSE(ShowWindow(h, SW_HIDE)) << "the window stayed hidden";
+}
+
+// A block too big for one frame is refused by PostMessage here; the conversation goes on.
+TEST_F(DdeTest, ABlockOverTheFrameLimitIsRefusedAtTheSender) {
+  HWND server = Connect();
+  ASSERT_EQ(server, server_.window());
+  HGLOBAL big = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, backend::kMaxFrameBytes + 1);
+  ASSERT_NE(big, 0);
+  std::memset(GlobalLock(big), 'x', backend::kMaxFrameBytes);
+  static_cast<char*>(GlobalLock(big))[backend::kMaxFrameBytes] = '\0';
+  GlobalUnlock(big);
+  GlobalUnlock(big);
+  EXPECT_FALSE(PostMessage(server, WM_DDE_EXECUTE, Me(), MAKELONG(0, big)));
+  GlobalFree(big);
+  Sync(server, "after the big block");
+}
+
 // Only DDE messages (and the system menu's commands) cross: none other is sent from here, and
 // one a peer sends all the same, as a frame of its own, reaches no window there.
 TEST_F(DdeTest, OtherMessagesDoNotCrossBetweenProcesses) {

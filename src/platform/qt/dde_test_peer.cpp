@@ -5,11 +5,14 @@
 // "Child Text". It prints "ready <window> <control>" once it can be found.
 // Run as "platform_dde_peer fake same|nobody" it is a bare socket peer instead, listening as
 // this user or as "nobody" (when started as root) and claiming a window for every FindWindow.
+// Run as "platform_dde_peer spoof PID" it floods process PID with answers to requests it never
+// sent this peer.
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -193,9 +196,42 @@ int FakePeer(bool other_user) {
   }
 }
 
+// Connects to process `target` and keeps sending it answers (kAnswer, kDone) for every request
+// number from 1 to 5000 that it never asked this process, for ten seconds.
+int SpoofAnswers(pid_t target) {
+  using namespace win::backend;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string path = SocketDirectory() + "/" + std::to_string(target);
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return 1;
+  std::printf("ready 0\n");
+  std::fflush(stdout);
+  std::string burst;
+  for (std::uint32_t id = 1; id <= 5000; ++id) {
+    Frame answer;
+    answer.kind = FrameKind::kAnswer;
+    answer.request = id;
+    answer.result = 7;
+    answer.text = "spoofed";
+    burst += EncodeFrame(answer);
+    Frame done;
+    done.kind = FrameKind::kDone;
+    done.request = id;
+    burst += EncodeFrame(done);
+  }
+  for (int i = 0; i < 500; ++i) {
+    if (write(fd, burst.data(), burst.size()) < 0) return 0;
+    usleep(20000);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "spoof") == 0) return SpoofAnswers(std::atoi(argv[2]));
   if (argc == 3 && std::strcmp(argv[1], "fake") == 0) {
     return FakePeer(std::strcmp(argv[2], "nobody") == 0);
   }

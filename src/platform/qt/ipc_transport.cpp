@@ -41,6 +41,15 @@ constexpr int kWriteTimeoutMs = 2000;
 // thread, and what it left in the socket makes the notifier fire again.
 constexpr std::size_t kReadPerTurn = 1 << 20;
 constexpr int kBacklog = 64;
+// A peer needs one connection (two while both sides connect at once); more are refused, so one
+// process cannot take every descriptor.
+constexpr int kMaxConnectionsPerPeer = 4;
+// Bytes read and not yet handed on, over all connections: one frame at its largest fits, and
+// beyond it the connection holding the most is dropped.
+constexpr std::size_t kMaxBufferedBytes = std::size_t{kMaxFrameBytes} + (16u << 20);
+// How long accepting rests when the process is out of descriptors or memory: the connection
+// waiting in the backlog keeps the socket readable, so trying at once would spin.
+constexpr int kAcceptPauseMs = 250;
 
 // The socket to remove at exit, kept where no destructor runs before the exit handler.
 char g_socket_path[sizeof(sockaddr_un::sun_path)];
@@ -136,31 +145,29 @@ void IpcTransport::SetHandlers(FrameHandler on_frame, GoneHandler on_gone) {
   on_gone_ = std::move(on_gone);
 }
 
+bool IpcTransport::Refused(const std::string& why) {
+  failure_ = why;
+  std::fprintf(stderr, "rostelle: other programs cannot be reached: %s\n", why.c_str());
+  return false;
+}
+
 bool IpcTransport::Start() {
   if (started_) return listening_;
   started_ = true;
   EnsureApplication();
   dir_ = SocketDirectory();
   std::string why;
-  if (!PrepareSocketDirectory(dir_, &why)) {
-    std::fprintf(stderr, "rostelle: other programs cannot be reached: %s\n", why.c_str());
-    return false;
-  }
+  if (!PrepareSocketDirectory(dir_, &why)) return Refused(why);
   std::string path = dir_ + "/" + std::to_string(getpid());
   sockaddr_un addr;
-  if (!FillAddress(path, &addr)) {
-    std::fprintf(stderr, "rostelle: other programs cannot be reached: %s is too long\n",
-                 path.c_str());
-    return false;
-  }
+  if (!FillAddress(path, &addr)) return Refused(path + " is too long");
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  if (fd < 0) return Refused(std::string("no socket: ") + std::strerror(errno));
   unlink(path.c_str());  // left by an earlier process that had our pid
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, kBacklog) != 0) {
-    std::fprintf(stderr, "rostelle: other programs cannot be reached: %s: %s\n", path.c_str(),
-                 std::strerror(errno));
+    const int err = errno;
     close(fd);
-    return false;
+    return Refused(path + ": " + std::strerror(err));
   }
   std::memcpy(g_socket_path, addr.sun_path, sizeof g_socket_path);
   if (g_socket_owner == 0) std::atexit(RemoveOwnSocket);
@@ -204,20 +211,62 @@ IpcTransport::Connection* IpcTransport::Connect(pid_t peer) {
   return Add(fd, peer);
 }
 
+bool IpcTransport::AcceptPaused() const { return Clock::now() < accept_resume_; }
+
+void IpcTransport::PauseAccepting() {
+  accept_resume_ = Clock::now() + std::chrono::milliseconds(kAcceptPauseMs);
+  listen_notifier_->setEnabled(false);
+  QTimer::singleShot(kAcceptPauseMs, QCoreApplication::instance(), [this] {
+    if (listen_notifier_) listen_notifier_->setEnabled(true);
+  });
+}
+
+int IpcTransport::ConnectionsOf(pid_t peer) const {
+  int n = 0;
+  for (const auto& [fd, c] : connections_) n += c->peer == peer;
+  return n;
+}
+
 void IpcTransport::AcceptAll() {
+  if (AcceptPaused()) return;
   for (;;) {
     int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) PauseAccepting();
       return;
     }
     pid_t peer = 0;
-    if (!PeerIsSameUser(fd, &peer) || peer == getpid()) {
+    if (!PeerIsSameUser(fd, &peer) || peer == getpid() ||
+        ConnectionsOf(peer) >= kMaxConnectionsPerPeer) {
       close(fd);
       continue;
     }
     Add(fd, peer);
   }
+}
+
+std::size_t IpcTransport::BufferedBytes() const {
+  std::size_t total = 0;
+  for (const auto& [fd, c] : connections_) total += c->in.size() - c->taken;
+  return total;
+}
+
+bool IpcTransport::KeepWithinBufferCap(int reading_fd) {
+  while (BufferedBytes() > kMaxBufferedBytes) {
+    int largest = -1;
+    std::size_t most = 0;
+    for (const auto& [fd, c] : connections_) {
+      std::size_t held = c->in.size() - c->taken;
+      if (held >= most) {
+        most = held;
+        largest = fd;
+      }
+    }
+    if (largest == reading_fd) return false;
+    Close(largest);
+  }
+  return true;
 }
 
 void IpcTransport::ReadFrom(int fd) {
@@ -231,6 +280,10 @@ void IpcTransport::ReadFrom(int fd) {
     if (got > 0) {
       c->in.append(chunk, static_cast<std::size_t>(got));
       read += static_cast<std::size_t>(got);
+      if (!KeepWithinBufferCap(fd)) {
+        ended = true;
+        break;
+      }
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -315,6 +368,10 @@ bool IpcTransport::WriteAll(int fd, const std::string& bytes) {
       if (got > 0 && it != connections_.end()) {
         it->second->in.append(chunk, static_cast<std::size_t>(got));
         read_meanwhile = true;
+        if (!KeepWithinBufferCap(fd)) {
+          ok = false;
+          break;
+        }
       }
     }
   }
@@ -331,6 +388,9 @@ bool IpcTransport::WriteAll(int fd, const std::string& bytes) {
 
 bool IpcTransport::Send(pid_t peer, const Frame& frame) {
   if (!Start() || peer <= 0 || peer == getpid()) return false;
+  // A frame the receiver would refuse (and drop the connection for) is not sent at all.
+  std::string bytes = EncodeFrame(frame);
+  if (bytes.size() - 4 > kMaxFrameBytes) return false;
   int fd = -1;
   if (auto it = fd_of_.find(peer); it != fd_of_.end()) {
     fd = it->second;
@@ -339,7 +399,7 @@ bool IpcTransport::Send(pid_t peer, const Frame& frame) {
   } else {
     return false;
   }
-  return WriteAll(fd, EncodeFrame(frame));
+  return WriteAll(fd, bytes);
 }
 
 std::vector<pid_t> IpcTransport::Peers() {
@@ -370,7 +430,11 @@ void IpcTransport::WaitUntil(const std::function<bool()>& done, int timeout_ms) 
     int left = MillisecondsLeft(deadline);
     if (left == 0) return;
     std::vector<pollfd> fds;
-    if (listen_fd_ >= 0) fds.push_back({listen_fd_, POLLIN, 0});
+    if (listen_fd_ >= 0 && !AcceptPaused()) {
+      fds.push_back({listen_fd_, POLLIN, 0});
+    } else if (listen_fd_ >= 0) {
+      left = std::min(left, std::max(1, MillisecondsLeft(accept_resume_)));
+    }
     for (auto& [fd, c] : connections_) fds.push_back({fd, POLLIN, 0});
     int n = poll(fds.data(), fds.size(), left);
     if (n < 0 && errno != EINTR) return;

@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,8 +44,11 @@ class IpcTransport {
   // Creates the directory and the socket on the first call; false when the directory is refused
   // or the socket cannot be made (other processes are then out of reach).
   bool Start();
-  // Sends `frame` to `peer`, connecting first when needed. False when the peer cannot be reached
-  // or does not take the frame within the time-out (the connection is then dropped).
+  // Why Start failed, in words; empty while it has not.
+  const std::string& failure() const { return failure_; }
+  // Sends `frame` to `peer`, connecting first when needed. False when the frame is over the
+  // frame limit (nothing is sent), or the peer cannot be reached or does not take the frame
+  // within the time-out (the connection is then dropped).
   bool Send(pid_t peer, const Frame& frame);
   // Every peer with a live socket, connected, in pid order. Sockets left by processes that no
   // longer exist are removed.
@@ -58,16 +63,26 @@ class IpcTransport {
   Connection* Connect(pid_t peer);
   Connection* Add(int fd, pid_t peer);
   void AcceptAll();
+  bool AcceptPaused() const;
+  void PauseAccepting();
+  int ConnectionsOf(pid_t peer) const;
+  std::size_t BufferedBytes() const;
+  // Drops the connections holding the most unread bytes until the total is within its cap;
+  // false when the one to drop is `reading_fd` (the caller then closes it).
+  bool KeepWithinBufferCap(int reading_fd);
   void ReadFrom(int fd);
   void HandOnBuffered();
   void Close(int fd);
   bool WriteAll(int fd, const std::string& bytes);
+  bool Refused(const std::string& why);  // notes why and returns false
 
   bool started_ = false;
   bool listening_ = false;
+  std::string failure_;
   std::string dir_;
   int listen_fd_ = -1;
   QSocketNotifier* listen_notifier_ = nullptr;
+  std::chrono::steady_clock::time_point accept_resume_{};  // accepting rests until then
   std::map<int, std::shared_ptr<Connection>> connections_;  // by fd
   std::map<pid_t, int> fd_of_;                              // the connection used to send
   FrameHandler on_frame_;

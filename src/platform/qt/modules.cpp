@@ -1,7 +1,8 @@
 // LoadLibrary, GetProcAddress and FreeLibrary. A ".dll" name maps to a shared object in the
 // program directory (dlopen); "KRNL386.EXE" is a built-in module with GlobalCompact; a ".drv"
-// name is the printer pseudo-driver, whose "DeviceMode" shows the printer setup dialog
-// (printer_setup.h).
+// name is the printer pseudo-driver (printer_setup.h): "DeviceMode" shows the printer setup
+// dialog, "PrinterReady" tells whether a job has somewhere to go, and "CalibrationStyle" names
+// the style the dialog's calibration sheet marks.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -58,6 +59,16 @@ void DeviceModeEntry(HWND owner, HINSTANCE, const char* device, const char* port
   backend::RunPrinterSetup(owner, device ? device : "", port ? port : "");
 }
 
+// Its readiness entry: (device, port) -> whether a job has somewhere to go.
+BOOL PrinterReadyEntry(const char* device, const char* port) {
+  return backend::PrinterReady(device ? device : "", port ? port : "") ? TRUE : FALSE;
+}
+
+// Its calibration style entry: the definition file whose label corners the sheet marks.
+void CalibrationStyleEntry(const char* definition_path) {
+  backend::SetCalibrationStyle(definition_path ? definition_path : "");
+}
+
 DWORD GlobalCompactEntry(DWORD bytes) { return GlobalCompact(bytes); }
 
 }  // namespace
@@ -94,6 +105,8 @@ FARPROC GetProcAddress(HINSTANCE module, const char* name) {
     case Module::Kind::kKernel:
       return n == "GlobalCompact" ? reinterpret_cast<FARPROC>(&GlobalCompactEntry) : nullptr;
     case Module::Kind::kPrinter:
+      if (n == "PrinterReady") return reinterpret_cast<FARPROC>(&PrinterReadyEntry);
+      if (n == "CalibrationStyle") return reinterpret_cast<FARPROC>(&CalibrationStyleEntry);
       return n == "DeviceMode" ? reinterpret_cast<FARPROC>(&DeviceModeEntry) : nullptr;
     case Module::Kind::kShared:
       return reinterpret_cast<FARPROC>(dlsym(m->library, name));

@@ -1,7 +1,9 @@
-// The printer setup dialog on Qt widgets, and where its choice is kept. The widgets carry object
-// names (printer, port, paper, offsetX, offsetY, scaleX, scaleY, calibrate) for tools that look
-// at the dialog.
+// The printer setup dialog on Qt widgets, the printers libcups lists, and where the choice is
+// kept. The widgets carry object names (printer, port, address, paper, offsetX, offsetY, scaleX,
+// scaleY, calibrate) for tools that look at the dialog.
 #include "platform/qt/printer_setup.h"
+
+#include <cups/cups.h>
 
 #include <QComboBox>
 #include <QDialog>
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/ascii.h"
+#include "base/printer_address.h"
 #include "base/profile.h"
 #include "platform/qt/automation_hooks.h"
 #include "platform/qt/window_table.h"
@@ -27,6 +31,17 @@ PrinterSetupAnswer& answer() {
 }
 
 const char* const kPapers[] = {"Letter", "Legal", "A4", "A5"};
+// How long the list waits for printers on the network to answer.
+constexpr int kDiscoveryMs = 1500;
+
+std::string& calibration_style() {
+  static std::string path;
+  return path;
+}
+
+bool IsPdf(const std::string& name) {
+  return rostelle::AsciiLowerText(name) == rostelle::AsciiLowerText(kPdfPrinter);
+}
 
 std::string WinIni() { return rostelle::ResolveProfilePath("WIN.INI"); }
 std::string CalibrationIni() { return rostelle::ResolveProfilePath(kCalibrationFile); }
@@ -49,13 +64,18 @@ bool ShowDialog(HWND owner, PrinterSetupChoice* choice) {
   dialog.setWindowTitle("Print Setup");
   auto* printer = new QComboBox;
   printer->setObjectName("printer");
-  for (const std::string& name : SystemPrinters()) printer->addItem(QString::fromStdString(name));
-  printer->addItem(kPdfPrinter);
-  int at = printer->findText(QString::fromStdString(choice->printer));
-  printer->setCurrentIndex(at >= 0 ? at : printer->count() - 1);
+  int at = 0;
+  const std::vector<PrinterEntry> entries = DialogPrinters(SystemPrinters(), *choice, &at);
+  for (const PrinterEntry& e : entries) printer->addItem(QString::fromStdString(e.name));
+  printer->setCurrentIndex(at);
+  const PrinterKind shown_kind = entries[at].kind;
   auto* port =
-      new QLineEdit(QString::fromStdString(choice->printer == kPdfPrinter ? choice->port : ""));
+      new QLineEdit(QString::fromStdString(shown_kind == PrinterKind::kPdf ? choice->port : ""));
   port->setObjectName("port");
+  auto* address = new QLineEdit(
+      QString::fromStdString(shown_kind == PrinterKind::kAddress ? choice->port : ""));
+  address->setObjectName("address");
+  address->setPlaceholderText("ipp://printer.local/ipp/print");
   auto* paper = new QComboBox;
   paper->setObjectName("paper");
   for (const char* p : kPapers) paper->addItem(p);
@@ -77,6 +97,7 @@ bool ShowDialog(HWND owner, PrinterSetupChoice* choice) {
   auto* form = new QFormLayout;
   form->addRow("&Printer:", printer);
   form->addRow("PDF &file:", port);
+  form->addRow("A&ddress:", address);
   form->addRow("P&aper:", paper);
   form->addRow("Offset &X (mm):", offset_x);
   form->addRow("Offset &Y (mm):", offset_y);
@@ -84,8 +105,8 @@ bool ShowDialog(HWND owner, PrinterSetupChoice* choice) {
   form->addRow("Scale Y:", scale_y);
   auto read = [&] {
     PrinterSetupChoice c;
-    c.printer = printer->currentText().toStdString();
-    c.port = c.printer == kPdfPrinter ? port->text().toStdString() : "CUPS";
+    ChooseEntry(entries[std::max(0, printer->currentIndex())], port->text().toStdString(),
+                address->text().trimmed().toStdString(), &c);
     c.paper = paper->currentText().toStdString();
     c.offset_x = offset_x->value();
     c.offset_y = offset_y->value();
@@ -93,7 +114,11 @@ bool ShowDialog(HWND owner, PrinterSetupChoice* choice) {
     c.scale_y = scale_y->value();
     return c;
   };
-  auto show_port = [&] { port->setEnabled(printer->currentText() == kPdfPrinter); };
+  auto show_port = [&] {
+    PrinterKind kind = entries[std::max(0, printer->currentIndex())].kind;
+    port->setEnabled(kind == PrinterKind::kPdf);
+    address->setEnabled(kind == PrinterKind::kAddress);
+  };
   QObject::connect(printer, &QComboBox::currentIndexChanged, &dialog, show_port);
   show_port();
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -108,7 +133,27 @@ bool ShowDialog(HWND owner, PrinterSetupChoice* choice) {
                                   MB_OK | MB_ICONEXCLAMATION);
                      }
                    });
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    PrinterKind kind = entries[std::max(0, printer->currentIndex())].kind;
+    if (kind == PrinterKind::kAddress && !rostelle::IsPrinterAddress(read().port)) {
+      MessageBox(owner, "Type the printer's address, such as ipp://printer.local/ipp/print.",
+                 "Print Setup", MB_OK | MB_ICONINFORMATION);
+      address->setFocus();
+      return;
+    }
+    // A password is never kept in the settings: the printer asks for it when it prints.
+    rostelle::PrinterAddress typed;
+    if (kind == PrinterKind::kAddress && rostelle::ParsePrinterAddress(read().port, &typed) &&
+        !typed.password.empty()) {
+      MessageBox(owner,
+                 "Type the address without the password: it is not kept in the settings, and "
+                 "the printer asks for it when it prints.",
+                 "Print Setup", MB_OK | MB_ICONINFORMATION);
+      address->setFocus();
+      return;
+    }
+    dialog.accept();
+  });
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   auto* layout = new QVBoxLayout(&dialog);
   layout->addLayout(form);
@@ -120,12 +165,94 @@ bool ShowDialog(HWND owner, PrinterSetupChoice* choice) {
 
 }  // namespace
 
-std::vector<std::string> SystemPrinters() {
-  std::vector<std::string> names;
-  for (const QString& name : QPrinterInfo::availablePrinterNames()) {
-    if (name != kPdfPrinter) names.push_back(name.toStdString());
+PrinterEntry PrinterOfDestination(const std::string& name, const std::string& type,
+                                  const std::string& uri) {
+  unsigned long bits = std::strtoul(type.c_str(), nullptr, 10);
+  if ((bits & CUPS_PRINTER_DISCOVERED) && rostelle::IsPrinterAddress(uri)) {
+    return {PrinterKind::kNetwork, name, uri};
   }
-  return names;
+  return {PrinterKind::kQueue, name, kCupsPort};
+}
+
+std::vector<PrinterEntry> SystemPrinters() {
+  std::vector<PrinterEntry> out;
+  auto take = [](void* data, unsigned flags, cups_dest_t* dest) -> int {
+    auto* list = static_cast<std::vector<PrinterEntry>*>(data);
+    if ((flags & CUPS_DEST_FLAGS_REMOVED) || !dest->name || dest->instance) return 1;
+    const char* type = cupsGetOption("printer-type", dest->num_options, dest->options);
+    const char* uri = cupsGetOption("device-uri", dest->num_options, dest->options);
+    PrinterEntry e = PrinterOfDestination(dest->name, type ? type : "", uri ? uri : "");
+    if (!IsPdf(e.name) && e.name != kAddressEntry) list->push_back(e);
+    return 1;
+  };
+  cupsEnumDests(CUPS_DEST_FLAGS_NONE, kDiscoveryMs, nullptr, 0, 0, take, &out);
+  return out;
+}
+
+std::vector<PrinterEntry> DialogPrinters(const std::vector<PrinterEntry>& system,
+                                         const PrinterSetupChoice& current, int* selected) {
+  std::vector<PrinterEntry> entries = system;
+  entries.push_back({PrinterKind::kPdf, kPdfPrinter, ""});
+  entries.push_back({PrinterKind::kAddress, kAddressEntry, ""});
+  int pdf = static_cast<int>(entries.size()) - 2;
+  *selected = pdf;
+  bool address = rostelle::IsPrinterAddress(current.port);
+  for (std::size_t i = 0; i < system.size(); ++i) {
+    const PrinterEntry& e = system[i];
+    bool same = address ? e.kind == PrinterKind::kNetwork && e.port == current.port
+                        : e.kind == PrinterKind::kQueue && e.name == current.printer;
+    if (same) {
+      *selected = static_cast<int>(i);
+      return entries;
+    }
+  }
+  if (address) {
+    *selected = pdf + 1;
+  } else if (!IsPdf(current.printer) && !current.printer.empty()) {
+    // A queue the system does not list now: kept, so that OK does not change it unasked.
+    entries.insert(entries.begin() + pdf, {PrinterKind::kQueue, current.printer, kCupsPort});
+    *selected = pdf;
+  }
+  return entries;
+}
+
+std::string AddressPrinterName(const std::string& address) {
+  rostelle::PrinterAddress a;
+  if (!rostelle::ParsePrinterAddress(address, &a)) return "IPP";
+  std::string host;
+  for (char c : a.host) {
+    // The name is a WIN.INI field and a RAZEZUZU.INI section: no commas or brackets.
+    if (c != ',' && c != '[' && c != ']') host += c;
+  }
+  return "IPP " + host;
+}
+
+void ChooseEntry(const PrinterEntry& entry, const std::string& pdf_file,
+                 const std::string& address, PrinterSetupChoice* choice) {
+  switch (entry.kind) {
+    case PrinterKind::kPdf:
+      choice->printer = kPdfPrinter;
+      choice->port = pdf_file;
+      break;
+    case PrinterKind::kAddress:
+      choice->printer = AddressPrinterName(address);
+      choice->port = rostelle::KeptPrinterAddress(address);
+      break;
+    case PrinterKind::kQueue:
+    case PrinterKind::kNetwork:
+      choice->printer = entry.name;
+      choice->port = entry.port;
+      break;
+  }
+}
+
+bool PrinterReady(const std::string& device, const std::string& port) {
+  if (IsPdf(device)) return !port.empty();
+  if (rostelle::IsPrinterAddress(port)) return true;
+  if (!device.empty() && !QPrinterInfo::printerInfo(QString::fromStdString(device)).isNull()) {
+    return true;
+  }
+  return !QPrinterInfo::defaultPrinterName().isEmpty();
 }
 
 bool EnsurePrinterDevice() {
@@ -149,8 +276,10 @@ PrinterSetupChoice CurrentPrinterSetup(const std::string& device, const std::str
 }
 
 bool StorePrinterSetup(const PrinterSetupChoice& c) {
-  std::string device =
-      c.printer + "," + (c.printer == kPdfPrinter ? "pdf" : kPrinterDriver) + "," + c.port;
+  const char* driver = IsPdf(c.printer)                      ? "pdf"
+                       : rostelle::IsPrinterAddress(c.port) ? kNetworkDriver
+                                                            : kPrinterDriver;
+  std::string device = c.printer + "," + driver + "," + c.port;
   const std::pair<const char*, std::string> values[] = {{"Offset X", NumberText(c.offset_x)},
                                                         {"Offset Y", NumberText(c.offset_y)},
                                                         {"Scale X", NumberText(c.scale_x)},
@@ -185,15 +314,22 @@ bool RunPrinterSetup(HWND owner, const std::string& device, const std::string& p
   return ok && StorePrinterSetup(choice);
 }
 
+void SetCalibrationStyle(const std::string& definition_path) {
+  calibration_style() = definition_path;
+}
+
+const std::string& CalibrationStyle() { return calibration_style(); }
+
 bool PrintCalibrationSheet(const PrinterSetupChoice& choice, std::string* error) {
   QStringList args;
-  if (choice.printer == kPdfPrinter) {
+  if (IsPdf(choice.printer)) {
     args << "--calibration-pdf" << QString::fromStdString(choice.port);
   } else {
     // The engine is handed the printer, so nothing is stored before the dialog's OK.
     std::string device = choice.printer + "," + kPrinterDriver + "," + choice.port;
     args << "--print-calibration" << "--device" << QString::fromStdString(device);
   }
+  if (!calibration_style().empty()) args << QString::fromStdString(calibration_style());
   QProcess engine;
   engine.setProcessChannelMode(QProcess::SeparateChannels);
   engine.start(QString::fromStdString(ProgramDirectory() + "/RAZEZUZU"), args);

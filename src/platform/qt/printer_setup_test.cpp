@@ -2,6 +2,8 @@
 // choice is kept for the report engine (WIN.INI and RAZEZUZU.INI in the Windows directory).
 #include "platform/qt/printer_setup.h"
 
+#include <cups/cups.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -109,6 +111,97 @@ TEST_F(PrinterSetupTest, CancelAfterTheCalibrationSheetLeavesTheSettingsAsTheyWe
   EXPECT_FALSE(error.empty()) << "a failed sheet says why";
   EXPECT_EQ(read("WIN.INI"), win_ini);
   EXPECT_EQ(read("RAZEZUZU.INI"), calibration_ini);
+}
+
+TEST(PrinterListTest, ADiscoveredDestinationIsReachedByItsAddress) {
+  const std::string discovered = std::to_string(CUPS_PRINTER_DISCOVERED | 0x4);
+  struct Case {
+    const char* type;
+    const char* uri;
+    PrinterEntry entry;
+  } cases[] = {
+      {discovered.c_str(), "ipp://lobby.local:631/ipp/print",
+       {PrinterKind::kNetwork, "Lobby", "ipp://lobby.local:631/ipp/print"}},
+      {discovered.c_str(), "usb://Maker/Model", {PrinterKind::kQueue, "Lobby", kCupsPort}},
+      {"4", "ipp://lobby.local:631/ipp/print", {PrinterKind::kQueue, "Lobby", kCupsPort}},
+      {"", "", {PrinterKind::kQueue, "Lobby", kCupsPort}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PrinterOfDestination("Lobby", c.type, c.uri), c.entry) << c.type << " " << c.uri;
+  }
+}
+
+// What the dialog lists and shows for the printer it was opened with: a printer set to an
+// address stays that printer (a listed network printer, or the typed address), never PDF.
+TEST(PrinterListTest, TheDialogShowsThePrinterItWasOpenedWith) {
+  const std::vector<PrinterEntry> system = {
+      {PrinterKind::kQueue, "Office", kCupsPort},
+      {PrinterKind::kNetwork, "Lobby", "ipp://lobby.local:631/ipp/print"}};
+  struct Case {
+    std::string printer, port;
+    std::size_t count;
+    int selected;
+    std::string name;
+  } cases[] = {
+      {"Office", "CUPS", 4, 0, "Office"},
+      {"Lobby", "ipp://lobby.local:631/ipp/print", 4, 1, "Lobby"},
+      {"IPP other", "ipp://other.local/ipp/print", 4, 3, kAddressEntry},
+      {"PDF", "/tmp/out.pdf", 4, 2, "PDF"},
+      {"", "", 4, 2, "PDF"},
+      {"Gone Laser", "CUPS", 5, 2, "Gone Laser"},
+  };
+  for (const Case& c : cases) {
+    PrinterSetupChoice current;
+    current.printer = c.printer;
+    current.port = c.port;
+    int selected = -1;
+    std::vector<PrinterEntry> entries = DialogPrinters(system, current, &selected);
+    EXPECT_EQ(entries.size(), c.count) << c.printer;
+    ASSERT_EQ(selected, c.selected) << c.printer;
+    EXPECT_EQ(entries[selected].name, c.name);
+    PrinterSetupChoice chosen;
+    ChooseEntry(entries[selected], c.port, c.port, &chosen);
+    if (!c.printer.empty()) {
+      EXPECT_EQ(chosen.port, c.port) << "OK keeps it: " << c.printer;
+    }
+  }
+  PrinterSetupChoice typed;
+  ChooseEntry({PrinterKind::kAddress, kAddressEntry, ""}, "",
+              "ipp://alice:pw@[fd00::2]:8631/ipp/print", &typed);
+  EXPECT_EQ(typed.printer, "IPP fd00::2") << "no credentials, no brackets in a section name";
+  EXPECT_EQ(typed.port, "ipp://alice@[fd00::2]:8631/ipp/print") << "a password is never kept";
+}
+
+TEST_F(PrinterSetupTest, AnAddressIsKeptAsANetworkPrinterAndShownAgain) {
+  Setup("", "", [&](PrinterSetupChoice* chosen) {
+    *chosen = {"IPP lobby.local", "ipp://lobby.local/ipp/print", "A4", 1, 0, 1, 1};
+    return true;
+  });
+  EXPECT_EQ(Ini("WIN.INI", "windows", "device"),
+            "IPP lobby.local,ipp,ipp://lobby.local/ipp/print");
+  PrinterSetupChoice shown = Setup("", "", [](PrinterSetupChoice*) { return false; });
+  EXPECT_EQ(shown.printer, "IPP lobby.local");
+  EXPECT_EQ(shown.port, "ipp://lobby.local/ipp/print");
+  EXPECT_EQ(shown.paper, "A4");
+}
+
+// With no print service to ask, only PDF with a file and a printer address can take a job.
+TEST_F(PrinterSetupTest, ReadyOnlyWhereAJobHasSomewhereToGo) {
+  setenv("CUPS_SERVER", (dir_ / "no-cups.sock").c_str(), 1);
+  HINSTANCE driver = LoadLibrary("rostelle.drv");
+  auto ready = reinterpret_cast<BOOL (*)(const char*, const char*)>(
+      GetProcAddress(driver, "PrinterReady"));
+  ASSERT_NE(ready, nullptr);
+  struct Case {
+    const char* device;
+    const char* port;
+    BOOL ready;
+  } cases[] = {{"PDF", "", FALSE},          {"pdf", "/tmp/out.pdf", TRUE},
+               {"Lobby", "ipp://lobby.local/ipp/print", TRUE},
+               {"", "", FALSE},             {"Office Laser", "CUPS", FALSE}};
+  for (const Case& c : cases) EXPECT_EQ(ready(c.device, c.port), c.ready) << c.device;
+  FreeLibrary(driver);
+  unsetenv("CUPS_SERVER");
 }
 
 }  // namespace

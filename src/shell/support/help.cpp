@@ -14,7 +14,7 @@ struct HelpTopicEntry {
 constexpr HelpTopicEntry kHelpTopics[] = {
     {"Contents", win::HELP_CONTENTS, 0},  {"Search", win::HELP_PARTIALKEY, 0},
     {"How", win::HELP_HELPONHELP, 0},     {"Locate", win::HELP_CONTEXT, 4107},
-    {"Print", win::HELP_CONTEXT, 4007},   {"Filter", win::HELP_CONTEXT, 4202},
+    {"Print", win::HELP_CONTEXT, 4007},   {"Duplicates", win::HELP_CONTEXT, 4505},   {"Filter", win::HELP_CONTEXT, 4202},
     {"Quit", win::HELP_QUIT, 0},
 };
 

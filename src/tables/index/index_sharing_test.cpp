@@ -1,6 +1,8 @@
 // Several handles and processes on one index file: changes become visible through the change
-// counter, the lock keeps writers out of a read scope, and a writer that is killed or whose
+// counter, the lock keeps writers out of a read scope (a lock in the file's lock region, and
+// byte 0 on a local disk, where earlier copies lock), and a writer that is killed or whose
 // writes fail leaves a whole tree.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,6 +12,7 @@
 #include <fstream>
 
 #include "tables/index/index_test_util.h"
+#include "tables/lock_region.h"
 
 namespace rostelle {
 namespace {
@@ -270,6 +273,34 @@ TEST_F(IndexSharingTest, ALockHeldElsewhereFailsRetryablyInsteadOfHanging) {
   }
   SetIndexLockTimeoutForTesting(std::chrono::milliseconds(5000));
   ExpectSameEntries(&index, model_, "after the holders let go");
+}
+
+// What another program finds locked while a write scope holds the index: the lock in the region,
+// and byte 0 only on a local disk (on a share, a lock there would stop other clients' reads).
+TEST_F(IndexSharingTest, AWriteScopeLocksTheRegionAndByteZeroOnlyOnALocalDisk) {
+  IndexFile index;
+  ASSERT_TRUE(index.Open(path_));
+  const int probe = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  const bool local = !OnNetworkFileSystem(probe);
+  auto held = [&](uint64_t start, uint64_t length) {
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(start);
+    lock.l_len = static_cast<off_t>(length);
+    EXPECT_EQ(::fcntl(probe, F_OFD_GETLK, &lock), 0);
+    return lock.l_type;
+  };
+  {
+    IndexFile::WriteScope write(&index);
+    ASSERT_TRUE(write.held());
+    EXPECT_EQ(held(kIndexLockOffset, 1), F_WRLCK);
+    EXPECT_EQ(held(0, 1), local ? F_WRLCK : F_UNLCK);
+    EXPECT_EQ(held(1, kIndexLockOffset - 1), F_UNLCK) << "nothing else of the file";
+  }
+  EXPECT_EQ(held(0, 0), F_UNLCK) << "all let go";
+  ::close(probe);
 }
 
 // Changes, reads and nested scopes share one exclusive lock; another handle sees none of it

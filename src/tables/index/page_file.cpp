@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <new>
 
+#include "tables/lock_region.h"
+
 namespace rostelle {
 
 namespace {
@@ -86,13 +88,17 @@ int PageFile::Open(const std::string& path, IndexOpenMode mode) {
   Close();
   int flags = (mode == IndexOpenMode::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   fd_ = ::open(path.c_str(), flags);
-  return fd_ < 0 ? errno : 0;
+  if (fd_ < 0) return errno;
+  legacy_lock_ = !OnNetworkFileSystem(fd_);
+  return 0;
 }
 
 int PageFile::CreateExclusive(const std::string& path, unsigned mode) {
   Close();
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
-  return fd_ < 0 ? errno : 0;
+  if (fd_ < 0) return errno;
+  legacy_lock_ = !OnNetworkFileSystem(fd_);
+  return 0;
 }
 
 void PageFile::Close() {
@@ -150,12 +156,31 @@ void PageFile::Sync() const {
   }
 }
 
-void PageFile::Lock(LockKind kind) const {
+bool PageFile::TryLock(LockKind kind) const {
+  const short type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
+  if (!SetLock(type, kIndexLockOffset)) return false;
+  if (legacy_lock_ && !SetLock(type, kIndexLegacyLockOffset)) {
+    const int err = errno;
+    SetLock(F_UNLCK, kIndexLockOffset);
+    errno = err;
+    return false;
+  }
+  return true;
+}
+
+bool PageFile::SetLock(short type, uint64_t offset) const {
   struct flock lock = {};
-  lock.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
+  lock.l_type = type;
   lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
+  lock.l_start = off_t(offset);
   lock.l_len = 1;
+  while (::fcntl(fd_, F_OFD_SETLK, &lock) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+void PageFile::Lock(LockKind kind) const {
   // Polled rather than waited for in the kernel, so that the wait has an end: short pauses
   // first (locks are usually held for one change), growing to a millisecond.
   // The clock is read only once the lock turns out to be taken.
@@ -163,9 +188,8 @@ void PageFile::Lock(LockKind kind) const {
   Clock::time_point deadline;
   bool waiting = false;
   std::chrono::microseconds pause = kFirstLockPause;
-  while (::fcntl(fd_, F_OFD_SETLK, &lock) != 0) {
+  while (!TryLock(kind)) {
     int err = errno;
-    if (err == EINTR) continue;
     if (err != EACCES && err != EAGAIN) ThrowSystemFault(kEgShared, kIdxLock, "Lock error", err);
     Clock::time_point now = Clock::now();
     if (!waiting) {
@@ -188,12 +212,8 @@ void PageFile::Lock(LockKind kind) const {
 }
 
 void PageFile::Unlock() const {
-  struct flock lock = {};
-  lock.l_type = F_UNLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 1;
-  ::fcntl(fd_, F_OFD_SETLK, &lock);
+  if (legacy_lock_) SetLock(F_UNLCK, kIndexLegacyLockOffset);
+  SetLock(F_UNLCK, kIndexLockOffset);
 }
 
 std::shared_ptr<const Page> PageCache::Find(uint32_t id) {

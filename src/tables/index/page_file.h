@@ -116,13 +116,18 @@ class PageFile {
   void Sync() const;                   // fdatasync; throws on failure
   int fd() const { return fd_; }
 
-  // Open-file-description lock on byte 0: conflicts between handles and between processes.
-  // Waits a bounded time; throws a retryable kEgShared fault when the lock stays taken.
+  // Open-file-description lock in the file's lock region (lock_region.h), and on a local file
+  // system also on byte 0, where earlier copies lock: conflicts between handles and between
+  // processes. Waits a bounded time; throws a retryable kEgShared fault when it stays taken.
   void Lock(LockKind kind) const;
   void Unlock() const;
 
  private:
+  bool TryLock(LockKind kind) const;                // false with errno when taken elsewhere
+  bool SetLock(short type, uint64_t offset) const;  // one byte, without waiting
+
   int fd_ = -1;
+  bool legacy_lock_ = false;  // byte 0 too: the file is on a local file system
 };
 
 // Least-recently-used cache of pages that passed their checks, by page number.

@@ -14,6 +14,7 @@
 #include "tables/layouts.h"
 #include "tables/table_layer.h"
 #include "tables/temp_file.h"
+#include "tables/xbase_dialect.h"
 #include "transfer/commands/command_support.h"
 #include "transfer/commands/transfer_commands.h"
 #include "transfer/core/import_sources.h"
@@ -63,13 +64,19 @@ std::string UpperTrimmed(std::string text) {
 
 std::string TableDirectory() { return DirectoryOf(Tables().slot(1).path()); }
 
-// The record count of a table, or -1 (and the message) when it cannot be opened.
+// The record count of a table, or -1 (and the message) when it cannot be opened. A table of
+// another xBase program with a feature that is not read is refused in words that name it.
 int64_t CountOf(HWND form, const std::string& file, int caption, int* kind) {
-  ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
+  std::string refusal;
+  ScopedErrorHandler quiet([&](const ErrorRecord& error) {
+    if (IsDialectRefusal(error)) refusal = error.description;
+    return ErrorAction::kDefault;
+  });
   Table source;
   if (!source.Open(file, OpenMode::kShared, Access::kReadOnly)) {
-    Tell(form, res::String(res::kIdsErrorTryingToImport) + " " + file, caption,
-         win::MB_ICONINFORMATION);
+    Tell(form,
+         refusal.empty() ? res::String(res::kIdsErrorTryingToImport) + " " + file : refusal,
+         caption, win::MB_ICONINFORMATION);
     return -1;
   }
   if (kind != nullptr) *kind = StructureKind(source.Structure());

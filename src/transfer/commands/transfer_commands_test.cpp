@@ -15,6 +15,7 @@
 #include "tables/layouts.h"
 #include "tables/table_layer.h"
 #include "tables/testing/temp_dir.h"
+#include "tables/testing/xbase_tables.h"
 #include "transfer/commands/transfer_templates.h"
 #include "transfer/core/cardfile_test_support.h"
 #include "transfer/core/import_test_support.h"
@@ -209,6 +210,51 @@ TEST_F(TransferCommandTest, JoiningTheSamePairTwiceAndTheSampleRecord) {
   book().GoTop();
   EXPECT_EQ(Text("LAST"), "Lee Lee");
   matchShowsNames = true;
+}
+
+TEST_F(TransferCommandTest, VisualFoxProFieldsShowWithTheirContentAndImportConverted) {
+  using testing::Le;
+  using testing::Padded;
+  const std::vector<testing::StoredField> fields = {
+      {"FIRST", 'C', 10}, {"USER1", 'I', 4}, {"DATE", 'T', 8}, {"USER2", 'Y', 8},
+      {"MEMO", 'M', 4},   {"LOGO", 'G', 4}};
+  // 2021-03-04 is Julian day 2459278.
+  const std::string record = Padded("Ann", 10) + Le(42, 4) + Le(2459278, 4) + Le(18367000, 4) +
+                             Le(123400, 8) + Le(8, 4) + Le(0, 4);
+  const std::string source = Path("fox.dbf");
+  testing::WriteFile(source, testing::TableBytes(0x30, fields, {record}));
+  testing::WriteFile(Path("fox.fpt"), testing::FptBytes(64, 8, {"from the fox"}));
+  std::vector<std::string> names, content;
+  Import("DBF", {source}, {{"Import Match Fields", [&](HWND dialog) {
+                              names = Lines(dialog, xfer::kSourceList);
+                              Click(dialog, xfer::kShowContent);
+                              content = Lines(dialog, xfer::kSourceList);
+                              Click(dialog, xfer::kShowNames);
+                              Click(dialog, xfer::kMatchAll);
+                              Click(dialog, win::IDOK);
+                            }}});
+  EXPECT_EQ(names, (std::vector<std::string>{"FIRST", "USER1", "DATE", "USER2", "MEMO"}));
+  EXPECT_EQ(content, (std::vector<std::string>{"Ann       ", "42", "03/04/21", "12.3400",
+                                               "from the fox"}));
+  ASSERT_EQ(book().RecordCount(), 1u);
+  EXPECT_EQ(Text("FIRST"), "Ann");
+  EXPECT_EQ(Text("USER1"), "42");
+  EXPECT_EQ(Text("USER2"), "12.3400");
+  EXPECT_EQ(book().FieldDate(book().FieldPosition("DATE")), (Date{2021, 3, 4}));
+  EXPECT_EQ(book().FieldMemo(book().FieldPosition("MEMO")), "from the fox");
+}
+
+TEST_F(TransferCommandTest, AnEncryptedTableIsRefusedByName) {
+  const std::string source = Path("secret.dbf");
+  testing::WriteFile(source, testing::TableBytes(0x30, {{"FIRST", 'C', 10}},
+                                                 {testing::Padded("Ann", 10)}, 1));
+  Import("DBF", {source, "IDOK"}, {});
+  const std::string log = Log();
+  EXPECT_NE(log.find("text=" + source +
+                     " is a Visual FoxPro table with encrypted data, which cannot be imported"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(book().RecordCount(), 0u);
 }
 
 TEST_F(TransferCommandTest, TheOpenTableInAnotherCaseAndAMissingMemoAreRefused) {

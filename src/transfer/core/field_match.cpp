@@ -377,8 +377,10 @@ int TableCodePage(const std::string& path) {
   if (!fd.valid()) return 0;
   unsigned char driver = 0;
   if (::pread(fd.get(), &driver, 1, kLanguageDriverOffset) != 1) return 0;
-  return CodePageOfDriver(driver);
+  return driver == 0 ? UnmarkedTableCodePage(path) : CodePageOfDriver(driver);
 }
+
+int UnmarkedTableCodePage(const std::string&) { return kCodePage437; }
 
 std::string SampleValue(Table& source, int position, DateFormat format,
                         const std::string& charset) {

@@ -59,6 +59,10 @@ int TableCodePage(const std::string& path);
 std::string TableCharset(Table& table, const std::string& path);
 // The ICU name of a Windows or DOS code page number (1252 -> "windows-1252", 850 -> "IBM850").
 std::string CharsetOfCodePage(int code_page);
+// The code page of a table whose code-page byte is 0 (no mark), dBASE III's or another xBase
+// program's: code page 437, as such tables have always been read. Detection of the character set
+// from the table's text belongs here.
+int UnmarkedTableCodePage(const std::string& path);
 
 // One value of the current record as the match dialog's sample shows it: a date in `format`, a
 // number as stored without blanks, a logical "Y" or "N", text as stored (memo text in full),
