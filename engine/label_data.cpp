@@ -51,6 +51,17 @@ bool LabelData::Open(const std::string& path, int lines, std::string* error) {
   return true;
 }
 
+void LabelData::SetExtraFields(const std::vector<std::string>& names) {
+  extra_position_.clear();
+  for (const std::string& name : names) {
+    int position = file_.format().Position(name);
+    if (position > 0 && file_.format().field(position).desc.type != FieldType::kCharacter) {
+      position = 0;
+    }
+    extra_position_.push_back(position);
+  }
+}
+
 bool LabelData::ReadRows(uint32_t first, uint32_t count, Case letter_case,
                          std::vector<LabelRow>* rows, std::string* error) {
   rows->clear();
@@ -65,16 +76,23 @@ bool LabelData::ReadRows(uint32_t first, uint32_t count, Case letter_case,
     return false;
   }
   rows->resize(count);
+  auto field_text = [&format](std::string_view bytes, int position) {
+    const FieldSlot& slot = format.field(position);
+    std::string_view text = bytes.substr(slot.offset, slot.desc.width);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+    return text;
+  };
   for (uint32_t r = 0; r < count; ++r) {
     std::string_view bytes(buffer_.data() + r * length, length);
     LabelRow& row = (*rows)[r];
-    row.assign(lines_, std::string());
+    row.assign(lines_ + extra_position_.size(), std::string());
+    for (size_t k = 0; k < extra_position_.size(); ++k) {
+      if (extra_position_[k] > 0) row[lines_ + k] = OemToUtf8(field_text(bytes, extra_position_[k]));
+    }
     for (int n = 1; n <= lines_ && n <= kMaxLines; ++n) {
       int position = position_[n - 1];
       if (position == 0) continue;
-      const FieldSlot& slot = format.field(position);
-      std::string_view text = bytes.substr(slot.offset, slot.desc.width);
-      while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+      std::string_view text = field_text(bytes, position);
       if (letter_case == Case::kUpper) {
         std::string upper(text);
         for (char& c : upper) c = OemUpper(c);

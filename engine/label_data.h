@@ -14,7 +14,8 @@
 
 namespace rostelle::engine {
 
-// One row: its lines as UTF-8, trailing blanks removed; lines past line_count() are empty.
+// One row: its lines as UTF-8, trailing blanks removed; lines past line_count() are empty;
+// then the extra fields' values, if any were asked for.
 using LabelRow = std::vector<std::string>;
 
 class LabelData {
@@ -27,6 +28,10 @@ class LabelData {
   // field). On failure *error says why, naming the file.
   bool Open(const std::string& path, int lines, std::string* error);
   void Close() { file_.Close(); }
+
+  // Other fields each row carries after its lines, in this order (a missing one reads blank;
+  // values are never changed to upper case).
+  void SetExtraFields(const std::vector<std::string>& names);
 
   uint32_t row_count() const { return file_.record_count(); }
   // How many lines each row has: the definition's count, else the highest LINEn in the table.
@@ -42,6 +47,7 @@ class LabelData {
   DbfFile file_;
   int lines_ = 0;
   std::array<int, kMaxLines> position_{};  // field position of LINEn, 0 when missing
+  std::vector<int> extra_position_;  // field positions of the extra fields, 0 when missing
   std::string buffer_;
 };
 

@@ -12,6 +12,7 @@
 
 #include "base/ascii.h"
 #include "base/codepage.h"
+#include "engine/barcode.h"
 #include "engine/regular_file.h"
 
 namespace rostelle::engine {
@@ -192,6 +193,7 @@ struct Parsed {
   bool has_data = false, has_size = false, has_origin = false, has_pitch = false;
   bool has_text_box = false, has_bitmap_box = false, has_return_box = false;
   bool has_return_font = false;
+  bool has_barcode_at = false;
   int return_line_no = 0, bitmap_line_no = 0;
   int size_line_no = 0;  // where label.size was given
 };
@@ -278,6 +280,36 @@ const std::map<std::string, KeyHandler>& Handlers() {
       p.def.text_box = ParseBox(v);
       p.has_text_box = true;
     };
+    h["text.shrink"] = [](Parsed& p, std::string_view v) { p.def.shrink = ParseYesNo(v); };
+    h["barcode"] = [](Parsed& p, std::string_view v) {
+      if (AsciiLowerText(v) == kPostalBarcode) {
+        p.def.barcode = kPostalBarcode;
+      } else if (std::optional<Symbology> symbology = SymbologyNamed(v)) {
+        p.def.barcode = SymbologyName(*symbology);
+      } else {
+        throw ValueError{"unknown barcode \"" + std::string(v) +
+                         "\" (imb, rm4scc, kix, auspost, code128, qr or postal)"};
+      }
+    };
+    h["barcode.data"] = [](Parsed& p, std::string_view v) {
+      for (std::string_view field : Tokens(v)) {
+        std::string name = AsciiUpperText(field);
+        if (name.size() > 10) {
+          throw ValueError{"\"" + std::string(field) + "\" is not a field name"};
+        }
+        p.def.barcode_fields.push_back(name);
+      }
+    };
+    h["barcode.at"] = [](Parsed& p, std::string_view v) {
+      SizePt pair = ParsePair(v);
+      p.def.barcode_at = {pair.width, pair.height};
+      p.has_barcode_at = true;
+    };
+    h["barcode.height"] = [](Parsed& p, std::string_view v) {
+      if (Tokens(v).size() != 1) throw ValueError{"expected one length"};
+      p.def.barcode_height = ParseLength(TrimAscii(v));
+      if (p.def.barcode_height <= 0) throw ValueError{"the barcode height must be above 0"};
+    };
     h["bitmap"] = [](Parsed& p, std::string_view v) { p.def.bitmap_path = ParseString(v); };
     h["bitmap.box"] = [](Parsed& p, std::string_view v) {
       p.def.bitmap_box = ParseBox(v);
@@ -355,6 +387,8 @@ std::string Finish(Parsed& p, int* line) {
     return "a list needs at least one \"list.column\"";
   }
   if (!d.bitmap_path.empty() && !p.has_bitmap_box) return "\"bitmap\" needs a \"bitmap.box\"";
+  if (!d.barcode.empty() && !p.has_barcode_at) return "\"barcode\" needs a \"barcode.at\"";
+  if (!d.barcode.empty() && d.barcode_fields.empty()) d.barcode_fields.push_back(kBarcodeField);
   if (d.has_return && !p.has_return_box) return "\"return.n\" lines need a \"return.box\"";
   if (!p.has_return_font) {
     d.return_font = d.font;

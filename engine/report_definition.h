@@ -43,6 +43,24 @@
 //   label.order        across (row by row) or down (column by column) [across]
 //   text.box           box inside the label (from its top-left) where the lines go
 //                      [the label less its padding]
+//   text.shrink        yes/no: a line wider than its box (text.box or return.box) is drawn
+//                      smaller to fit it, down to 0.6 of the font's size [no]. Whatever still
+//                      does not fit is cut at the label's right edge, and lines below its
+//                      bottom edge are left out: no text runs onto the next label.
+//   barcode            imb, rm4scc, kix, auspost, code128, qr, or postal: a barcode on each
+//                      label; postal takes each label's symbology from its field BARTYPE
+//                      (one of the four postal names, or blank for none) [none]
+//   barcode.data       the data table fields it encodes, in order, e.g. BARCODE or LINE6
+//                      LINE7; their values (trailing blanks removed) are joined, for imb with
+//                      a "-" between the tracking code and the routing code [BARCODE]
+//   barcode.at         pair: the symbol's top-left corner inside the label [required with
+//                      barcode]
+//   barcode.height     length: the symbol's height; its width follows from the symbology's
+//                      standard bar pitch [imb 0.145in, rm4scc and kix 5mm, auspost 4.5mm,
+//                      code128 10mm, qr 15mm]
+//                      Data that cannot be encoded, or a symbol that would not fit inside the
+//                      label, prints the label without it; the bars are drawn as filled
+//                      rectangles.
 //   bitmap             string: path of a bitmap (BMP/PNG/JPEG); an empty, missing or
 //                      unreadable one prints without it [none]
 //   bitmap.box         box inside the label; the picture is scaled to fit, keeping its aspect
@@ -61,6 +79,8 @@
 // A label sheet: each row of the data table is one label (blank rows give empty labels, with no
 // bitmap or return address either: that is how the starting label works); labels fill the grid
 // in label.order, then a new page starts.
+// A data table with a field PRESORT (a presorted bulk mailing) prints its text, when not blank,
+// small in the top-right corner of the label: the mark on the first label of each group.
 // A list: one row per data row; a heading line under the title on each page; rows whose LINE
 // fields are all blank are still rows. Rows are taken in file order, every stored row.
 //
@@ -93,6 +113,10 @@ inline constexpr char kReportMagic[] = "ROSTELLE-REPORT";
 inline constexpr int kReportVersion = 1;
 inline constexpr int kMaxLines = 12;
 inline constexpr int kReturnLines = 9;
+inline constexpr char kPostalBarcode[] = "postal";
+inline constexpr char kBarcodeField[] = "BARCODE";
+inline constexpr char kBarcodeTypeField[] = "BARTYPE";
+inline constexpr char kPresortField[] = "PRESORT";
 inline constexpr double kPointsPerMm = 72.0 / 25.4;
 
 // Every length is held in points (1/72 inch).
@@ -149,6 +173,12 @@ struct ReportDefinition {
   SizePt padding{1.5 * kPointsPerMm, 1.5 * kPointsPerMm};
   FillOrder order = FillOrder::kAcross;
   BoxPt text_box;  // filled from the label and padding when not given
+  bool shrink = false;  // over-long lines are drawn smaller to fit their box
+
+  std::string barcode;  // empty: none; else a symbology's name or "postal"
+  std::vector<std::string> barcode_fields;  // upper case
+  PointPt barcode_at;
+  double barcode_height = 0;  // 0: the symbology's standard height
 
   std::string bitmap_path;
   BoxPt bitmap_box;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/text_fit.h"
+
 namespace rostelle::engine {
 namespace {
 
@@ -25,6 +27,20 @@ const QPaintDevice* ReferenceDevice() {
 }
 
 QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
+
+// Draws `line` with its baseline at (x, baseline), at `scale` of the painter's font size.
+void DrawLine(QPainter* painter, const FittedLine& line, double x, double baseline) {
+  if (line.text.isEmpty()) return;
+  if (line.scale == 1) {
+    painter->drawText(QPointF(x, baseline), line.text);
+    return;
+  }
+  painter->save();
+  painter->translate(x, baseline);
+  painter->scale(line.scale, line.scale);
+  painter->drawText(QPointF(0, 0), line.text);
+  painter->restore();
+}
 
 template <typename Lines>
 int LastFilled(const Lines& lines, int limit) {
@@ -58,6 +74,14 @@ QFont PageFont(const FontStyle& style, const QPaintDevice* device) {
 bool ReportRenderer::Open(const ReportDefinition& definition, std::string* error) {
   def_ = definition;
   if (!data_.Open(def_.data_path, def_.lines, error)) return false;
+  std::vector<std::string> extra = BarcodeItem::FieldsNeeded(def_);
+  mark_field_ = data_.line_count() + static_cast<int>(extra.size());
+  extra.push_back(kPresortField);
+  data_.SetExtraFields(extra);
+  FontStyle mark_style{def_.font.family, 6, true};
+  mark_measure_ = std::make_unique<QFontMetricsF>(PageFont(mark_style, ReferenceDevice()),
+                                                  const_cast<QPaintDevice*>(ReferenceDevice()));
+  barcode_.Configure(def_, data_.line_count());
   return_count_ = def_.has_return ? LastFilled(def_.return_lines, kReturnLines) : 0;
   bitmap_ = QImage();
   bitmap_problem_.clear();
@@ -74,6 +98,7 @@ bool ReportRenderer::Open(const ReportDefinition& definition, std::string* error
                                              const_cast<QPaintDevice*>(ref));
   const QFontMetricsF& fm = *measure_;
   text_.ascent = fm.ascent();
+  text_.descent = fm.descent();
   text_.line = fm.lineSpacing();
   FontStyle title = def_.font;
   title.size *= 1.3;
@@ -81,9 +106,11 @@ bool ReportRenderer::Open(const ReportDefinition& definition, std::string* error
   QFontMetricsF tm(PageFont(title, ref), const_cast<QPaintDevice*>(ref));
   text_.title_ascent = tm.ascent();
   text_.title_line = tm.lineSpacing();
-  QFontMetricsF rm(PageFont(def_.return_font, ref), const_cast<QPaintDevice*>(ref));
-  return_.ascent = rm.ascent();
-  return_.line = rm.lineSpacing();
+  return_measure_ = std::make_unique<QFontMetricsF>(PageFont(def_.return_font, ref),
+                                                    const_cast<QPaintDevice*>(ref));
+  return_.ascent = return_measure_->ascent();
+  return_.descent = return_measure_->descent();
+  return_.line = return_measure_->lineSpacing();
 
   uint32_t rows = data_.row_count();
   if (def_.kind == ReportKind::kLabels) {
@@ -152,14 +179,25 @@ void ReportRenderer::RenderLabel(QPainter* painter, const QFont& font, const QFo
                   top + b.y + (b.height - fitted.height()) / 2, fitted.width(), fitted.height());
     painter->drawImage(target, bitmap_);
   }
+  if (barcode_.active()) barcode_.Draw(painter, left, top, *row);
+  if (static_cast<int>(row->size()) > mark_field_ && !(*row)[mark_field_].empty()) {
+    DrawGroupMark(painter, left, top, (*row)[mark_field_]);
+  }
+  // Every line stays inside its label: cut at the right edge, left out below the bottom.
+  const double right = left + def_.label_size.width;
+  const double bottom = top + def_.label_size.height;
   if (def_.has_return) {
     painter->setFont(return_font);
     const auto& lines = def_.return_lines;
+    double x = left + def_.return_box.x;
     for (int i = 0; i < return_count_; ++i) {
+      double baseline = top + def_.return_box.y + i * return_.line + return_.ascent;
+      if (baseline + return_.descent > bottom) break;
       if (lines[i].empty()) continue;
-      painter->drawText(QPointF(left + def_.return_box.x,
-                                top + def_.return_box.y + i * return_.line + return_.ascent),
-                        Text(lines[i]));
+      DrawLine(painter,
+               FitLine(Text(lines[i]), *return_measure_, def_.return_box.width, right - x,
+                       def_.shrink),
+               x, baseline);
     }
   }
   const BoxPt& box = def_.text_box;
@@ -170,12 +208,31 @@ void ReportRenderer::RenderLabel(QPainter* painter, const QFont& font, const QFo
   painter->setFont(font);
   for (int i = 0; i < count && i < static_cast<int>(row->size()); ++i) {
     const std::string& line = (*row)[i];
+    double baseline = y + i * text_.line + text_.ascent;
+    if (baseline + text_.descent > bottom) break;
     if (line.empty()) continue;
-    QString text = Text(line);
     double x = left + box.x;
-    if (def_.align == HAlign::kCenter) x += (box.width - measure_->horizontalAdvance(text)) / 2;
-    painter->drawText(QPointF(x, y + i * text_.line + text_.ascent), text);
+    if (def_.align == HAlign::kCenter) {
+      // A centred line may use the whole label's width, kept between its edges.
+      FittedLine fitted = FitLine(Text(line), *measure_, box.width, right - left, def_.shrink);
+      x = std::clamp(x + (box.width - fitted.width) / 2, left, right - fitted.width);
+      DrawLine(painter, fitted, x, baseline);
+    } else {
+      DrawLine(painter, FitLine(Text(line), *measure_, box.width, right - x, def_.shrink), x,
+               baseline);
+    }
   }
+}
+
+void ReportRenderer::DrawGroupMark(QPainter* painter, double left, double top,
+                                   const std::string& mark) {
+  painter->save();
+  painter->setFont(PageFont({def_.font.family, 6, true}, painter->device()));
+  double room = def_.label_size.width - 2;
+  FittedLine fitted = FitLine(Text(mark), *mark_measure_, room, room, false);
+  DrawLine(painter, fitted, left + def_.label_size.width - 1 - fitted.width,
+           top + 1 + mark_measure_->ascent());
+  painter->restore();
 }
 
 void ReportRenderer::RenderListPage(QPainter* painter, int index,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/barcode_item.h"
 #include "engine/calibration.h"
 #include "engine/label_data.h"
 #include "engine/report_definition.h"
@@ -38,6 +39,8 @@ class ReportRenderer {
   int page_count() const { return page_count_; }
   int rows_per_page() const { return rows_per_page_; }
   const std::string& bitmap_problem() const { return bitmap_problem_; }
+  // Labels printed so far without their barcode (data that cannot be encoded).
+  int barcodes_left_out() const { return barcode_.left_out(); }
 
   // Draws page `index` (0-based) on a painter set up by SetPageCoordinates. False with *error
   // when the table cannot be read.
@@ -45,16 +48,19 @@ class ReportRenderer {
 
  private:
   struct Metrics {
-    double ascent = 0, line = 0, title_ascent = 0, title_line = 0;
+    double ascent = 0, descent = 0, line = 0, title_ascent = 0, title_line = 0;
   };
   void RenderLabel(QPainter* painter, const QFont& font, const QFont& return_font,
                    double left, double top, const LabelRow* row, Outlines outlines);
+  // The presort group's name and count, small in the label's top-right corner.
+  void DrawGroupMark(QPainter* painter, double left, double top, const std::string& mark);
   void RenderListPage(QPainter* painter, int index, const std::vector<LabelRow>& rows);
   double ListBodyTop() const;
 
   ReportDefinition def_;
   LabelData data_;
   QImage bitmap_;
+  BarcodeItem barcode_;
   std::string bitmap_problem_;
   Metrics text_, return_;
   int return_count_ = 0;  // the return address's lines up to its last filled one
@@ -62,7 +68,10 @@ class ReportRenderer {
   int rows_per_page_ = 1;
   int page_count_ = 1;
   std::vector<LabelRow> rows_;
-  std::unique_ptr<QFontMetricsF> measure_;  // the text font at 72 dpi, for centring
+  std::unique_ptr<QFontMetricsF> measure_;  // the text font at 72 dpi, for centring and fitting
+  std::unique_ptr<QFontMetricsF> return_measure_;  // the return font at 72 dpi
+  std::unique_ptr<QFontMetricsF> mark_measure_;    // the group mark's font at 72 dpi
+  int mark_field_ = 0;  // the row's index of the PRESORT field
 };
 
 }  // namespace rostelle::engine

@@ -20,7 +20,7 @@ struct DefinitionKey {
 
 // The report definition keys a block may give; name, data and the placeholders are written by
 // DefinitionText itself.
-constexpr std::array<DefinitionKey, 25> kDefinitionKeys = {{
+constexpr std::array<DefinitionKey, 30> kDefinitionKeys = {{
     {"kind", ValueKind::kAny},         {"page", ValueKind::kAny},
     {"orientation", ValueKind::kAny},  {"lines", ValueKind::kAny},
     {"font", ValueKind::kAny},         {"align", ValueKind::kAny},
@@ -29,6 +29,9 @@ constexpr std::array<DefinitionKey, 25> kDefinitionKeys = {{
     {"label.pitch", ValueKind::kPair}, {"label.grid", ValueKind::kGrid},
     {"label.radius", ValueKind::kLength}, {"label.padding", ValueKind::kPair},
     {"label.order", ValueKind::kAny},  {"text.box", ValueKind::kBox},
+    {"text.shrink", ValueKind::kAny},  {"barcode", ValueKind::kAny},
+    {"barcode.data", ValueKind::kAny}, {"barcode.at", ValueKind::kPair},
+    {"barcode.height", ValueKind::kLength},
     {"bitmap.box", ValueKind::kBox},   {"return.box", ValueKind::kBox},
     {"return.font", ValueKind::kAny},  {"list.title", ValueKind::kAny},
     {"list.margins", ValueKind::kBox}, {"list.row", ValueKind::kLength},
@@ -211,6 +214,8 @@ class Parser {
       }
     } else if (key == "used") {
       block_.used = value;
+    } else if (key == "maker") {
+      // The maker's own figures, for the template test only.
     } else if (key == "bitmap") {
       if (!ParseYesNo(value, &block_.uses_bitmap)) return Fail(line, "bitmap must be yes or no");
     } else if (key == "return") {

@@ -6,6 +6,7 @@
 #include "tables/error.h"
 #include "tables/file_io.h"
 #include "tables/layouts.h"
+#include "tables/sort_keys.h"
 
 namespace rostelle {
 namespace {
@@ -22,6 +23,104 @@ bool Raise(ErrorRecord record) {
   return false;
 }
 
+// The barcode fields of each row, when the options ask for them and the label table has them.
+class PostalFields {
+ public:
+  PostalFields(const Table& table, int kind, PostalOptions* options, const Table& labels)
+      : table_(table), options_(options) {
+    barcode_ = labels.FieldPosition("BARCODE");
+    if (labels.FieldPosition("BARTYPE") != barcode_ + 1) barcode_ = 0;
+    // Only an Address Book record has an address to take a code from.
+    if (kind != kAddressBook) options_ = nullptr;
+    country_ = table.FieldPosition("COUNTRY");
+    postcode_ = table.FieldPosition("POSTCODE");
+    address1_ = table.FieldPosition("ADDRESS1");
+    address2_ = table.FieldPosition("ADDRESS2");
+  }
+
+  // Widens `row` (the lines' bytes) by the two fields and fills them for the current record;
+  // a label without a barcode is counted.
+  void Fill(std::string* row) {
+    if (barcode_ == 0) return;
+    size_t at = 1 + static_cast<size_t>(barcode_ - 1) * kLabelLineWidth;
+    row->resize(at, ' ');
+    row->append(kBarcodeWidth + kBarcodeTypeWidth, ' ');
+    if (!options_) return;
+    auto text = [this](int position) {
+      return position > 0 ? table_.FieldText(position) : std::string_view();
+    };
+    std::optional<PostalCode> code =
+        PostalCodeFor({text(country_), text(postcode_), text(address1_), text(address2_)},
+                      options_->default_country, options_->ids, options_->pieces);
+    if (!code || code->data.size() > kBarcodeWidth) {
+      ++options_->left_out;
+      return;
+    }
+    ++options_->pieces;
+    row->replace(at, code->data.size(), code->data);
+    row->replace(at + kBarcodeWidth, code->symbology.size(), code->symbology);
+  }
+
+ private:
+  const Table& table_;
+  PostalOptions* options_;
+  int barcode_ = 0, country_ = 0, postcode_ = 0, address1_ = 0, address2_ = 0;
+};
+
+// Sort for the post: the printed records' numbers and postcode-order keys are gathered in one
+// walk, sorted, grouped, and the rows then written group by group, each copy one piece.
+template <typename AppendOne>
+bool AppendPresorted(const LabelSource& source, const LabelOptions& options,
+                     AppendOne& append_one) {
+  Table& table = source.table;
+  PresortOptions& presort = *options.presort;
+  OrderKeyBuilder key_of(OrdersOfKind(kAddressBook)[3], table.format());
+  struct Entry {
+    std::string key;
+    uint32_t recno;
+  };
+  std::vector<Entry> entries;
+  auto gather = [&] {
+    Entry entry{{}, table.RecordNumber()};
+    key_of.Build(table.Record(), &entry.key);
+    entries.push_back(std::move(entry));
+  };
+  if (options.records == RecordRange::kCurrentRecord) {
+    if (!table.at_end()) gather();
+  } else {
+    Table::SequentialScope walk(table);
+    for (; !table.eof(); table.Skip()) gather();
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.key != b.key ? a.key < b.key : a.recno < b.recno;
+  });
+  int copies = options.copies > 1 ? options.copies : 1;
+  int country = table.FieldPosition("COUNTRY");
+  int postcode = table.FieldPosition("POSTCODE");
+  std::vector<SortingPrefixes> pieces;
+  pieces.reserve(entries.size() * static_cast<size_t>(copies));
+  for (const Entry& entry : entries) {
+    table.GoTo(entry.recno);
+    SortingPrefixes prefixes = SortingPrefixesOf(
+        country > 0 ? table.FieldText(country) : std::string_view(),
+        postcode > 0 ? table.FieldText(postcode) : std::string_view(), presort.default_country);
+    for (int i = 0; i < copies; ++i) pieces.push_back(prefixes);
+  }
+  presort.result = Presort(pieces, presort.minimums);
+  const PresortResult& result = presort.result;
+  for (size_t at = 0; at < result.order.size(); ++at) {
+    table.GoTo(entries[result.order[at] / static_cast<uint32_t>(copies)].recno);
+    bool first = at == 0 || result.group_of[at] != result.group_of[at - 1];
+    std::string mark;
+    if (first) {
+      const PresortGroup& group = result.groups[static_cast<size_t>(result.group_of[at])];
+      mark = group.Name() + " (" + std::to_string(group.count) + ")";
+    }
+    if (!append_one(mark)) return false;
+  }
+  return true;
+}
+
 // The rows of the printed records for a table of `kind`.
 bool AppendRecordRows(int kind, const LabelSource& source, const LabelOptions& options,
                       Table& labels) {
@@ -30,18 +129,35 @@ bool AppendRecordRows(int kind, const LabelSource& source, const LabelOptions& o
                              options.letter_case);
   MemoReader memo = [&table](int position) { return table.FieldMemo(position); };
   // The label table's own width decides, so that every row fits it.
-  int n = std::min(labels.FieldCount(), kMaxLabelLines);
+  int extra = labels.FieldPosition("BARCODE");
+  if (extra == 0) extra = labels.FieldPosition("PRESORT");
+  int n = std::min(extra > 0 ? extra - 1 : labels.FieldCount(), kMaxLabelLines);
+  int mark = labels.FieldPosition("PRESORT");
   int copies = options.copies > 1 ? options.copies : 1;
   LabelLines lines;
   std::string row;
-  auto append = [&]() {
+  PostalFields postal(table, kind, options.postal, labels);
+  // One row of the current record, with `mark` (the presort group's name) when given.
+  auto append_one = [&](std::string_view group_mark) {
     composer.Compose(table.Record(), memo, n, &lines);
     LabelRow(lines, n, options.blank_lines, &row);
+    postal.Fill(&row);
+    if (options.presort) {
+      row.resize(static_cast<size_t>(labels.format().record_length()) - kPresortMarkWidth, ' ');
+      row.append(std::string(group_mark.substr(0, kPresortMarkWidth)));
+      row.resize(static_cast<size_t>(labels.format().record_length()), ' ');
+    }
+    return labels.AppendRecord(row);
+  };
+  auto append = [&]() {
     for (int i = 0; i < copies; ++i) {
-      if (!labels.AppendRecord(row)) return false;
+      if (!append_one({})) return false;
     }
     return true;
   };
+  if (options.presort && kind == kAddressBook && mark > 0) {
+    return AppendPresorted(source, options, append_one);
+  }
   if (options.records == RecordRange::kCurrentRecord) return table.at_end() || append();
   Table::SequentialScope walk(table);
   for (; !table.eof(); table.Skip()) {
@@ -52,11 +168,16 @@ bool AppendRecordRows(int kind, const LabelSource& source, const LabelOptions& o
 
 }  // namespace
 
-FieldList LabelDataFields(int lines) {
+FieldList LabelDataFields(int lines, bool postal, bool presort) {
   FieldList fields;
   for (int n = 1; n <= lines; ++n) {
     fields.push_back({"LINE" + std::to_string(n), FieldType::kCharacter, kLabelLineWidth, 0});
   }
+  if (postal) {
+    fields.push_back({"BARCODE", FieldType::kCharacter, kBarcodeWidth, 0});
+    fields.push_back({"BARTYPE", FieldType::kCharacter, kBarcodeTypeWidth, 0});
+  }
+  if (presort) fields.push_back({"PRESORT", FieldType::kCharacter, kPresortMarkWidth, 0});
   return fields;
 }
 
@@ -75,7 +196,10 @@ bool DOMAKEPRO(const LabelSource& source, const LabelOptions& options, const std
         TableErrorRecord(kEgArg, "Create error: a label has 1 to 12 lines", path, 0, "DOMAKEPRO"));
   }
   // The table is emptied in place (never through a link, never a file of another kind).
-  if (!Table::Create(path, LabelDataFields(options.lines))) return false;
+  if (!Table::Create(path, LabelDataFields(options.lines, options.postal != nullptr,
+                                           options.presort != nullptr))) {
+    return false;
+  }
   Table labels;
   if (!labels.Open(path, OpenMode::kExclusive, Access::kReadWrite)) return false;
   return DOFILLPRO(source, options, labels);

@@ -6,12 +6,19 @@
 // field blank (none when the starting label is 1 or less), then for each printed record `copies`
 // identical rows (one when copies is 1 or less) holding its lines, each cut to 36 bytes. Texts are
 // copied without character-set conversion (records hold code page 437).
+// With a postal barcode two more fields follow the lines: BARCODE (C 40), what the engine
+// encodes, and BARTYPE (C 8), the post's code ("imb", "rm4scc", "kix"); both blank on a label
+// whose address has no barcode we can make.
+// A presorted run adds PRESORT (C 24): the group's name and count ("5-DIGIT 12345 (12)") on the
+// first label of each group, blank on the others; its rows come group by group (presort.h).
 #ifndef ROSTELLE_PRINT_LABEL_DATA_H_
 #define ROSTELLE_PRINT_LABEL_DATA_H_
 
 #include <string>
 
 #include "print/label_lines.h"
+#include "print/postal_barcode.h"
+#include "print/presort.h"
 #include "print/print_layout.h"
 #include "tables/field.h"
 #include "tables/table.h"
@@ -26,14 +33,36 @@ enum class BlankLines { kKeep, kOmit };
 // All Records (in the current order and selection) or the current record only.
 enum class RecordRange { kAllRecords, kCurrentRecord };
 
+// The postal barcode of each label (Address Book tables only), and what it came to.
+struct PostalOptions {
+  std::string default_country;  // for records whose COUNTRY is empty
+  MailerIds ids;
+  int left_out = 0;     // labels printed without a barcode (counted while the table is filled)
+  uint64_t pieces = 0;  // labels given a barcode: the next one takes serial first + pieces
+};
+
+// Sort for the post (Address Book tables only): the records in postcode order (the key of the
+// PostCode sort order), grouped for the post; the groups are what the summary lists.
+struct PresortOptions {
+  std::string default_country;
+  PresortMinimums minimums;
+  PresortResult result;  // filled while the table is filled
+};
+
+inline constexpr int kBarcodeWidth = 40;
+inline constexpr int kPresortMarkWidth = 24;
+inline constexpr int kBarcodeTypeWidth = 8;
+
 // The options of one Print or Preview, as the Print Records dialog holds them.
 struct LabelOptions {
   LetterCase letter_case = LetterCase::kAsStored;
   BlankLines blank_lines = BlankLines::kOmit;
   int copies = 1;  // rows per record; 1 or less gives one
   RecordRange records = RecordRange::kAllRecords;
-  int starting_label = 1;  // starting_label - 1 blank rows go first
-  int lines = 0;           // the style's line count: LINE1..LINEn, 1 to 12
+  int starting_label = 1;           // starting_label - 1 blank rows go first
+  int lines = 0;                    // the style's line count: LINE1..LINEn, 1 to 12
+  PostalOptions* postal = nullptr;    // none: no barcode fields
+  PresortOptions* presort = nullptr;  // none: the records in the table's order
 };
 
 // Where the lines come from. `table` is the open table (its order, condition and hidden-deleted
@@ -45,8 +74,8 @@ struct LabelSource {
   const LabelTexts& texts;
 };
 
-// LINE1..LINEn, C 36.
-FieldList LabelDataFields(int lines);
+// LINE1..LINEn, C 36; then BARCODE and BARTYPE when `postal`, PRESORT when `presort`.
+FieldList LabelDataFields(int lines, bool postal = false, bool presort = false);
 
 // The stored bytes (deleted flag, then the n fields) of one row holding `lines`: lines 1..n in
 // place, or with kOmit the non-blank ones among them moved up; each cut or padded to 36.

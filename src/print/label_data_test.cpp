@@ -74,7 +74,7 @@ class LabelDataTest : public ::testing::Test {
     EXPECT_TRUE(DOMAKEPRO(source, options, labels_path_));
     Table labels;
     EXPECT_TRUE(labels.Open(labels_path_, OpenMode::kShared, Access::kReadOnly));
-    EXPECT_EQ(labels.Structure(), LabelDataFields(options.lines));
+    EXPECT_EQ(labels.Structure(), LabelDataFields(options.lines, options.postal != nullptr));
     return testing::TableRows(labels_path_);
   }
 
@@ -294,12 +294,55 @@ TEST_F(LabelDataTest, RefusesBadLineCountsAndLinks) {
   EXPECT_EQ(testing::ReadFile(target), "keep me");
 }
 
+TEST_F(LabelDataTest, PostalBarcodesFollowTheCountryAndCountTheLabelsWithout) {
+  MakeTable(kAddressBook, {{{"LAST", "Ames"}, {"COUNTRY", "USA"}, {"POSTCODE", "12345-6789"}},
+                           {{"LAST", "Bell"}, {"COUNTRY", "USA"}, {"POSTCODE", "1234"}},
+                           {{"LAST", "Cole"}, {"POSTCODE", "SN3 4RD"}},
+                           {{"LAST", "Dirk"}, {"COUNTRY", "Nederland"}, {"POSTCODE", "2500 GG"},
+                            {"ADDRESS1", "Lange Voorhout 30"}},
+                           {{"LAST", "Eyre"}, {"COUNTRY", "France"}, {"POSTCODE", "75001"}}});
+  PostalOptions postal;
+  postal.default_country = "United Kingdom";
+  postal.ids = {"00", "270", "123456", 1};
+  LabelOptions options = Lines(1);
+  options.postal = &postal;
+  options.copies = 2;
+  options.starting_label = 2;
+  const std::string us = "00270123456000000001-123456789";
+  EXPECT_EQ(Labels(kAddressBook, Layout({{"", "LAST"}}), options),
+            (Rows{{"", "", ""},
+                  {"Ames", us, "imb"},
+                  {"Ames", "00270123456000000002-123456789", "imb"},
+                  {"Bell", "", ""},
+                  {"Bell", "", ""},
+                  {"Cole", "SN34RD", "rm4scc"},
+                  {"Cole", "SN34RD", "rm4scc"},
+                  {"Dirk", "2500GG30", "kix"},
+                  {"Dirk", "2500GG30", "kix"},
+                  {"Eyre", "", ""},
+                  {"Eyre", "", ""}}));
+  EXPECT_EQ(postal.left_out, 4);
+
+  // A Generic table has no address to take a code from.
+  PostalOptions generic;
+  options.postal = &generic;
+  options.copies = 1;
+  options.starting_label = 1;
+  table_.Close();
+  MakeTable(kGeneric, {{{"LINE1", "USA 12345"}}});
+  EXPECT_EQ(Labels(kGeneric, Layout({{"", "LINE1"}}), options), (Rows{{"USA 12345", "", ""}}));
+}
+
 // Killed at each write while a Preview makes the table again, the label data table stays a
-// readable table holding a prefix of its rows.
+// readable table holding a prefix of its rows; with the barcode fields too.
 TEST_F(LabelDataTest, StaysReadableWhenKilledAtAnyWrite) {
-  MakeTable(kAddressBook, {{{"LAST", "A"}}, {{"LAST", "B"}}, {{"LAST", "C"}}});
+  MakeTable(kAddressBook, {{{"LAST", "A"}}, {{"LAST", "B"}}, {{"LAST", "C"}, {"COUNTRY", "UK"},
+                                                               {"POSTCODE", "SN3 4RD"}}});
   PrintLayout layout = Layout({{"", "LAST"}});
+  PostalOptions postal;
+  for (PostalOptions* with : {static_cast<PostalOptions*>(nullptr), &postal}) {
   LabelOptions options = Lines(2);
+  options.postal = with;
   options.starting_label = 2;
   options.copies = 2;
   const Rows full = Labels(kAddressBook, layout, options);
@@ -329,6 +372,7 @@ TEST_F(LabelDataTest, StaysReadableWhenKilledAtAnyWrite) {
       break;
     }
     ASSERT_TRUE(WIFSIGNALED(status)) << k;
+  }
   }
 }
 

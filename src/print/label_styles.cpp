@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "base/ascii.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
 #include "tables/table.h"
@@ -43,7 +44,9 @@ LabelStyle CurrentStyle(StyleTable& styles, bool with_definition) {
   LabelStyle style;
   std::string_view name = t.FieldText(at[kName]);
   style.name = std::string(name.substr(0, name.find_last_not_of(' ') + 1));  // npos + 1 is 0
-  if (with_definition) style.definition = t.FieldMemo(at[kDefinition]);
+  std::string definition = t.FieldMemo(at[kDefinition]);
+  style.postal_barcode = HasPostalBarcode(definition);
+  if (with_definition) style.definition = std::move(definition);
   style.use_bitmap = t.FieldLogical(at[kBitmap]);
   style.return_address = t.FieldLogical(at[kReturn]);
   style.across = Whole(t.FieldNumber(at[kAcross]));
@@ -53,6 +56,23 @@ LabelStyle CurrentStyle(StyleTable& styles, bool with_definition) {
 }
 
 }  // namespace
+
+bool HasPostalBarcode(std::string_view definition) {
+  size_t pos = 0;
+  while (pos < definition.size()) {
+    size_t end = definition.find('\n', pos);
+    if (end == std::string_view::npos) end = definition.size();
+    std::string_view line = definition.substr(pos, end - pos);
+    pos = end + 1;
+    size_t eq = line.find('=');
+    if (eq != std::string_view::npos &&
+        AsciiLowerText(TrimAscii(line.substr(0, eq))) == "barcode" &&
+        AsciiLowerText(TrimAscii(line.substr(eq + 1))) == "postal") {
+      return true;
+    }
+  }
+  return false;
+}
 
 bool ReadLabelStyles(const std::string& path, std::vector<LabelStyle>* styles) {
   StyleTable table;

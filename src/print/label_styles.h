@@ -14,6 +14,7 @@
 #define ROSTELLE_PRINT_LABEL_STYLES_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rostelle {
@@ -28,15 +29,20 @@ struct LabelStyle {
   int across = 0;
   int down = 0;
   int lines = 0;
+  // The definition has a line "barcode = postal": each label may get its post's barcode.
+  bool postal_barcode = false;
 };
 
 // Every row of the table at `path` in file order (entry i is row i + 1), without the definition
-// texts. A table that cannot be opened, or lacks one of the fields above, is raised as an error
-// record; the result is then false.
+// texts (they are read only to see whether the style has a postal barcode). A table that cannot be
+// opened, or lacks one of the fields above, is raised as an error record; the result is then false.
 bool ReadLabelStyles(const std::string& path, std::vector<LabelStyle>* styles);
 
 // Row `row` (1-based) with its definition text; a row outside the table is raised (EG_BOUND).
 bool ReadLabelStyle(const std::string& path, int row, LabelStyle* style);
+
+// Whether a definition text has the line "barcode = postal" (blanks and letter case aside).
+bool HasPostalBarcode(std::string_view definition);
 
 }  // namespace rostelle
 

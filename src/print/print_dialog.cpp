@@ -3,6 +3,7 @@
 #include "print/print_dialog.h"
 
 #include "base/profile.h"
+#include "print/postal_setup.h"
 #include "print/print_layout.h"
 #include "print/print_layouts.h"
 #include "print/print_session.h"
@@ -59,6 +60,11 @@ void ShowChecks(win::HWND dialog) {
   ShowHouseholds(dialog);
   win::CheckDlgButton(dialog, prt::kBulkMailBox, PrintHeld.upper_case ? 1 : 0);
   win::CheckDlgButton(dialog, prt::kOmitBlankBox, PrintHeld.omit_blank ? 1 : 0);
+  win::CheckDlgButton(dialog, prt::kPostalBarcodeBox, PrintHeld.postal_barcode ? 1 : 0);
+  win::CheckDlgButton(dialog, prt::kSortForPostBox, PrintHeld.sort_for_post ? 1 : 0);
+  // Sorting for the post is part of Bulk Mail, and needs the addresses of an Address Book.
+  win::EnableWindow(win::GetDlgItem(dialog, prt::kSortForPostBox),
+                    PrintHeld.upper_case && session->kind == kAddressBook);
   win::CheckDlgButton(dialog, prt::kAllRecordsRadio, session->all_records ? 1 : 0);
   win::CheckDlgButton(dialog, prt::kCurrentRecordRadio, session->all_records ? 0 : 1);
 }
@@ -77,6 +83,9 @@ void ShowStyle(win::HWND dialog) {
   text(prt::kLinesText, style ? style->lines : 0, res::kIdsLines);
   win::EnableWindow(win::GetDlgItem(dialog, prt::kBitmapButton), style && style->use_bitmap);
   win::EnableWindow(win::GetDlgItem(dialog, prt::kReturnButton), style && style->return_address);
+  // Only an Address Book record has an address to take a postal code from.
+  win::EnableWindow(win::GetDlgItem(dialog, prt::kPostalBarcodeBox),
+                    style && style->postal_barcode && session->kind == kAddressBook);
 }
 
 win::BOOL OpenPrint(win::HWND dialog) {
@@ -108,7 +117,10 @@ win::BOOL OpenPrint(win::HWND dialog) {
 }
 
 win::BOOL Toggle(win::HWND dialog, int id) {
-  bool* flag = id == prt::kBulkMailBox ? &PrintHeld.upper_case : &PrintHeld.omit_blank;
+  bool* flag = id == prt::kBulkMailBox      ? &PrintHeld.upper_case
+               : id == prt::kOmitBlankBox   ? &PrintHeld.omit_blank
+               : id == prt::kSortForPostBox ? &PrintHeld.sort_for_post
+                                            : &PrintHeld.postal_barcode;
   *flag = !*flag;
   ShowChecks(dialog);
   return 1;
@@ -167,8 +179,13 @@ win::BOOL PrintCommand(win::HWND dialog, int id, win::LPARAM lParam) {
     case prt::kReturnButton:
       DORETURN(dialog);
       return 1;
+    case prt::kPostalButton:
+      DOPOSTAL(dialog);
+      return 1;
     case prt::kBulkMailBox:
     case prt::kOmitBlankBox:
+    case prt::kPostalBarcodeBox:
+    case prt::kSortForPostBox:
       return Toggle(dialog, id);
     case prt::kAllRecordsRadio:
     case prt::kCurrentRecordRadio:

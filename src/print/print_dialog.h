@@ -5,6 +5,7 @@
 #ifndef ROSTELLE_PRINT_PRINT_DIALOG_H_
 #define ROSTELLE_PRINT_PRINT_DIALOG_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct PrintHeldState {
   bool omit_blank = true;          // Omit Blank Lines
   int copies = 1;                  // as last read from the Copies box
   int starting_label = 1;          // as last read from the Starting Label box
+  bool postal_barcode = false;     // Postal Barcode: styles with one print each label's code
+  bool sort_for_post = false;      // Sort for the Post (with Bulk Mail): a presorted run
   std::vector<LabelStyle> styles;  // read from lbl_us.def at the first opening, then reused
   std::string printed_to;          // the PDF file the last Print wrote, until it is shown
   bool households = false;         // One label per household (Address Book, All Records)
@@ -54,6 +57,9 @@ void DOCUSTOMSP(win::HWND dialog, const std::string& calibration_definition = ""
 // the next Print goes there too. False when the user cancels (nothing is printed). *pdf_file is
 // the PDF file the Print will write ("" for a printer).
 bool XPDFTARGET(win::HWND dialog, const std::string& table_dir, std::string* pdf_file);
+// Runs `print` with the PDF printer writing `pdf_file`, then puts the WIN.INI printer back as it
+// was: a second report of one Print, beside the first one's PDF file.
+void XPDFBESIDE(const std::string& pdf_file, const std::function<void()>& print);
 
 // After the Print command has redrawn the record view: tells in its status bar where the last
 // Print's PDF file went, once.

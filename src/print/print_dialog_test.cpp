@@ -8,6 +8,7 @@
 
 #include "base/profile.h"
 #include "platform/qt/printer_setup.h"
+#include "print/presort_summary.h"
 #include "print/print_templates.h"
 #include "print/print_test_support.h"
 #include "resources/string_ids.h"
@@ -76,7 +77,7 @@ TEST_F(PrintDialogTest, FirstOpeningWithNoSettingsShowsTheDefaultsAndStoresTheDe
     EXPECT_EQ(Text(dialog, prt::kLinesText), "5 Lines");
     EXPECT_FALSE(Enabled(dialog, prt::kBitmapButton));
     EXPECT_FALSE(Enabled(dialog, prt::kReturnButton));
-    EXPECT_EQ(win::SendDlgItemMessage(dialog, prt::kStyleList, win::LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(win::SendDlgItemMessage(dialog, prt::kStyleList, win::LB_GETCOUNT, 0, 0), 4);
     files_while_open = EngineFiles();
     Click(dialog, win::IDCANCEL);
   });
@@ -126,7 +127,7 @@ TEST_F(PrintDialogTest, StyleSelectionShowsItsGeometryAndEnablesItsButtons) {
 // A "LastRet" outside the list selects nothing; Print and Preview then do nothing at all.
 TEST_F(PrintDialogTest, LastRetOutsideTheListSelectsNothingAndPrintDoesNothing) {
   MakeTable(kAddressBook, kThreeFriends);
-  for (const char* last : {"0", "4", "x", "-1"}) {
+  for (const char* last : {"0", "5", "x", "-1"}) {
     Store("ZUD", "LastRet", last);
     Run([&](HWND dialog) {
       EXPECT_EQ(Selected(dialog), -1) << last;
@@ -376,6 +377,83 @@ TEST_F(PrintDialogTest, PrintSetupShowsTheWinIniPrinterAndKeepsTheChoice) {
   EXPECT_EQ(GetProfileText(win_ini, "windows", "device", ""), "PDF,pdf,/tmp/labels.pdf");
 }
 
+TEST_F(PrintDialogTest, PostalBarcodesComeFromPostalDetailsAndTheLabelsWithoutAreCounted) {
+  MakeTable(kAddressBook, {{{"MAIL_NAME", "Ann Archer"}, {"POSTCODE", "SN3 4RD"}},
+                           {{"MAIL_NAME", "Bob Baker"}, {"POSTCODE", "12345-6789"},
+                            {"COUNTRY", "USA"}},
+                           {{"MAIL_NAME", "Cy Cole"}, {"POSTCODE", "nowhere"}}});
+  Store("ZUD", "LastRet", std::to_string(kPostalStyle));
+  Rows rows;
+  bool enabled_elsewhere = true;
+  Run([&](HWND dialog) {
+    SelectStyle(dialog, kLabelsStyle - 1);
+    enabled_elsewhere = Enabled(dialog, prt::kPostalBarcodeBox);
+    SelectStyle(dialog, kPostalStyle - 1);
+    EXPECT_TRUE(Enabled(dialog, prt::kPostalBarcodeBox));
+    Later([] {
+      HWND postal = DialogNamed("Postal Barcode Setup");
+      ASSERT_NE(postal, nullptr);
+      Type(postal, prt::kCountryBox, "United Kingdom");
+      Type(postal, prt::kImbBarcodeIdBox, "00");
+      Type(postal, prt::kImbServiceBox, "270");
+      Type(postal, prt::kImbMailerBox, "123456");
+      Type(postal, prt::kImbSerialBox, "41");
+      Click(postal, prt::kOkButton);
+    });
+    Click(dialog, prt::kPostalButton);
+    Click(dialog, prt::kPostalBarcodeBox);
+    EXPECT_TRUE(Checked(dialog, prt::kPostalBarcodeBox));
+    Click(dialog, prt::kPrintButton);
+    rows = TableRows(EngineFile("P$").string());
+  });
+  EXPECT_FALSE(enabled_elsewhere) << "a style without a barcode has no Postal Barcode choice";
+  EXPECT_EQ(rows, (Rows{{"Ann Archer", "", "SN34RD", "rm4scc"},
+                        {"Bob Baker", "", "00270123456000000042-123456789", "imb"},
+                        {"Cy Cole", "", "", ""}}));
+  EXPECT_EQ(Setting("ZUD", "Postal Country"), "United Kingdom");
+  EXPECT_EQ(Setting("ZUD", "IMb Serial"), "43") << "the two printed pieces used 41 and 42";
+  std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], res::String(res::kIdsPostalBarcode) + ": " +
+                          res::String(res::kIdsLabelsWithoutBarcode) + "1");
+  EXPECT_TRUE(PrintHeld.postal_barcode) << "the choice is held for the next opening";
+}
+
+TEST_F(PrintDialogTest, SortForThePostPrintsGroupByGroupWithAMarkOnEachFirstLabel) {
+  MakeTable(kAddressBook, {{{"MAIL_NAME", "Ann"}, {"POSTCODE", "45678"}, {"COUNTRY", "USA"}},
+                           {{"MAIL_NAME", "Bob"}, {"POSTCODE", "12399"}, {"COUNTRY", "USA"}},
+                           {{"MAIL_NAME", "Cy"}, {"POSTCODE", "12345"}, {"COUNTRY", "USA"}},
+                           {{"MAIL_NAME", "Di"}, {"POSTCODE", "12345"}, {"COUNTRY", "USA"}},
+                           {{"MAIL_NAME", "Ed"}, {"POSTCODE", "12346"}, {"COUNTRY", "USA"}}});
+  Store("ZUD", "Presort 5-Digit Minimum", "2");
+  Store("ZUD", "Presort 3-Digit Minimum", "2");
+  Store("ZUD", "LastRet", std::to_string(kLabelsStyle));
+  Rows rows;
+  bool before_bulk_mail = true;
+  Run([&](HWND dialog) {
+    before_bulk_mail = Enabled(dialog, prt::kSortForPostBox);
+    Click(dialog, prt::kBulkMailBox);
+    EXPECT_TRUE(Enabled(dialog, prt::kSortForPostBox));
+    Click(dialog, prt::kSortForPostBox);
+    Click(dialog, prt::kPreviewButton);
+    rows = TableRows(EngineFile("P$").string());
+    Click(dialog, win::IDCANCEL);
+  });
+  EXPECT_FALSE(before_bulk_mail) << "sorting for the post is part of Bulk Mail";
+  // 12345 has two pieces; 12399 and 12346 make the 3-digit group 123; 45678 is left alone.
+  auto first = [](const std::vector<std::string>& row) { return row.front(); };
+  std::vector<std::string> names, marks;
+  for (const auto& row : rows) {
+    names.push_back(first(row));
+    marks.push_back(row.back());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"CY", "DI", "ED", "BOB", "ANN"}));
+  EXPECT_EQ(marks, (std::vector<std::string>{"5-DIGIT 12345 (2)", "", "3-DIGIT 123 (2)", "",
+                                             "MIXED (1)"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{Unavailable(), Unavailable()}))
+      << "the labels and then the summary go to the engine";
+}
+
 // The calibration sheet printed from Print Setup marks the label corners of the style selected
 // in the dialog: the driver is given that style's definition while its setup runs.
 TEST_F(PrintDialogTest, PrintSetupGetsTheSelectedStyleForTheCalibrationSheet) {
@@ -400,6 +478,20 @@ TEST_F(PrintDialogTest, PrintSetupGetsTheSelectedStyleForTheCalibrationSheet) {
   ASSERT_FALSE(second.definition.empty());
   EXPECT_EQ(definition_text.rfind(second.definition.substr(0, 20), 0), 0u) << definition_text;
   EXPECT_EQ(win::backend::CalibrationStyle(), "") << "only while the setup runs";
+}
+
+// A presorted Print to a PDF file: the summary's job runs with the PDF printer writing the file
+// beside the labels' one, and the printer setting is as it was afterwards.
+TEST_F(PrintDialogTest, TheSummaryOfAPrintToAPdfFileGoesBesideIt) {
+  std::string win_ini = (dir_ / "WIN.INI").string();
+  std::string device = "PDF,pdf,/mail/labels.pdf";
+  ASSERT_TRUE(WriteProfileText(win_ini, "windows", "device", &device));
+  std::string during;
+  XPDFBESIDE(PresortSummaryPath("/mail/labels.pdf"),
+             [&] { during = GetProfileText(win_ini, "windows", "device", ""); });
+  EXPECT_EQ(during, "PDF,pdf,/mail/labels.summary.pdf");
+  EXPECT_EQ(GetProfileText(win_ini, "windows", "device", ""), device);
+  EXPECT_EQ(PresortSummaryPath("/mail/OUT"), "/mail/OUT.summary.pdf");
 }
 
 }  // namespace

@@ -99,9 +99,10 @@ void StoreReturn(win::HWND dialog) {
   }
 }
 
-// The two dialogs differ only in how they open and what OK stores.
-win::BOOL LineDialog(win::HWND dialog, win::UINT message, win::WPARAM wParam,
-                     win::BOOL (*open)(win::HWND), void (*store)(win::HWND)) {
+}  // namespace
+
+win::BOOL SettingsDialog(win::HWND dialog, win::UINT message, win::WPARAM wParam,
+                         win::BOOL (*open)(win::HWND), void (*store)(win::HWND)) {
   switch (message) {
     case win::WM_INITDIALOG:
       return open(dialog);
@@ -125,8 +126,6 @@ win::BOOL LineDialog(win::HWND dialog, win::UINT message, win::WPARAM wParam,
   }
 }
 
-}  // namespace
-
 std::vector<std::string> ReportFieldList(int kind) {
   std::vector<std::string> list{res::String(res::kIdsEmptyReportField)};
   for (const FieldDescriptor& field : LayoutOfKind(kind)) list.push_back(field.name);
@@ -137,11 +136,11 @@ std::vector<std::string> ReportFieldList(int kind) {
 }
 
 win::BOOL PRINTCDLGM(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM) {
-  return LineDialog(dialog, message, wParam, OpenLayout, StoreLayout);
+  return SettingsDialog(dialog, message, wParam, OpenLayout, StoreLayout);
 }
 
 win::BOOL PRINTRETMO(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM) {
-  return LineDialog(dialog, message, wParam, OpenReturn, StoreReturn);
+  return SettingsDialog(dialog, message, wParam, OpenReturn, StoreReturn);
 }
 
 void DOCUSTOMP(win::HWND owner, int line_count) {

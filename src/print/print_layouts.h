@@ -22,6 +22,11 @@ std::vector<std::string> ReportFieldList(int kind);
 void DOCUSTOMP(win::HWND owner, int line_count);
 win::BOOL PRINTCDLGM(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 
+// The procedure every settings dialog of printing shares: WM_INITDIALOG runs `open`; OK (8001)
+// runs `store` and ends the dialog; Cancel and the Close command end it without storing.
+win::BOOL SettingsDialog(win::HWND dialog, win::UINT message, win::WPARAM wParam,
+                         win::BOOL (*open)(win::HWND), void (*store)(win::HWND));
+
 // Runs the Return Address Print Definition dialog: "Return Print Def T1".."T9" of section "ZUD".
 void DORETURN(win::HWND owner);
 win::BOOL PRINTRETMO(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);

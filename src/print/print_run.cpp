@@ -4,6 +4,8 @@
 
 #include "base/profile.h"
 #include "print/label_data.h"
+#include "print/postal_setup.h"
+#include "print/presort_summary.h"
 #include "print/print_dialog.h"
 #include "print/print_layout.h"
 #include "print/print_session.h"
@@ -71,6 +73,28 @@ LabelTexts CurrentTexts() {
   return texts;
 }
 
+// The presort summary, printed or previewed after the labels as a list of its own; when the
+// labels went to a PDF file, the summary goes to one beside it.
+void PrintSummary(win::HWND dialog, EngineJob job, const PrintSession& session,
+                  const PresortResult& result, const std::string& pdf_file) {
+  ErrorRecord error;
+  TempFile data = TempFile::Create(session.table_dir, 'P', ".pro", &error);
+  TempFile definition = TempFile::Create(session.table_dir, 'R', ".ret", &error);
+  if (!data.valid() || !definition.valid()) {
+    RaiseError(error);
+    return;
+  }
+  data.CloseFd();
+  definition.CloseFd();
+  if (!WritePresortSummary(result, data.path(), definition.path())) return;
+  auto print = [&] { XPRINTIT(definition.path(), dialog, job, session.program_dir); };
+  if (job == EngineJob::kPrint && !pdf_file.empty()) {
+    XPDFBESIDE(PresortSummaryPath(pdf_file), print);
+  } else {
+    print();
+  }
+}
+
 }  // namespace
 
 void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session) {
@@ -107,6 +131,13 @@ void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session
   options.records = session.all_records ? RecordRange::kAllRecords : RecordRange::kCurrentRecord;
   options.starting_label = PrintHeld.starting_label;
   options.lines = style.lines;
+  PostalOptions postal = ReadPostalOptions(settings);
+  if (PrintHeld.postal_barcode && style.postal_barcode && session.kind == kAddressBook) {
+    options.postal = &postal;
+  }
+  PresortOptions presort = ReadPresortOptions(settings);
+  bool sorted = PrintHeld.upper_case && PrintHeld.sort_for_post && session.kind == kAddressBook;
+  if (sorted) options.presort = &presort;
   PrintLayout layout = ReadPrintLayout(settings, session.kind);
   LabelTexts texts = CurrentTexts();
   LabelSource source{Tables().slot(1), session.kind, layout, texts};
@@ -121,6 +152,20 @@ void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session
   if (!made) return;
 
   bool completed = XPRINTIT(session.definition.path(), dialog, job, session.program_dir);
+  if (sorted && (completed || job == EngineJob::kPreview)) {
+    PrintSummary(dialog, job, session, presort.result, pdf_file);
+  }
+  if (options.postal) {
+    // A printed piece's serial is used up; a preview uses none.
+    if (job == EngineJob::kPrint && postal.pieces > 0) {
+      StoreNextSerial(postal.ids.first_serial + postal.pieces);
+    }
+    if (postal.left_out > 0) {
+      std::string text = res::String(res::kIdsLabelsWithoutBarcode) + PlainNumber(postal.left_out);
+      win::MessageBox(dialog, text.c_str(), res::String(res::kIdsPostalBarcode).c_str(),
+                      win::MB_ICONINFORMATION);
+    }
+  }
   if (job == EngineJob::kPrint) {
     PrintHeld.printed_to = completed ? pdf_file : std::string();
     win::EndDialog(dialog, win::IDOK);

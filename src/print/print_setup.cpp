@@ -64,6 +64,14 @@ void DOCUSTOMSP(win::HWND dialog, const std::string& calibration_definition) {
   win::FreeLibrary(library);
 }
 
+void XPDFBESIDE(const std::string& pdf_file, const std::function<void()>& print) {
+  std::string before = GetWholeProfileText(WinIni(), "windows", "device", "");
+  std::string setting = "PDF,pdf," + pdf_file;
+  WriteProfileText(WinIni(), "windows", "device", &setting);
+  print();
+  WriteProfileText(WinIni(), "windows", "device", &before);
+}
+
 bool XPDFTARGET(win::HWND dialog, const std::string& table_dir, std::string* pdf_file) {
   std::string device, driver, port;
   ReadDevice(&device, &driver, &port);

@@ -51,10 +51,15 @@ std::vector<DialogItem> PrintItems() {
       Push(kLayoutButton, "La&yout", 174, 106),
       Push(kBitmapButton, "&Use Bitmap", 174, 124),
       Push(kReturnButton, "Re&turn Address", 174, 142),
-      DialogItem{"BUTTON", kHouseholdBox, "One label per house&hold", 6, 178, 160, 10,
+      Push(kPostalButton, "Postal &Details", 174, 160),
+      DialogItem{"BUTTON", kPostalBarcodeBox, "P&ostal Barcode", 6, 180, 76, 10,
                  win::BS_CHECKBOX | win::WS_TABSTOP | win::WS_GROUP},
-      Label("&Name:", 18, 193, 28),
-      DialogItem{"COMBOBOX", kHouseholdNameList, "", 48, 191, 118, 60,
+      DialogItem{"BUTTON", kSortForPostBox, "Sort &for the Post", 90, 180, 76, 10,
+                 win::BS_CHECKBOX | win::WS_TABSTOP | win::WS_GROUP},
+      DialogItem{"BUTTON", kHouseholdBox, "One label per house&hold", 6, 194, 160, 10,
+                 win::BS_CHECKBOX | win::WS_TABSTOP | win::WS_GROUP},
+      Label("&Name:", 18, 209, 28),
+      DialogItem{"COMBOBOX", kHouseholdNameList, "", 48, 207, 118, 60,
                  win::CBS_DROPDOWNLIST | win::WS_VSCROLL | win::WS_TABSTOP},
   };
   return items;
@@ -93,11 +98,33 @@ std::vector<DialogItem> ReturnItems() {
   return items;
 }
 
+std::vector<DialogItem> PostalItems() {
+  using namespace prt;
+  return {
+      Label("Default &Country:", 6, 8, 70),
+      TextBox(kCountryBox, 80, 6, 100),
+      Label("(for addresses without a country)", 80, 20, 110),
+      dlg::GroupBox("USPS Intelligent Mail", 6, 34, 184, 78),
+      Label("&Barcode ID:", 12, 48, 64),
+      TextBox(kImbBarcodeIdBox, 80, 46, 24),
+      Label("&Service Type:", 12, 64, 64),
+      TextBox(kImbServiceBox, 80, 62, 30),
+      Label("&Mailer ID:", 12, 80, 64),
+      TextBox(kImbMailerBox, 80, 78, 60),
+      Label("Next Se&rial:", 12, 96, 64),
+      TextBox(kImbSerialBox, 80, 94, 60),
+      Push(kOkButton, "OK", 198, 6, win::BS_DEFPUSHBUTTON),
+      Push(win::IDCANCEL, "Cancel", 198, 24),
+  };
+}
+
 }  // namespace
 
-const win::DialogTemplate DialogPrint = dlg::ModalTemplate("Print Records", 236, 210, PrintItems());
+const win::DialogTemplate DialogPrint = dlg::ModalTemplate("Print Records", 236, 226, PrintItems());
 const win::DialogTemplate Custom3_Print = dlg::ModalTemplate("Layout", 342, 190, LayoutItems());
 const win::DialogTemplate Print_Ret3 =
     dlg::ModalTemplate("Return Address Print Definition", 272, 148, ReturnItems());
+const win::DialogTemplate Postal_Setup =
+    dlg::ModalTemplate("Postal Barcode Setup", 260, 118, PostalItems());
 
 }  // namespace rostelle

@@ -1,5 +1,6 @@
-// The dialog templates of printing, "DialogPrint" (Print Records), "Custom3_Print" (Layout) and
-// "Print_Ret3" (Return Address Print Definition), and the ids of their controls. Constant data
+// The dialog templates of printing, "DialogPrint" (Print Records), "Custom3_Print" (Layout),
+// "Print_Ret3" (Return Address Print Definition) and "Postal_Setup" (Postal Barcode Setup), and
+// the ids of their controls. Constant data
 // in dialog units, owned by the print dialogs beside them.
 #ifndef ROSTELLE_PRINT_PRINT_TEMPLATES_H_
 #define ROSTELLE_PRINT_PRINT_TEMPLATES_H_
@@ -30,6 +31,16 @@ inline constexpr int kLinesText = 7013;
 // One label per household, and the rule that names a household.
 inline constexpr int kHouseholdBox = 8226;
 inline constexpr int kHouseholdNameList = 6030;
+inline constexpr int kPostalBarcodeBox = 8230;
+inline constexpr int kSortForPostBox = 8231;
+inline constexpr int kPostalButton = 8126;
+
+// Postal Barcode Setup.
+inline constexpr int kCountryBox = 5840;
+inline constexpr int kImbBarcodeIdBox = 5841;
+inline constexpr int kImbServiceBox = 5842;
+inline constexpr int kImbMailerBox = 5843;
+inline constexpr int kImbSerialBox = 5844;
 
 // Layout: line n (1 to 12) has the label kLineLabel1 + n - 1, the text edit kLineText1 + n - 1
 // and the report field combo box kLineField1 + n - 1. Return Address: edits kLineText1 to
@@ -47,6 +58,7 @@ namespace rostelle {
 extern const win::DialogTemplate DialogPrint;
 extern const win::DialogTemplate Custom3_Print;
 extern const win::DialogTemplate Print_Ret3;
+extern const win::DialogTemplate Postal_Setup;
 
 }  // namespace rostelle
 

@@ -61,7 +61,11 @@ void MakeStyles(const std::string& path) {
         "ROSTELLE-REPORT 1\ndata = \"c:\\\\zud\\\\ABXLBL.PRO\"\nbitmap = \"C:\\\\ZUD\\\\ZUD.BMP\"\n"
         "return.1 = \"VELR Return Address 1\"\nreturn.9 = \"VELR Return Address 9\"\n",
         true, true, 1, 1, 6},
-       {"Too Many Lines", "ROSTELLE-REPORT 1\n", false, false, 1, 1, 13}});
+       {"Too Many Lines", "ROSTELLE-REPORT 1\n", false, false, 1, 1, 13},
+       {"Postal 2-up",
+        "ROSTELLE-REPORT 1\ndata = \"c:\\\\zud\\\\ABXLBL.PRO\"\nbarcode = postal\n"
+        "barcode.at = 0 0\n",
+        false, false, 1, 2, 2}});
 }
 
 }  // namespace

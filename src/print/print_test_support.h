@@ -32,6 +32,7 @@ void Later(std::function<void()> step);
 inline constexpr int kLabelsStyle = 1;    // "Address 30-up": 3 across, 10 down, 5 lines
 inline constexpr int kEnvelopeStyle = 2;  // "Envelope #10": 1 x 1, 6 lines, bitmap, return
 inline constexpr int kBrokenStyle = 3;    // "Too Many Lines": 13 lines
+inline constexpr int kPostalStyle = 4;    // "Postal 2-up": 1 x 2, 2 lines, a postal barcode
 
 class PrintTest : public win::testing::PlatformTest {
  protected:

@@ -233,6 +233,8 @@ inline constexpr int kIdsErrorPrintStyle = 9221;
 inline constexpr int kIdsPrintedTo = 9222;                  // "Printed to " + the PDF file
 inline constexpr int kIdsPrintToPdfFile = 9223;             // the PDF file dialog's title
 inline constexpr int kIdsPdfFiles = 9224;
+inline constexpr int kIdsLabelsWithoutBarcode = 9234;
+inline constexpr int kIdsPostalBarcode = 9235;
 
 // Advanced selection: the operator labels.
 inline constexpr int kIdsEqualTo = 9240;

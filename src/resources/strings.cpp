@@ -223,6 +223,10 @@ const std::map<int, std::string>& Table() {
       {kIdsPrintedTo, "Printed to "},
       {kIdsPrintToPdfFile, "Print to PDF File"},
       {kIdsPdfFiles, "PDF Files"},
+      {kIdsLabelsWithoutBarcode,
+       "These labels were printed without a postal barcode, because their postcode (or, for "
+       "US addresses, the Intelligent Mail ids in Postal Details) cannot be encoded: "},
+      {kIdsPostalBarcode, "Postal Barcode"},
 
       // Advanced selection operators.
       {kIdsEqualTo, "Equal to"},

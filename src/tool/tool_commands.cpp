@@ -32,7 +32,8 @@ const std::vector<ToolCommand>& ToolCommands() {
        "TABLE --style N|NAME --pdf OUT [--order N] [--filter EXPR] [--hide-deleted] "
        "[--start-label N] [--copies N] [--bulk-mail] [--keep-blank-lines] [--styles PATH] "
        "[--households [--household-name family|first|full]] "
-       "[--engine PATH] [--engine-timeout SECONDS]",
+       "[--engine PATH] [--engine-timeout SECONDS] [--postal-barcode] [--presort] "
+       "[--summary OUT] [--first-minimum N] [--second-minimum N]",
        1, -1, RunLabels},
       {"duplicates", "TABLE [--threshold N] [--order N] [--filter EXPR] [--hide-deleted]", 1, 8,
        RunDuplicates},

@@ -13,6 +13,8 @@
 #include "print/household_labels.h"
 #include "print/label_data.h"
 #include "print/label_styles.h"
+#include "print/postal_options.h"
+#include "print/presort_summary.h"
 #include "print/print_layout.h"
 #include "print/report_definition.h"
 #include "resources/string_ids.h"
@@ -40,6 +42,10 @@ struct LabelsArguments {
   std::vector<std::string> walk;  // --order, --filter, --hide-deleted for ParseWalkOptions
   bool households = false;        // --households: one label per household
   HouseholdNaming household_naming = HouseholdNaming::kFamily;
+  bool postal_barcode = false;
+  bool presort = false;
+  std::string summary;  // empty: OUT with ".summary.pdf" in place of ".pdf"
+  int first_minimum = 0, second_minimum = 0;  // 0: as the settings (or 10)
 };
 
 int Integer(const std::string& option, const std::string& text, int min) {
@@ -95,12 +101,29 @@ LabelsArguments ParseLabelsArguments(const std::vector<std::string>& args) {
       if (!ParseHouseholdNaming(value(), &a.household_naming)) {
         throw ToolFailure("--household-name is family, first or full, not \"" + args[i] + "\"");
       }
+    } else if (o == "--postal-barcode") {
+      a.postal_barcode = true;
+    } else if (o == "--presort") {
+      a.presort = true;
+    } else if (o == "--summary") {
+      a.summary = value();
+    } else if (o == "--first-minimum") {
+      a.first_minimum = Integer(o, value(), 1);
+    } else if (o == "--second-minimum") {
+      a.second_minimum = Integer(o, value(), 1);
     } else {
       throw ToolFailure("unknown option " + o);
     }
   }
   if (a.style.empty()) throw ToolFailure("--style N|NAME is required");
   if (a.pdf.empty()) throw ToolFailure("--pdf OUT is required");
+  if (!a.presort && (!a.summary.empty() || a.first_minimum || a.second_minimum)) {
+    throw ToolFailure("--summary and the minimums go with --presort");
+  }
+  if (a.presort && a.summary.empty()) a.summary = PresortSummaryPath(a.pdf);
+  // A household's one label stands for records of several postcodes' order positions: the two
+  // orders do not combine.
+  if (a.households && a.presort) throw ToolFailure("--households and --presort go apart");
   return a;
 }
 
@@ -164,6 +187,16 @@ void MakeHouseholdLabelData(const LabelSource& source, const LabelOptions& optio
       << " household labels, " << households.labels_saved() << " labels saved\n";
 }
 
+// The engine's batch mode writing `pdf` from `definition`; an engine that writes nothing fails.
+void RunEngine(const std::string& engine, const std::string& pdf, const std::string& definition,
+               int timeout) {
+  RunProgram({engine, "--pdf", pdf, definition}, "the report engine", timeout);
+  struct stat st;
+  if (::stat(pdf.c_str(), &st) != 0) {
+    throw ToolFailure("the report engine ended without writing " + pdf);
+  }
+}
+
 }  // namespace
 
 void RunLabels(CommandContext& context) {
@@ -212,6 +245,21 @@ void RunLabels(CommandContext& context) {
   if (!WriteReportDefinition(definition.path(), text)) {
     throw ToolFailure("cannot write " + definition.path());
   }
+  PostalOptions postal = ReadPostalOptions(settings);
+  if (a.postal_barcode) {
+    if (!style.postal_barcode) {
+      throw ToolFailure("style " + std::to_string(row) + " (" + OemToUtf8(style.name) +
+                        ") has no postal barcode");
+    }
+    a.options.postal = &postal;
+  }
+  PresortOptions presort = ReadPresortOptions(settings);
+  if (a.presort) {
+    if (kind != kAddressBook) throw ToolFailure("--presort needs an Address Book table");
+    if (a.first_minimum) presort.minimums.first = a.first_minimum;
+    if (a.second_minimum) presort.minimums.second = a.second_minimum;
+    a.options.presort = &presort;
+  }
   LabelSource source{table, kind, layout, texts};
   if (a.households) {
     MakeHouseholdLabelData(source, a.options, a.household_naming, data.path(), context.out);
@@ -219,10 +267,24 @@ void RunLabels(CommandContext& context) {
     throw ToolFailure("cannot write the label data table " + data.path());
   }
   InterruptGuard::Check();
-  RunProgram({engine, "--pdf", a.pdf, definition.path()}, "the report engine", a.timeout);
-  struct stat st;
-  if (::stat(a.pdf.c_str(), &st) != 0) {
-    throw ToolFailure("the report engine ended without writing " + a.pdf);
+  RunEngine(engine, a.pdf, definition.path(), a.timeout);
+  if (a.postal_barcode && postal.left_out > 0) {
+    context.out << postal.left_out << " labels without a postal barcode (their postcode cannot "
+                                      "be encoded)\n";
+  }
+  if (a.presort) {
+    TempFile summary_data = TempFile::Create(dir.path(), 'P', ".pro", &error);
+    TempFile summary_definition = TempFile::Create(dir.path(), 'R', ".ret", &error);
+    if (!summary_data.valid() || !summary_definition.valid()) throw TableError(error);
+    summary_data.CloseFd();
+    summary_definition.CloseFd();
+    if (!WritePresortSummary(presort.result, summary_data.path(), summary_definition.path())) {
+      throw ToolFailure("cannot write the presort summary");
+    }
+    for (const std::vector<std::string>& line : PresortSummaryRows(presort.result)) {
+      context.out << line[0] << "\t" << line[1] << "\n";
+    }
+    RunEngine(engine, a.summary, summary_definition.path(), a.timeout);
   }
 }
 

@@ -11,18 +11,19 @@ BITMAP = '"C:\\\\ZUD\\\\ZUD.BMP"'
 KEYS = {
     "name", "kind", "page", "orientation", "data", "lines", "font", "align", "valign", "upper",
     "label.size", "label.origin", "label.pitch", "label.grid", "label.radius", "label.padding",
-    "label.order", "text.box", "bitmap", "bitmap.box", "return.box", "return.font",
+    "label.order", "text.box", "text.shrink", "barcode", "barcode.data", "barcode.at", "barcode.height", "bitmap", "bitmap.box", "return.box", "return.font",
     "list.title", "list.margins", "list.row", "list.column", "list.rule", "list.page-numbers",
 } | {"return.%d" % n for n in range(1, 10)}
 STRING_KEYS = {"name", "data", "bitmap", "list.title"} | {"return.%d" % n for n in range(1, 10)}
 CHOICES = {
     "kind": {"labels", "list"}, "orientation": {"portrait", "landscape"},
     "align": {"left", "center"}, "valign": {"top", "middle"}, "upper": {"yes", "no"},
-    "label.order": {"across", "down"}, "list.rule": {"yes", "no"},
+    "label.order": {"across", "down"}, "text.shrink": {"yes", "no"},
+    "barcode": {"imb", "rm4scc", "kix", "auspost", "code128", "qr", "postal"}, "list.rule": {"yes", "no"},
     "list.page-numbers": {"yes", "no"},
 }
 LENGTHS = {"label.size": 2, "label.origin": 2, "label.pitch": 2, "label.padding": 2,
-           "label.radius": 1, "text.box": 4, "bitmap.box": 4, "return.box": 4,
+           "label.radius": 1, "barcode.at": 2, "barcode.height": 1, "text.box": 4, "bitmap.box": 4, "return.box": 4,
            "list.margins": 4, "list.row": 1}
 SLACK = 0.05  # mm: rounding of the written figures
 
@@ -119,6 +120,34 @@ def check_labels(style, row, keys, page):
     for key in ("text.box", "bitmap.box", "return.box"):
         if key in keys:
             inside(style, key, lengths_mm(keys[key][0], 4), width, height)
+    if "barcode" in keys:
+        check_barcode(style, keys, width, height)
+
+
+# The largest postal symbol: Intelligent Mail's 65 bars 1/22 in apart (74.5 mm), and the tallest
+# standard height (RM4SCC and KIX, 5 mm).
+POSTAL_WIDTH, POSTAL_HEIGHT = 129 * 25.4 / 44, 5.0
+
+
+def check_barcode(style, keys, width, height):
+    if "barcode.at" not in keys:
+        fail(style, "a barcode without barcode.at")
+        return
+    x, y = lengths_mm(keys["barcode.at"][0], 2)
+    tall = length_mm(keys["barcode.height"][0]) if "barcode.height" in keys else POSTAL_HEIGHT
+    if keys["barcode"] == ["postal"] and (x + POSTAL_WIDTH > width + SLACK or
+                                          y + tall > height + SLACK):
+        fail(style, "a postal barcode at %.1f x %.1f mm does not fit the label" % (x, y))
+    if "text.box" in keys:
+        box = lengths_mm(keys["text.box"][0], 4)
+        if box[1] + box[3] > y + SLACK:
+            fail(style, "the address box reaches down to the barcode")
+        # Every line of the address fits its box (a line takes about 1.2 times the font size).
+        size = float(keys.get("font", ['"Helvetica" 10'])[0].split('"')[2].split()[0])
+        lines = int(keys.get("lines", ["1"])[0])
+        if lines * size * 1.2 * 25.4 / 72 > box[3] + SLACK:
+            fail(style, "%d lines of %g pt do not fit the address box above the barcode" % (
+                lines, size))
 
 
 def check_list(style, row, keys, page):
@@ -175,7 +204,7 @@ def check_row(row, block):
     # The memo holds every definition line of the source block as written.
     for key, values in block.items():
         if key in ("style", "product", "glabels", "source", "used", "bitmap", "return", "shown",
-                   "glabels-differs"):
+                   "glabels-differs", "maker"):
             continue
         for value in values:
             if "%s = %s\n" % (key, value) not in text:

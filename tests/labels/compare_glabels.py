@@ -3,7 +3,9 @@ Debian's glabels-data (an independent description of the same sheets): page size
 corner radius where the style gives one, origin, pitch and the count across and down, to 0.1 mm.
 A style marked "glabels = absent" must really have no template. Differences that the style
 source explains ("glabels-differs = ATTRIBUTE, ...: why") must still be there, so that a change on
-either side is seen. Usage: compare_glabels.py lbl_us.def label_styles.txt"""
+either side is seen. A style that differs from glabels by more than 0.5 mm names the maker's own
+figures ("maker = size WxH top T side S pitch XxY: where"), and its geometry must match them to
+their rounding. Usage: compare_glabels.py lbl_us.def label_styles.txt"""
 import glob
 import os
 import re
@@ -139,6 +141,42 @@ def fmt(value):
     return "%.2f" % value if isinstance(value, float) else str(value)
 
 
+MAKER_TOLERANCE = 0.15  # mm: the maker publishes tenths of a millimetre
+NOTABLE = 0.5  # mm: a difference from glabels that needs the maker's figures
+
+
+def maker_geometry(text):
+    """The figures of a "maker =" line: size, origin (side, top) and pitch, in mm."""
+    def pair(word):
+        m = re.search(word + r" ([\d.]+)x([\d.]+)(mm|in)\b", text)
+        return (length_mm(m.group(1) + m.group(3)), length_mm(m.group(2) + m.group(3)))
+
+    def one(word):
+        m = re.search(word + r" ([\d.]+(?:mm|in))\b", text)
+        return length_mm(m.group(1))
+    return {"size": pair("size"), "origin": (one("side"), one("top")), "pitch": pair("pitch")}
+
+
+def check_maker(name, block, mine, found, failures):
+    makers = block.get("maker", [])
+    if not makers:
+        if any(abs(x - y) > NOTABLE for a, b in found.values()
+               for x, y in zip(a if isinstance(a, tuple) else (a,),
+                               b if isinstance(b, tuple) else (b,))):
+            failures.append("%s: differs from glabels by more than %.1f mm and names no maker's "
+                            "figures" % (name, NOTABLE))
+        return
+    try:
+        figures = maker_geometry(makers[0])
+    except (AttributeError, ValueError):
+        failures.append("%s: the maker line cannot be read: %r" % (name, makers[0]))
+        return
+    for attribute, value in figures.items():
+        if any(abs(x - y) > MAKER_TOLERANCE for x, y in zip(mine[attribute], value)):
+            failures.append("%s: %s %s here, %s by the maker" % (
+                name, attribute, fmt(mine[attribute]), fmt(value)))
+
+
 def main(table_path, source_path):
     papers, templates = load_templates()
     _, rows = read_table(table_path)
@@ -159,7 +197,9 @@ def main(table_path, source_path):
             failures.append("%s: no glabels template for %s %s" % (name, brand, part))
             continue
         checked += 1
-        found = differences(style_geometry(definitions[name]), template_geometry(papers, template))
+        mine = style_geometry(definitions[name])
+        found = differences(mine, template_geometry(papers, template))
+        check_maker(name, block, mine, found, failures)
         explained = {a.strip() for v in block.get("glabels-differs", [])
                      for a in v.partition(":")[0].split(",")}
         for attribute, (a, b) in sorted(found.items()):
