@@ -41,6 +41,9 @@ const char* TransferTypeOf(int id) {
       return "SDF";
     case ids::kImportCardfile:
       return "WCRD";
+    case ids::kImportVcard:
+    case ids::kExportVcard:
+      return "VCF";
     default:
       return "ABXGEN";
   }

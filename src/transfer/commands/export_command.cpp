@@ -1,7 +1,8 @@
 // DOEXPABX: the records the open table shows (selection, Hide Deleted Records, sort order)
-// written to a table of the same layout or to one of the two text formats.
+// written to a table of the same layout, to one of the two text formats or to a vCard file.
 #include "orders/table_bulk.h"
 #include "orders/table_text.h"
+#include "orders/table_vcard.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "select/find_scan.h"
@@ -27,6 +28,7 @@ constexpr FileType kTargetTypes[] = {
     {"DBF", res::kIdsDbaseExportFilter, "*.dbf"},
     {"CSV", res::kIdsCommaDelimitedFilter, "*.csv"},
     {"SDF", res::kIdsFixedLengthFilter, "*.sdf"},
+    {"VCF", res::kIdsVcardFilter, "*.vcf"},
 };
 
 void ReturnTo(Table& table, uint32_t recno) {
@@ -79,6 +81,10 @@ void DOEXPABX(const std::string& type_text) {
     // A table copy replaces an existing table and removes its index files once it is in place.
     if (t == "ABXGEN" || t == "DBF") {
       CopyToTable(table, path);
+    } else if (t == "VCF") {
+      VcardExportOptions options;
+      for (int i = 0; i < 3; ++i) options.sublists[static_cast<size_t>(i)] = ListNames[i];
+      CopyToVcard(table, path, options);
     } else {
       CopyToText(table, path, t == "CSV" ? TextKind::kDelimited : TextKind::kFixedLength);
     }

@@ -1,0 +1,81 @@
+// The vCard source of the import command: the cards read into a temporary table (the user
+// asked whether to import the readable cards of a partly valid file, and once what becomes of
+// characters code page 437 lacks), then the Import Match Fields dialog with the joins preset.
+#include "resources/string_ids.h"
+#include "resources/strings.h"
+#include "shell/services/shell_services.h"
+#include "shell/services/tell.h"
+#include "shell/state/shell_state.h"
+#include "tables/error.h"
+#include "tables/file_io.h"
+#include "tables/table_layer.h"
+#include "transfer/commands/command_support.h"
+#include "transfer/commands/transfer_commands.h"
+#include "transfer/core/vcard_import.h"
+
+namespace rostelle {
+namespace {
+
+using win::HWND;
+
+// The refused cards shown at most; the rest are counted.
+constexpr size_t kRefusalsShown = 12;
+
+bool AcceptPartial(HWND form, const std::vector<std::string>& refused) {
+  std::string text = std::to_string(refused.size()) +
+                     (refused.size() == 1 ? " card of this file cannot be read:\n"
+                                          : " cards of this file cannot be read:\n");
+  for (size_t i = 0; i < refused.size() && i < kRefusalsShown; ++i) text += refused[i] + "\n";
+  if (refused.size() > kRefusalsShown) {
+    text += "and " + std::to_string(refused.size() - kRefusalsShown) + " more\n";
+  }
+  text += "\nImport the other cards?";
+  return Tell(form, text, res::kIdsImportFrom, win::MB_OKCANCEL | win::MB_ICONQUESTION) ==
+         win::IDOK;
+}
+
+bool ChooseForLacking(int64_t values, const std::string& first, Unrepresentable* choice) {
+  const std::string text =
+      std::to_string(values) +
+      (values == 1 ? " value holds" : " values hold") +
+      " characters this table cannot keep (the first: " + first + ").\n"
+      "Import them with the nearest letters, leave those cards out, or import nothing?";
+  switch (win::Alert(text, {"Nearest Letters", "Leave Out", "Cancel"})) {
+    case 1: *choice = Unrepresentable::kNearest; return true;
+    case 2: *choice = Unrepresentable::kSkip; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void ImportVcardFile(HWND form, int table_kind, const std::string& file) {
+  XMESSAGE(form, res::String(res::kIdsCreatingTempImportFile));
+  ImportSettings asking = ImportSettingsFor(table_kind);
+  for (int i = 0; i < 3; ++i) asking.sublists[static_cast<size_t>(i)] = ListNames[i];
+  asking.accept_partial = [form](const std::vector<std::string>& refused) {
+    return AcceptPartial(form, refused);
+  };
+  if (!asking.choose) asking.choose = ChooseForLacking;
+  TemporaryTable temporary;
+  VcardImportReport report;
+  ImportSettings used;
+  std::string problem;
+  bool built;
+  {
+    win::WaitCursor wait;
+    built = BuildVcardImport(file, DirectoryOf(Tables().slot(1).path()), asking, &temporary,
+                             &report, &used, &problem);
+  }
+  if (!built) {
+    if (!problem.empty()) {
+      Tell(form, problem, res::kIdsErrorImportFrom, win::MB_ICONEXCLAMATION);
+    }
+    return;
+  }
+  XMESSAGE(form, res::String(res::kIdsImporting));
+  const ImportJoins joins = VcardDefaultJoins(table_kind);
+  XIMATCH("DBF", temporary.path(), form, table_kind, &temporary, &used, &joins);
+}
+
+}  // namespace rostelle
