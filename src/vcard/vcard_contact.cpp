@@ -21,6 +21,7 @@ constexpr VcardFieldInfo kFields[kVcardFieldCount] = {
     {"N_MIDDLE", T::kText, 254, "MI", nullptr},
     {"N_FAMILY", T::kText, 254, "LAST", nullptr},
     {"N_SUFFIX", T::kText, 254, "HONORS", nullptr},
+    {"FN", T::kText, 254, "MAIL_NAME", nullptr},
     {"ORG", T::kText, 254, "COMPANY", nullptr},
     {"TITLE", T::kText, 254, "TITLE", nullptr},
     {"ADR_STREET", T::kText, 254, "ADDRESS1", nullptr},
@@ -315,7 +316,7 @@ VcardContact ContactOfCard(const VcardCard& card, const std::array<std::string, 
   }
   std::string composed = ComposedName(c);
   if (!formatted.empty() && !NameForms(c, full_middle).count(formatted)) {
-    extra.insert(extra.begin(), "FN: " + formatted);
+    c[F::kFormatted] = formatted;
   }
 
   for (const std::string& name_skipped : card.skipped) {
