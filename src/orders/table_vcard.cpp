@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <ctime>
 
-#include "base/ascii.h"
 #include "base/codepage.h"
 #include "orders/export_file.h"
 #include "orders/table_bulk.h"
@@ -49,9 +48,25 @@ struct Positions {
   bool address_book() const { return last > 0 && first > 0; }
 };
 
+// A field's text without its padding blanks (a plain loop: this runs for every field of a
+// million records).
+std::string_view Unpadded(std::string_view text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
+  return text.substr(begin, end - begin);
+}
+
 std::string Text(Table& t, int position) {
   if (position <= 0 || t.format().field(position).desc.type != FieldType::kCharacter) return "";
-  return OemToUtf8(TrimAscii(t.FieldText(position), " "));
+  return OemToUtf8(Unpadded(t.FieldText(position)));
+}
+
+// The same into *out, whose buffer is kept from record to record.
+void TextInto(Table& t, int position, std::string* out) {
+  out->clear();
+  if (position <= 0 || t.format().field(position).desc.type != FieldType::kCharacter) return;
+  AppendOemToUtf8(Unpadded(t.FieldText(position)), out);
 }
 
 std::string Memo(Table& t, int position) {
@@ -67,7 +82,7 @@ void FillOther(Table& t, VcardRecord* r) {
     std::string value = type == FieldType::kMemo ? Memo(t, p)
                         : type == FieldType::kCharacter
                             ? Text(t, p)
-                            : OemToUtf8(TrimAscii(t.FieldText(p), " "));
+                            : OemToUtf8(Unpadded(t.FieldText(p)));
     if (value.empty()) continue;
     if (type == FieldType::kCharacter && r->mail_name.empty()) {
       r->mail_name = r->last = value;
@@ -109,33 +124,34 @@ bool CopyToVcard(Table& source, const std::string& path, const VcardExportOption
     EarlyWriteback writeback(fd);
     VcardRecord r;
     ForEachVisible(source, [&](Table& t) {
-      r = VcardRecord();
       if (at.address_book()) {
-        r.mr_ms = Text(t, at.mr_ms);
-        r.first = Text(t, at.first);
-        r.mi = Text(t, at.mi);
-        r.last = Text(t, at.last);
-        r.honors = Text(t, at.honors);
-        r.mail_name = Text(t, at.mail_name);
-        r.title = Text(t, at.title);
-        r.company = Text(t, at.company);
-        r.address1 = Text(t, at.address1);
-        r.address2 = Text(t, at.address2);
-        r.town = Text(t, at.town);
-        r.county = Text(t, at.county);
-        r.postcode = Text(t, at.postcode);
-        r.country = Text(t, at.country);
-        r.phone_home = Text(t, at.phone_home);
-        r.phone_work = Text(t, at.phone_work);
-        r.phone_fax = Text(t, at.phone_fax);
-        r.phone_car = Text(t, at.phone_car);
-        r.user1 = Text(t, at.user1);
-        r.user2 = Text(t, at.user2);
-        r.user3 = Text(t, at.user3);
+        TextInto(t, at.mr_ms, &r.mr_ms);
+        TextInto(t, at.first, &r.first);
+        TextInto(t, at.mi, &r.mi);
+        TextInto(t, at.last, &r.last);
+        TextInto(t, at.honors, &r.honors);
+        TextInto(t, at.mail_name, &r.mail_name);
+        TextInto(t, at.title, &r.title);
+        TextInto(t, at.company, &r.company);
+        TextInto(t, at.address1, &r.address1);
+        TextInto(t, at.address2, &r.address2);
+        TextInto(t, at.town, &r.town);
+        TextInto(t, at.county, &r.county);
+        TextInto(t, at.postcode, &r.postcode);
+        TextInto(t, at.country, &r.country);
+        TextInto(t, at.phone_home, &r.phone_home);
+        TextInto(t, at.phone_work, &r.phone_work);
+        TextInto(t, at.phone_fax, &r.phone_fax);
+        TextInto(t, at.phone_car, &r.phone_car);
+        TextInto(t, at.user1, &r.user1);
+        TextInto(t, at.user2, &r.user2);
+        TextInto(t, at.user3, &r.user3);
         r.memo = Memo(t, at.memo);
-        if (at.date > 0) r.date = std::string(TrimAscii(t.FieldText(at.date), " "));
+        r.date.clear();
+        if (at.date > 0) r.date.assign(Unpadded(t.FieldText(at.date)));
         for (int i = 0; i < 3; ++i) r.lists[i] = at.lists[i] > 0 && t.FieldLogical(at.lists[i]);
       } else {
+        r = VcardRecord();
         FillOther(t, &r);
       }
       AppendCard(r, options.version, UidOfRecord(r, table_name), rev, options.sublists, &buffer);

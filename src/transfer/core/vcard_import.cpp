@@ -2,6 +2,8 @@
 // characters code page 437 lacks.
 #include "transfer/core/vcard_import.h"
 
+#include <algorithm>
+
 #include "tables/date.h"
 #include "tables/error.h"
 #include "tables/layouts.h"
@@ -29,20 +31,54 @@ ErrorHandler NoteFailure(std::string* problem) {
   };
 }
 
-}  // namespace
+using TextWidths = std::array<int, kVcardFieldCount>;
 
-FieldList VcardSourceFields() {
+FieldList SourceFields(const TextWidths* widths) {
   FieldList fields;
   for (int i = 0; i < kVcardFieldCount; ++i) {
     const VcardFieldInfo& info = InfoOf(static_cast<VcardField>(i));
     const FieldType type = TypeOf(info.type);
+    const int text = widths == nullptr ? info.width : (*widths)[static_cast<size_t>(i)];
     const int width = type == FieldType::kMemo ? 10 : type == FieldType::kLogical ? 1
                       : type == FieldType::kDate                                  ? 8
-                                                                                  : info.width;
+                                                                                  : text;
     fields.push_back(FieldDescriptor{info.name, type, width, 0});
   }
   return fields;
 }
+
+// The widest value of each text field once in code page 437 (at least 1, at most the field's
+// own width), read in a first pass over the file, so that the temporary table is no wider than
+// the cards: with every field at its full width each card would take more than 7 KB.
+bool MeasureWidths(const std::string& path, const std::array<std::string, 3>& sublists,
+                   OemConverter& converter, TextWidths* widths, std::string* problem) {
+  widths->fill(1);
+  VcardReader reader;
+  if (!reader.Open(path, problem)) return false;
+  VcardCard card;
+  VcardRefusal refusal;
+  std::string oem;
+  for (;;) {
+    const VcardReader::Next next = reader.Read(&card, &refusal);
+    if (next == VcardReader::Next::kEnd) return true;
+    if (next == VcardReader::Next::kRefused) continue;
+    const VcardContact contact = ContactOfCard(card, sublists);
+    for (int i = 0; i < kVcardFieldCount; ++i) {
+      const VcardFieldInfo& info = InfoOf(static_cast<VcardField>(i));
+      const std::string& value = contact.values[static_cast<size_t>(i)];
+      int& width = (*widths)[static_cast<size_t>(i)];
+      if (info.type != VcardFieldType::kText || value.size() <= static_cast<size_t>(width)) {
+        continue;  // a converted value is never longer than its UTF-8 bytes
+      }
+      converter.Convert(value, true, &oem);
+      width = std::max(width, std::min(info.width, static_cast<int>(oem.size())));
+    }
+  }
+}
+
+}  // namespace
+
+FieldList VcardSourceFields() { return SourceFields(nullptr); }
 
 ImportJoins VcardDefaultJoins(int kind) {
   ImportJoins joins;
@@ -71,8 +107,10 @@ bool BuildVcardTable(const std::string& path, const std::array<std::string, 3>& 
     *problem = "the character set UTF-8 cannot be converted";
     return false;
   }
+  TextWidths widths;
+  if (!MeasureWidths(path, sublists, converter, &widths, problem)) return false;
   ScopedErrorHandler handler(NoteFailure(problem));
-  if (!table->Create(dir, VcardSourceFields())) return false;
+  if (!table->Create(dir, SourceFields(&widths))) return false;
   Table t;
   if (!t.Open(table->path(), OpenMode::kExclusive, Access::kReadWrite) ||
       !table->CheckOpened(t)) {
