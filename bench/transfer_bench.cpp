@@ -37,19 +37,35 @@ const std::filesystem::path& Dir() {
 
 std::string PathOf(const char* name) { return (Dir() / name).string(); }
 
-// A comma-delimited file of kRecords lines in the Address Book layout (as our export writes it).
+// A comma-delimited file of kRecords lines in the Address Book layout (as our export writes it),
+// with `first`, `last` and `town` in every record.
+std::string WriteCsv(const char* name, const std::string& first, const std::string& last,
+                     const std::string& town) {
+  const std::string p = PathOf(name);
+  std::ofstream out(p, std::ios::binary);
+  for (int i = 0; i < kRecords; ++i) {
+    out << "\"Mr\",\"" << first << "\",\"Q\",\"" << last << i << "\",\"\",\"\",\"Sales \"\"Lead\"\"\","
+        << "\"Acme Tools Ltd.\",\"12 High Street\",\"\",\"" << town << "\",\"West Yorks\","
+        << "\"LS1 4AB\",\"United Kingdom\",\"0113 496 0000\",\"\",\"\",\"\",\"\",\"\",\"\",F,T,F,"
+        << "19940131\r\n";
+  }
+  out << '\x1A';
+  return p;
+}
+
 const std::string& CsvFile() {
-  static const std::string path = [] {
-    const std::string p = PathOf("people.csv");
-    std::ofstream out(p, std::ios::binary);
-    for (int i = 0; i < kRecords; ++i) {
-      out << "\"Mr\",\"John\",\"Q\",\"Smith" << i << "\",\"\",\"\",\"Sales \"\"Lead\"\"\","
-          << "\"Acme Tools Ltd.\",\"12 High Street\",\"\",\"Leeds\",\"West Yorks\",\"LS1 4AB\","
-          << "\"United Kingdom\",\"0113 496 0000\",\"\",\"\",\"\",\"\",\"\",\"\",F,T,F,19940131\r\n";
-    }
-    out << '\x1A';
-    return p;
-  }();
+  static const std::string path = WriteCsv("people.csv", "John", "Smith", "Leeds");
+  return path;
+}
+// The same with national letters: as DOS text (code page 437, read byte for byte) and as a
+// spreadsheet writes it (UTF-8), which is detected and converted.
+const std::string& DosCsvFile() {
+  static const std::string path = WriteCsv("dos.csv", "J\x81rgen", "M\x81ller", "K\x94ln");
+  return path;
+}
+const std::string& Utf8CsvFile() {
+  static const std::string path =
+      WriteCsv("utf8.csv", "J\xC3\xBCrgen", "M\xC3\xBCller", "K\xC3\xB6ln");
   return path;
 }
 
@@ -201,8 +217,7 @@ void Measure(benchmark::State& state, Run&& run, Orders orders = Orders::kNone) 
   }
 }
 
-void ImportCsv(benchmark::State& state, Orders orders) {
-  const std::string& csv = CsvFile();
+void ImportCsv(benchmark::State& state, Orders orders, const std::string& csv = CsvFile()) {
   // The file's values are the layout's fields but the memo, in order (as the export writes them).
   ImportJoins joins;
   for (const FieldDescriptor& field : AddressBookLayout()) {
@@ -227,6 +242,10 @@ void BulkAppendCsv(benchmark::State& state, Orders orders) {
 }
 
 void BM_ImportCsv(benchmark::State& state) { ImportCsv(state, Orders::kNone); }
+void BM_ImportCsvDosText(benchmark::State& state) {
+  ImportCsv(state, Orders::kNone, DosCsvFile());
+}
+void BM_ImportCsvUtf8(benchmark::State& state) { ImportCsv(state, Orders::kNone, Utf8CsvFile()); }
 void BM_BulkAppendCsv(benchmark::State& state) { BulkAppendCsv(state, Orders::kNone); }
 void BM_ImportCsvSixOrders(benchmark::State& state) { ImportCsv(state, Orders::kSix); }
 void BM_BulkAppendCsvSixOrders(benchmark::State& state) { BulkAppendCsv(state, Orders::kSix); }
@@ -298,6 +317,8 @@ void BM_ExportVcardMillion(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportCsvDosText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportCsvUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BulkAppendCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportCsvSixOrders)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BulkAppendCsvSixOrders)->Unit(benchmark::kMillisecond)->Iterations(3);

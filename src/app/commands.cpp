@@ -47,6 +47,7 @@ constexpr CommandEntry kMenuCommands[] = {
     {ids::kExportDbase, Export},
     {ids::kExportDelimited, Export},
     {ids::kExportFixed, Export},
+    {ids::kExportUtf8, Export},
     {ids::kExportVcard, Export},
     {ids::kPrint, Print},
     {ids::kExit, Exit},

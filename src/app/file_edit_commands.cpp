@@ -39,6 +39,8 @@ const char* TransferTypeOf(int id) {
     case ids::kImportFixed:
     case ids::kExportFixed:
       return "SDF";
+    case ids::kExportUtf8:
+      return "CSV8";
     case ids::kImportCardfile:
       return "WCRD";
     case ids::kImportVcard:

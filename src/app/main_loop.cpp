@@ -57,6 +57,8 @@ void RUNLOOP() {
         StartMinimized = false;
         win::PostMessage(RecordView, win::WM_SYSCOMMAND, win::SC_MINIMIZE, 0);
       }
+      // Nothing to do: sleep until something happens rather than poll again.
+      if (!ExitRequested && ViewRequest == 0) win::WaitMessage();
     } else if (msg.message == win::WM_QUIT) {
       XCLOSETV();
       XHELP("Quit", RecordView, ProgramDir);

@@ -83,11 +83,13 @@ win::BOOL Tools(win::HWND, int id, win::LPARAM) {
       DOCOUNT(RecordView, HideDeleted);
       break;
     case ids::kDeleteSelected:
-      DOMDELETE();
+    case ids::kRestoreSelected: {
+      bool selected = Tables().slot(1).has_filter();
+      id == ids::kDeleteSelected ? DOMDELETE() : DOMRECALL();
+      // A selection that kept no record to show has gone: all records are shown again.
+      if (selected && !Tables().slot(1).has_filter()) CheckItem(ids::kShowAllRecords, true);
       break;
-    case ids::kRestoreSelected:
-      DOMRECALL();
-      break;
+    }
     case ids::kFindDuplicates:
       DOFINDDUPS(RecordView);
       break;

@@ -22,8 +22,6 @@ Date GatheredDate();
 // The buffer's text for field `field` of the view's layout (a Generic line in the Generic view).
 std::string& BufferText(ViewKind view, int field);
 
-// Upper case of UTF-8 text: ASCII and the accented Latin-1 letters; other characters unchanged.
-std::string UpperUtf8(const std::string& text);
 
 }  // namespace rostelle
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/codepage.h"
+#include "base/free_space.h"
 #include "form/record_views.h"
 #include "form/view_controls.h"
 #include "resources/command_ids.h"
@@ -25,19 +26,15 @@ namespace {
 constexpr const char kSettingsSection[] = "ZUD";
 constexpr const char kMaxReachedKey[] = "Max Reached";
 
-// False when the current table's drive has kNewRecordSpace bytes or fewer free. A drive whose
-// free space cannot be found is given the benefit of the doubt.
-bool RoomForRecord() {
-  long long free = win::GetDiskFreeSpace(CurrentTablePath.c_str());
-  return free < 0 || free > kNewRecordSpace;
-}
+// False when the current table's file system has kNewRecordSpace bytes or fewer free.
+bool RoomForRecord() { return HasRoomFor(CurrentTablePath, kNewRecordSpace); }
 
 // The current table. Reached through the table layer rather than the form's fill routines, so
 // these commands link beside a stand-in form in the shell's tests.
 Table& CurrentTable() { return Tables().slot(1); }
 
 void TellNoRoom(int text_id, int caption_id) {
-  std::string text = res::String(text_id) + " " + CurrentTablePath.substr(0, 1);
+  std::string text = NoRoomMessage(res::String(text_id), CurrentTablePath);
   win::MessageBox(nullptr, text.c_str(), res::String(caption_id).c_str(), win::MB_ICONEXCLAMATION);
 }
 

@@ -10,6 +10,7 @@
 #include "form/form_support.h"
 #include "form/form_test_support.h"
 #include "form/record_views.h"
+#include "resources/command_ids.h"
 #include "shell/state/shell_state.h"
 #include "tables/date.h"
 #include "tables/layouts.h"
@@ -19,12 +20,12 @@
 namespace rostelle::testing {
 namespace {
 
-constexpr int kLastBox = 5010;   // LAST, field 4
-constexpr int kFirstBox = 5008;  // FIRST, field 2
-constexpr int kList2Box = 8205;
-constexpr int kDateBox = 5023;
-constexpr int kMemoBox = 5207;
-constexpr int kDeleteButton = 8116;
+constexpr int kLastBox = ids::kLast;    // LAST, field 4
+constexpr int kFirstBox = ids::kFirst;  // FIRST, field 2
+constexpr int kList2Box = ids::kList2;
+constexpr int kDateBox = ids::kDate;
+constexpr int kMemoBox = ids::kMemo;
+constexpr int kDeleteButton = ids::kDeleteButton;
 
 class RecordEditingTest : public FormTest {
  protected:

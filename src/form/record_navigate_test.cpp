@@ -4,6 +4,7 @@
 #include "form/form_test_support.h"
 #include "form/record_views.h"
 #include "form/view_controls.h"
+#include "resources/command_ids.h"
 #include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
@@ -25,8 +26,10 @@ TEST_F(RecordNavigateTest, EachButtonMovesAndBeepsOnlyPastAnEnd) {
     int beeps;
     int table_view_closes;
   } cases[] = {
-      {2, 8111, 1, 0, 1}, {2, 8112, 1, 0, 0}, {2, 8113, 3, 0, 0}, {2, 8114, 3, 0, 1},
-      {2, 8119, 2, 0, 0}, {1, 8112, 1, 1, 0}, {3, 8113, 3, 1, 0}, {1, 8111, 1, 0, 1},
+      {2, ids::kFirstRecord, 1, 0, 1}, {2, ids::kPreviousRecord, 1, 0, 0},
+      {2, ids::kNextRecord, 3, 0, 0},  {2, ids::kLastRecord, 3, 0, 1},
+      {2, ids::kSaveButton, 2, 0, 0},  {1, ids::kPreviousRecord, 1, 1, 0},
+      {3, ids::kNextRecord, 3, 1, 0},  {1, ids::kFirstRecord, 1, 0, 1},
   };
   for (const Case& c : cases) {
     OpenThree();
@@ -37,7 +40,7 @@ TEST_F(RecordNavigateTest, EachButtonMovesAndBeepsOnlyPastAnEnd) {
     EXPECT_EQ(FormTable().RecordNumber(), c.to) << c.command << " from " << c.from;
     EXPECT_EQ(Calls().beeps, c.beeps) << c.command << " from " << c.from;
     EXPECT_EQ(Calls().table_view_closes, c.table_view_closes) << c.command << " from " << c.from;
-    EXPECT_EQ(Text(5010), std::string(1, static_cast<char>('A' + c.to - 1))) << c.command;
+    EXPECT_EQ(Text(ids::kLast), std::string(1, static_cast<char>('A' + c.to - 1))) << c.command;
     EXPECT_EQ(Calls().status, 1) << c.command << ": shown once";
     win::DestroyWindow(RecordView);
     RecordView = nullptr;
@@ -49,12 +52,12 @@ TEST_F(RecordNavigateTest, NextOnTheLastRecordSavesBeepsAndStays) {
   OpenThree();
   FormTable().GoBottom();
   ASSERT_NE(OPEN3MODEL(), nullptr);
-  Type(5010, "Changed");
-  DONAVIGATE(8113);
+  Type(ids::kLast, "Changed");
+  DONAVIGATE(ids::kNextRecord);
   EXPECT_EQ(Calls().beeps, 1);
   EXPECT_EQ(FormTable().RecordNumber(), 3u);
   EXPECT_EQ(TrimRight(Stored(3, 4)), "Changed");
-  EXPECT_EQ(Text(5010), "Changed");
+  EXPECT_EQ(Text(ids::kLast), "Changed");
 }
 
 TEST_F(RecordNavigateTest, NextOnANewRecordShowsItWithoutMoving) {
@@ -69,9 +72,9 @@ TEST_F(RecordNavigateTest, NextOnANewRecordShowsItWithoutMoving) {
     FormTable().GoTop();
     NewRecord = true;
     ASSERT_NE(OPEN3MODEL(), nullptr);
-    Type(5010, c.last);
+    Type(ids::kLast, c.last);
     Calls() = ShellCalls();
-    DONAVIGATE(8113);
+    DONAVIGATE(ids::kNextRecord);
     EXPECT_FALSE(NewRecord) << c.name;
     EXPECT_EQ(StoredCount(), c.count) << c.name;
     EXPECT_EQ(FormTable().RecordNumber(), c.shown) << c.name;
@@ -90,7 +93,7 @@ TEST_F(RecordNavigateTest, HiddenDeletedRecordsAreSteppedOver) {
   SetHidingDeleted(true);
   FormTable().GoTop();
   ASSERT_NE(OPEN3MODEL(), nullptr);
-  DONAVIGATE(8113);
+  DONAVIGATE(ids::kNextRecord);
   SetHidingDeleted(false);
   EXPECT_EQ(FormTable().RecordNumber(), 3u);
   EXPECT_EQ(Calls().beeps, 0);
@@ -110,7 +113,7 @@ TEST_F(RecordNavigateTest, ZoomSavesAndAsksForTheOtherView) {
     OpenTable(c.kind, {{{1, "first"}}});
     win::HWND view = c.open();
     ASSERT_NE(view, nullptr) << c.name;
-    Type(c.kind == kGeneric ? 5201 : 5007, "Dr.");
+    Type(c.kind == kGeneric ? ids::kLine1 : ids::kMrMs, "Dr.");
     ViewRequest = 0;
     Calls() = ShellCalls();
     DOZOOM();

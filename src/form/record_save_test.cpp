@@ -7,6 +7,7 @@
 #include "form/form_test_support.h"
 #include "form/record_views.h"
 #include "form/view_controls.h"
+#include "resources/command_ids.h"
 #include "shell/state/shell_state.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
@@ -85,7 +86,7 @@ TEST_F(RecordSaveTest, AnExistingRecordGetsOnlyItsChangedFields) {
         EXPECT_EQ(stored.substr(0, text.size()), text) << c.name << " field " << pos;
       }
       EXPECT_EQ(StoredDate(1, 26), (Date{1993, 7, 4})) << c.name;
-      auto memo = c.typed.find(5207);
+      auto memo = c.typed.find(ids::kMemo);
       EXPECT_EQ(Stored(1, 25), memo == c.typed.end() ? "notes" : memo->second) << c.name;
     }
     EXPECT_EQ(Calls().messages, std::vector<std::string>{"Saving"}) << c.name;
@@ -100,8 +101,8 @@ TEST_F(RecordSaveTest, AnExistingRecordGetsOnlyItsChangedFields) {
 TEST_F(RecordSaveTest, ListFlagsAreWrittenFromTheCheckBoxes) {
   OpenTable(kAddressBook, {kFullRecord});
   ASSERT_NE(OPEN3MODEL(), nullptr);
-  win::CheckDlgButton(RecordView, 8204, win::BST_UNCHECKED);
-  win::CheckDlgButton(RecordView, 8205, win::BST_CHECKED);
+  win::CheckDlgButton(RecordView, ids::kList1, win::BST_UNCHECKED);
+  win::CheckDlgButton(RecordView, ids::kList2, win::BST_CHECKED);
   DOSCATTER();
   EXPECT_EQ(Stored(1, 22), "F");
   EXPECT_EQ(Stored(1, 23), "T");
@@ -131,7 +132,7 @@ TEST_F(RecordSaveTest, DateRule) {
     OpenTable(kGeneric, {{{1, "one"}, {8, "19930704"}}});
     ASSERT_NE(OPEN2MODEL(), nullptr);
     size_t boxes = Boxes().size();
-    Type(5023, c.typed);
+    Type(ids::kDate, c.typed);
     DOSCATTER();
     EXPECT_EQ(StoredDate(1, 8), c.stored) << c.typed << " format " << c.format_code;
     std::vector<std::string> asked = Boxes();
@@ -142,7 +143,7 @@ TEST_F(RecordSaveTest, DateRule) {
       EXPECT_NE(box.find("text=Altering Date to system date"), std::string::npos) << box;
       EXPECT_NE(box.find("icon=information"), std::string::npos) << box;
       EXPECT_NE(box.find("buttons=ok"), std::string::npos) << box;
-      EXPECT_EQ(Text(5023), FormatDate(today, DateFormatFromCode(c.format_code[0] - '0')))
+      EXPECT_EQ(Text(ids::kDate), FormatDate(today, DateFormatFromCode(c.format_code[0] - '0')))
           << c.typed;
     }
     win::DestroyWindow(RecordView);
@@ -174,8 +175,8 @@ TEST_F(RecordSaveTest, AnEmptyNewRecordIsAbandonedAtTheLastRecord) {
   FormTable().GoTop();
   NewRecord = true;
   ASSERT_NE(OPEN3MODEL(), nullptr);
-  Type(5023, "01/02/03");  // a date alone does not make a record
-  Type(5010, "   ");
+  Type(ids::kDate, "01/02/03");  // a date alone does not make a record
+  Type(ids::kLast, "   ");
   DOSCATTER();
   EXPECT_FALSE(NewRecord);
   EXPECT_EQ(StoredCount(), 3u);
@@ -213,7 +214,7 @@ TEST_F(RecordSaveTest, ANewRecordWithOnlyAListTickedIsAppended) {
   OpenTable(kAddressBook, {{{4, "A"}}});
   NewRecord = true;
   ASSERT_NE(OPEN3MODEL(), nullptr);
-  win::CheckDlgButton(RecordView, 8205, win::BST_CHECKED);
+  win::CheckDlgButton(RecordView, ids::kList2, win::BST_CHECKED);
   DOSCATTER();
   ASSERT_EQ(StoredCount(), 2u);
   EXPECT_EQ(Stored(2, 23), "T");
@@ -230,7 +231,7 @@ TEST_F(RecordSaveTest, TheShortViewAppendsOnlyItsElevenFields) {
   NewRecord = true;
   DOGATHER(true);
   DODISPLAY();
-  Type(5010, "Jones");
+  Type(ids::kLast, "Jones");
   DOSCATTER();
   ASSERT_EQ(StoredCount(), 2u);
   const std::set<int> shown = {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 18};
@@ -271,15 +272,15 @@ TEST_F(RecordSaveTest, TextOutsideAsciiIsStoredInTheTablesSetAndShownAgain) {
   ASSERT_NE(OPEN3MODEL(), nullptr);
   const std::string typed = "M\xC3\xBCller \xC2\xBD";        // "Müller ½"
   const std::string memo = "Stra\xC3\x9F" "e\r\n\xC3\xA9t\xC3\xA9";  // "Straße", "été"
-  Type(5010, typed);
-  Type(5207, memo);
+  Type(ids::kLast, typed);
+  Type(ids::kMemo, memo);
   DOSCATTER();
   EXPECT_EQ(TrimRight(Stored(1, 4)), "M\x81ller \xAB");
   EXPECT_EQ(Stored(1, 25), "Stra\xE1" "e\r\n\x82t\x82");
   DOGATHER(true);
   DODISPLAY();
-  EXPECT_EQ(Text(5010), typed);
-  EXPECT_EQ(Text(5207), memo);
+  EXPECT_EQ(Text(ids::kLast), typed);
+  EXPECT_EQ(Text(ids::kMemo), memo);
 }
 
 TEST_F(RecordSaveTest, ARecordSomeoneElseLocksIsNotWritten) {
@@ -292,7 +293,7 @@ TEST_F(RecordSaveTest, ARecordSomeoneElseLocksIsNotWritten) {
   ASSERT_TRUE(other.Open(table_path_, OpenMode::kShared, Access::kReadWrite));
   other.GoTo(1);
   ASSERT_TRUE(other.LockRecord());
-  Type(5010, "Jones");
+  Type(ids::kLast, "Jones");
   DOSCATTER();
   EXPECT_EQ(TrimRight(Stored(1, 4)), "Smith");
   std::vector<std::string> asked = Boxes();
@@ -313,7 +314,7 @@ TEST_F(RecordSaveTest, ARecordLockedWhenShownDropsTheEditsSilently) {
   ASSERT_TRUE(other.LockRecord());
   ASSERT_NE(OPEN3MODEL(), nullptr);
   EXPECT_FALSE(RecordLocked);
-  Type(5010, "Jones");
+  Type(ids::kLast, "Jones");
   DOSCATTER();
   EXPECT_EQ(TrimRight(Stored(1, 4)), "Smith");
   EXPECT_TRUE(Boxes().empty());

@@ -18,22 +18,6 @@ namespace rostelle {
 
 RecordBuffer Buffer;
 
-std::string UpperUtf8(const std::string& text) {
-  std::string out = text;
-  for (size_t i = 0; i < out.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    if (c >= 'a' && c <= 'z') {
-      out[i] = static_cast<char>(c - 'a' + 'A');
-    } else if (c == 0xC3 && i + 1 < out.size()) {
-      // U+00E0..U+00FE are the small letters of U+00C0..U+00DE, except the division sign.
-      unsigned char next = static_cast<unsigned char>(out[i + 1]);
-      if (next >= 0xA0 && next <= 0xBE && next != 0xB7) out[i + 1] = static_cast<char>(next - 0x20);
-      ++i;
-    }
-  }
-  return out;
-}
-
 namespace {
 
 win::DLGPROC record_view_proc = nullptr;
@@ -68,7 +52,7 @@ void DOINITVIEW(win::HWND dialog) {
 
   int caption_id =
       TableKind == kAddressBook ? res::kIdsAddressBookCaption : res::kIdsGenericCaption;
-  std::string caption = res::String(caption_id) + " " + UpperUtf8(OemToUtf8(CurrentTablePath));
+  std::string caption = res::String(caption_id) + " " + OemToUtf8(CurrentTablePath);
   win::SetWindowText(dialog, caption.c_str());
   for (const EditLimit& e : EditLimits(view)) {
     win::SendDlgItemMessage(dialog, e.id, win::EM_LIMITTEXT, static_cast<win::WPARAM>(e.limit),

@@ -31,30 +31,63 @@ const std::vector<ViewCase>& ViewCases() {
       {"full",
        kAddressBook,
        OPEN3MODEL,
-       {{5007, 10}, {5008, 13}, {5009, 2},  {5010, 18}, {5011, 12}, {5012, 36}, {5005, 36},
-        {5006, 36}, {5013, 36}, {5014, 36}, {5015, 21}, {5016, 15}, {5017, 10}, {5022, 36},
-        {5001, 36}, {5003, 36}, {5002, 36}, {5004, 36}, {5018, 36}, {5019, 36}, {5020, 36},
-        {5207, 5120}, {5023, 8}},
-       {5201},
-       {5007, 5008, 5009, 5010, 5011, 5005, 5006, 5003, 5001, 5002, 5004, 8111, 8112, 8113,
-        8114, 8115, 8116, 8117, 8120, 8118, 5012, 5013, 5014, 5015, 5016, 5017, 5022, 5018,
-        5019, 5020, 8204, 8205, 8206, 5207, 5023}},
+       {{ids::kMrMs, 10},     {ids::kFirst, 13},    {ids::kMi, 2},         {ids::kLast, 18},
+        {ids::kHonors, 12},   {ids::kMailName, 36}, {ids::kTitle, 36},     {ids::kCompany, 36},
+        {ids::kAddress1, 36}, {ids::kAddress2, 36}, {ids::kTown, 21},      {ids::kCounty, 15},
+        {ids::kPostCode, 10}, {ids::kCountry, 36},  {ids::kPhoneHome, 36}, {ids::kPhoneWork, 36},
+        {ids::kPhoneFax, 36}, {ids::kPhoneCar, 36}, {ids::kUser1, 36},     {ids::kUser2, 36},
+        {ids::kUser3, 36},    {ids::kMemo, 5120},   {ids::kDate, 8}},
+       {ids::kLine1},
+       {ids::kMrMs,           ids::kFirst,        ids::kMi,
+        ids::kLast,           ids::kHonors,       ids::kTitle,
+        ids::kCompany,        ids::kPhoneWork,    ids::kPhoneHome,
+        ids::kPhoneFax,       ids::kPhoneCar,     ids::kFirstRecord,
+        ids::kPreviousRecord, ids::kNextRecord,   ids::kLastRecord,
+        ids::kNewButton,      ids::kDeleteButton, ids::kFindButton,
+        ids::kFindNextButton, ids::kZoomButton,   ids::kMailName,
+        ids::kAddress1,       ids::kAddress2,     ids::kTown,
+        ids::kCounty,         ids::kPostCode,     ids::kCountry,
+        ids::kUser1,          ids::kUser2,        ids::kUser3,
+        ids::kList1,          ids::kList2,        ids::kList3,
+        ids::kMemo,           ids::kDate}},
       {"short",
        kAddressBook,
        OPEN1MODEL,
-       {{5007, 10}, {5008, 13}, {5009, 2}, {5010, 18}, {5011, 12}, {5005, 36}, {5006, 36},
-        {5001, 36}, {5002, 36}, {5003, 36}, {5004, 36}},
-       {5012, 5013, 5018, 5207, 5023, 8204},
-       {5007, 5008, 5009, 5010, 5011, 5005, 5006, 5003, 5001, 5002, 5004, 8111, 8112, 8113,
-        8114, 8115, 8116, 8117, 8120, 8118}},
+       {{ids::kMrMs, 10},
+        {ids::kFirst, 13},
+        {ids::kMi, 2},
+        {ids::kLast, 18},
+        {ids::kHonors, 12},
+        {ids::kTitle, 36},
+        {ids::kCompany, 36},
+        {ids::kPhoneHome, 36},
+        {ids::kPhoneFax, 36},
+        {ids::kPhoneWork, 36},
+        {ids::kPhoneCar, 36}},
+       {ids::kMailName, ids::kAddress1, ids::kUser1, ids::kMemo, ids::kDate, ids::kList1},
+       {ids::kMrMs,           ids::kFirst,        ids::kMi,
+        ids::kLast,           ids::kHonors,       ids::kTitle,
+        ids::kCompany,        ids::kPhoneWork,    ids::kPhoneHome,
+        ids::kPhoneFax,       ids::kPhoneCar,     ids::kFirstRecord,
+        ids::kPreviousRecord, ids::kNextRecord,   ids::kLastRecord,
+        ids::kNewButton,      ids::kDeleteButton, ids::kFindButton,
+        ids::kFindNextButton, ids::kZoomButton}},
       {"generic",
        kGeneric,
        OPEN2MODEL,
-       {{5201, 36}, {5202, 36}, {5203, 36}, {5204, 36}, {5205, 36}, {5206, 36}, {5207, 5120},
-        {5023, 8}},
-       {5007, 8118, 8204},
-       {5201, 5202, 5203, 5204, 5205, 5206, 5207, 5023, 8111, 8112, 8113, 8114, 8115, 8116,
-        8117, 8120}},
+       {{ids::kLine1, 36},
+        {ids::kLine1 + 1, 36},
+        {ids::kLine1 + 2, 36},
+        {ids::kLine1 + 3, 36},
+        {ids::kLine1 + 4, 36},
+        {ids::kLine1 + 5, 36},
+        {ids::kMemo, 5120},
+        {ids::kDate, 8}},
+       {ids::kMrMs, ids::kZoomButton, ids::kList1},
+       {ids::kLine1, ids::kLine1 + 1, ids::kLine1 + 2, ids::kLine1 + 3, ids::kLine1 + 4,
+        ids::kLine1 + 5, ids::kMemo, ids::kDate, ids::kFirstRecord, ids::kPreviousRecord,
+        ids::kNextRecord, ids::kLastRecord, ids::kNewButton, ids::kDeleteButton, ids::kFindButton,
+        ids::kFindNextButton}},
   };
   return cases;
 }
@@ -74,8 +107,9 @@ TEST_F(RecordViewsTest, EachViewHasItsControlsLimitsAndSubclassing) {
     }
     for (int id : c.absent) EXPECT_EQ(win::GetDlgItem(view, id), nullptr) << c.name << " " << id;
     EXPECT_EQ(Calls().subclassed, c.subclassed) << c.name;
-    EXPECT_EQ(std::set<int>(Calls().subclassed.begin(), Calls().subclassed.end()).count(8119),
-              0u)
+    EXPECT_EQ(
+        std::set<int>(Calls().subclassed.begin(), Calls().subclassed.end()).count(ids::kSaveButton),
+        0u)
         << c.name << ": Save is never subclassed";
     win::DestroyWindow(view);
     RecordView = nullptr;
@@ -83,7 +117,7 @@ TEST_F(RecordViewsTest, EachViewHasItsControlsLimitsAndSubclassing) {
   }
 }
 
-TEST_F(RecordViewsTest, CaptionNamesTheKindAndThePathInUpperCase) {
+TEST_F(RecordViewsTest, CaptionNamesTheKindAndThePathAsItIsOnDisk) {
   struct Case {
     int kind;
     win::HWND (*open)();
@@ -97,7 +131,7 @@ TEST_F(RecordViewsTest, CaptionNamesTheKindAndThePathInUpperCase) {
     win::HWND view = c.open();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(win::GetWindowTextString(view),
-              std::string(c.prefix) + "/DATA/B\xC3\x9C" "CHER/KUNDEN.DBF");
+              std::string(c.prefix) + "/data/b\xC3\xBC" "cher/kunden.dbf");
     win::DestroyWindow(view);
     RecordView = nullptr;
     Tables().CloseAll();
@@ -119,9 +153,13 @@ TEST_F(RecordViewsTest, MenuMarksFollowTheState) {
     win::HMENU menu = win::GetMenu(view);
     std::string where = std::string("new=") + (c.new_record ? "1" : "0") +
                         " hide=" + (c.hide_deleted ? "1" : "0");
-    EXPECT_EQ((win::GetMenuState(menu, 4112, 0) & win::MF_GRAYED) == 0, c.new_record) << where;
-    EXPECT_EQ((win::GetMenuState(menu, 4205, 0) & win::MF_GRAYED) != 0, c.new_record) << where;
-    EXPECT_EQ((win::GetMenuState(menu, 4204, 0) & win::MF_CHECKED) != 0, c.hide_deleted)
+    EXPECT_EQ((win::GetMenuState(menu, ids::kCopyFieldFromLast, 0) & win::MF_GRAYED) == 0,
+              c.new_record)
+        << where;
+    EXPECT_EQ((win::GetMenuState(menu, ids::kZoom, 0) & win::MF_GRAYED) != 0, c.new_record)
+        << where;
+    EXPECT_EQ((win::GetMenuState(menu, ids::kHideDeleted, 0) & win::MF_CHECKED) != 0,
+              c.hide_deleted)
         << where;
     std::vector<std::string> marks =
         c.unavailable ? std::vector<std::string>{} : std::vector<std::string>{"un0", "ck0"};
@@ -140,17 +178,17 @@ TEST_F(RecordViewsTest, FullViewShowsTheRecordAndTheDisplayNames) {
   ListNames[1] = "Friends";
   win::HWND view = OPEN3MODEL();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(Text(5007), "Dr.");
-  EXPECT_EQ(Text(5010), "Smith-Harrington");
-  EXPECT_EQ(Text(5001), "555-0100");
-  EXPECT_EQ(Text(5207), "Line one\r\nLine two");
-  EXPECT_EQ(Text(5023), "07/04/93");
+  EXPECT_EQ(Text(ids::kMrMs), "Dr.");
+  EXPECT_EQ(Text(ids::kLast), "Smith-Harrington");
+  EXPECT_EQ(Text(ids::kPhoneHome), "555-0100");
+  EXPECT_EQ(Text(ids::kMemo), "Line one\r\nLine two");
+  EXPECT_EQ(Text(ids::kDate), "07/04/93");
   EXPECT_EQ(Text(7008), "Birthday");
   EXPECT_EQ(Text(7009), "USER2");
-  EXPECT_EQ(Text(8205), "Friends");
-  EXPECT_EQ(win::IsDlgButtonChecked(view, 8204), win::BST_UNCHECKED);
-  EXPECT_EQ(win::IsDlgButtonChecked(view, 8205), win::BST_CHECKED);
-  EXPECT_EQ(win::GetFocus(), win::GetDlgItem(view, 5007));
+  EXPECT_EQ(Text(ids::kList2), "Friends");
+  EXPECT_EQ(win::IsDlgButtonChecked(view, ids::kList1), win::BST_UNCHECKED);
+  EXPECT_EQ(win::IsDlgButtonChecked(view, ids::kList2), win::BST_CHECKED);
+  EXPECT_EQ(win::GetFocus(), win::GetDlgItem(view, ids::kMrMs));
   EXPECT_TRUE(RecordLocked);
   EXPECT_GE(Calls().status, 1);
   if (const char* keep = std::getenv("ROSTELLE_GRAB_DIR")) {
@@ -164,12 +202,12 @@ TEST_F(RecordViewsTest, GenericViewShowsTheLineNames) {
   DateFormatCode = "3";
   win::HWND view = OPEN2MODEL();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(Text(5201), "first line");
-  EXPECT_EQ(Text(5206), "last line");
+  EXPECT_EQ(Text(ids::kLine1), "first line");
+  EXPECT_EQ(Text(ids::kLine1 + 5), "last line");
   EXPECT_EQ(Text(7001), "LINE1");
   EXPECT_EQ(Text(7006), "Remarks");
-  EXPECT_EQ(Text(5023), "03.02.01");
-  EXPECT_EQ(win::GetFocus(), win::GetDlgItem(view, 5201));
+  EXPECT_EQ(Text(ids::kDate), "03.02.01");
+  EXPECT_EQ(win::GetFocus(), win::GetDlgItem(view, ids::kLine1));
 }
 
 TEST_F(RecordViewsTest, DeleteButtonAndEnablingFollowTheRecord) {
@@ -196,10 +234,14 @@ TEST_F(RecordViewsTest, DeleteButtonAndEnablingFollowTheRecord) {
     NewRecord = false;
     win::HWND view = OPEN3MODEL();
     ASSERT_NE(view, nullptr) << c.name;
-    EXPECT_EQ(Text(8116), c.caption) << c.name;
-    EXPECT_EQ(win::IsWindowEnabled(win::GetDlgItem(view, 8116)) != 0, c.delete_on) << c.name;
-    EXPECT_EQ(win::IsWindowEnabled(win::GetDlgItem(view, 8120)) != 0, c.find_next_on) << c.name;
-    EXPECT_EQ(win::IsWindowEnabled(win::GetDlgItem(view, 8118)) != 0, c.zoom_on) << c.name;
+    EXPECT_EQ(Text(ids::kDeleteButton), c.caption) << c.name;
+    EXPECT_EQ(win::IsWindowEnabled(win::GetDlgItem(view, ids::kDeleteButton)) != 0, c.delete_on)
+        << c.name;
+    EXPECT_EQ(win::IsWindowEnabled(win::GetDlgItem(view, ids::kFindNextButton)) != 0,
+              c.find_next_on)
+        << c.name;
+    EXPECT_EQ(win::IsWindowEnabled(win::GetDlgItem(view, ids::kZoomButton)) != 0, c.zoom_on)
+        << c.name;
     EXPECT_EQ(NewRecord, c.empty_table) << c.name;
     win::DestroyWindow(view);
     RecordView = nullptr;
@@ -212,7 +254,7 @@ TEST_F(RecordViewsTest, EmptyTableShowsABlankNewRecordWithToday) {
   win::HWND view = OPEN1MODEL();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(NewRecord);
-  EXPECT_EQ(Text(5010), "");
+  EXPECT_EQ(Text(ids::kLast), "");
   EXPECT_EQ(Buffer.date, FormatDate(Today(), DateFormat::kAmerican));
   EXPECT_TRUE(RecordLocked) << "a new record must be writable";
 }

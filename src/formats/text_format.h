@@ -5,7 +5,9 @@
 // Both formats hold one line per record, the fields in layout order with memo fields left out
 // completely, every line ended by CR LF (0x0D 0x0A). After the last record the file holds one
 // end-of-file byte 0x1A; a file of no records has zero bytes. Field text is copied byte for
-// byte (the tables' OEM bytes); nothing is converted.
+// byte (the tables' OEM bytes); nothing is converted. (For other programs the writer also
+// writes the delimited format in UTF-8 with an optional heading row and no 0x1A, and the
+// readers take options for such text: see TextWriter::SetForOtherPrograms, TextReadOptions.)
 //
 // Comma-delimited line: the values separated by single commas, none after the last.
 //   character  '"' + the text without its trailing blanks + '"'; a quote inside is doubled
@@ -26,7 +28,7 @@
 //     belong to the value. The same holds for every field type, so quoted numbers, dates and
 //     logicals read as unquoted ones do;
 //   - a line end inside the quotes of a character field's value stops the read with a problem
-//     naming the field: character fields never take CR or LF;
+//     naming the field: character fields never take CR or LF (unless the read keeps it);
 //   - an unquoted value runs to the next separator, inner and trailing blanks included;
 //   - a value longer than its field is cut at the field's width;
 //   - outside quotes, CR or LF ends the line; after a CR everything up to and including the next

@@ -65,6 +65,26 @@ TEST(TextMeasureTest, TemporaryLayoutFromTheFirstLine) {
                                                {"FIELD2", FieldType::kCharacter, 35, 0}}));
 }
 
+TEST(TextMeasureTest, SeparatorFromTheFirstLines) {
+  struct Case {
+    const char* what;
+    std::string_view head;
+    char want;
+  } cases[] = {
+      {"commas", "a,b,c\nd,e,f\n", ','},
+      {"semicolons beside decimal commas", "Ann;12,5;x\nBo;3,25;y\nCy;7;z\n", ';'},
+      {"tabs", "a\tb,c\td\ne\tf\tg\n", '\t'},
+      {"quoted separators do not count", "\"a;b;c\",d\n\"e;f\",g\n", ','},
+      {"a quoted line break continues the line", "a;\"b\nc\";d\ne;f;g\n", ';'},
+      {"no separator at all", "abc\ndef\n", ','},
+      {"one line without its end", "x;y;z", ';'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GuessSeparator(c.head), c.want) << c.what;
+  const DelimitedGuess guess = GuessDelimitedLayout("aa;bbbb;c\r\n", ';');
+  EXPECT_EQ(guess.field_count, 3);
+  EXPECT_EQ(guess.width, kGuessWidthMargin + 5);
+}
+
 TEST(TextMeasureTest, LineCount) {
   struct Case {
     const char* name;

@@ -153,9 +153,9 @@ bool EndsValue(int c, int separator) { return c == separator || EndsLine(c); }
 int ReadQuoted(ByteSource& in, int quote, int separator, int value, RecordBuilder* record,
                ReadState& state, bool* line_break) {
   auto put = [&](int c) {
-    if (c == kLf) ++state.line_feeds;
-    if (value < 0) return;
     if (c == kCr || c == kLf) {
+      if (c == kLf) ++state.line_feeds;
+      if (value < 0) return;
       if (state.options.keep_line_breaks) {
         record->Put(value, c);
       } else if (record->IsCharacter(value)) {
@@ -163,7 +163,7 @@ int ReadQuoted(ByteSource& in, int quote, int separator, int value, RecordBuilde
       }
       return;
     }
-    record->Put(value, c);
+    if (value >= 0) record->Put(value, c);
   };
   int c = in.Next();
   for (;;) {

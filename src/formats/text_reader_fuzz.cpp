@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/text_measure.h"
 #include "formats/text_reader.h"
@@ -43,6 +45,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                          static_cast<char>(data[0] & 0x40 ? ';' : ',')};
   rostelle::ReadDelimitedText(text, format, check, syntax);
   rostelle::ReadFixedLengthText(text, format, check);
+  // As text from other programs is read: a mark skipped, a heading left out, line breaks kept,
+  // every value doubled by a conversion before the cut.
+  rostelle::TextReadOptions options;
+  options.syntax = syntax;
+  options.skip_bytes = data[0] & 3;
+  options.skip_records = (data[0] >> 2) & 1;
+  options.keep_line_breaks = true;
+  options.convert = [](int, std::string_view raw, std::string* out) {
+    out->assign(raw);
+    out->append(raw);
+  };
+  std::vector<int64_t> lines;
+  options.record_lines = &lines;
+  for (auto kind : {rostelle::TextKind::kDelimited, rostelle::TextKind::kFixedLength}) {
+    lines.clear();
+    const int64_t n = rostelle::ReadText(text, kind, format, check, options);
+    if (static_cast<size_t>(n) != lines.size()) std::abort();
+  }
+  rostelle::GuessSeparator(text);
   rostelle::GuessDelimitedLayout(text);
   rostelle::CountLines(text);
   rostelle::FixedLengthSampleLines(text);

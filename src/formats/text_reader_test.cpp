@@ -187,6 +187,57 @@ TEST(DelimitedReaderTest, ALineBreakInsideQuotesStopsTheReadNamingTheField) {
   EXPECT_EQ(problem.Describe(), "line break in field FIELD2 of record 2");
 }
 
+// Text from other programs: a byte-order mark skipped, a heading row left out, line breaks in
+// quotes kept, each value converted before the cut, and the line each record starts on.
+TEST(DelimitedReaderTest, OptionsForTextFromOtherPrograms) {
+  const RecordFormat format = CharacterLayout();
+  TextReadOptions options;
+  options.syntax.separator = ';';
+  options.skip_bytes = 3;
+  options.skip_records = 1;
+  options.keep_line_breaks = true;
+  std::vector<int> values;
+  // Upper case stands in for a conversion that changes lengths: every "ab" becomes "X".
+  options.convert = [&](int value, std::string_view raw, std::string* out) {
+    values.push_back(value);
+    out->clear();
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw.substr(i, 2) == "ab") {
+        out->push_back('X');
+        ++i;
+      } else {
+        out->push_back(raw[i]);
+      }
+    }
+  };
+  std::vector<int64_t> lines;
+  options.record_lines = &lines;
+  Records records;
+  const auto sink = [&](std::string_view record) {
+    records.push_back(FieldValues(format, record));
+    return true;
+  };
+  const int64_t n = ReadText("BOMA;B\nababab;\"c\r\nd\"\n\"two\nline\nbreaks\";x\nlast", TextKind::kDelimited,
+                             format, sink, options);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(records, (Records{{"XXX  ", "c\r\nd ", "     ", "     "},
+                              {"two\nl", "x    ", "     ", "     "},
+                              {"last ", "     ", "     ", "     "}}));
+  EXPECT_EQ(lines, (std::vector<int64_t>{2, 4, 7}));
+  EXPECT_EQ(values.front(), 0);
+
+  // A fixed-length line is converted whole, then laid out.
+  values.clear();
+  lines.clear();
+  TextReadOptions fixed;
+  fixed.convert = options.convert;
+  fixed.record_lines = &lines;
+  records.clear();
+  ReadText("abababab12\r\n", TextKind::kFixedLength, format, sink, fixed);
+  EXPECT_EQ(records, (Records{{"XXXX1", "2    ", "     ", "     "}}));
+  EXPECT_EQ(values, std::vector<int>{-1});
+}
+
 TEST(DelimitedReaderTest, OtherQuoteAndSeparator) {
   RecordFormat format = CharacterLayout();
   const std::string b(5, ' ');

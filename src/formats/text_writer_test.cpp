@@ -54,6 +54,33 @@ TEST_F(TextWriterTest, AddressBookDelimitedGolden) {
             "\"\",\"\",\"\",\"\",\"\",\"\",\"\",F,F,F,19940131\r\n\x1A");
 }
 
+// For other programs: UTF-8 text with every byte of a full-width field a box-drawing character
+// (three bytes each), quotes doubled, a heading row, no end-of-file byte; with or without
+// records the heading row is there.
+TEST_F(TextWriterTest, DelimitedForOtherPrograms) {
+  RecordFormat format({{"NAME", FieldType::kCharacter, 4, 0},
+                       {"NOTES", FieldType::kMemo, 10, 0},
+                       {"LIST1", FieldType::kLogical, 1, 0},
+                       {"DATE", FieldType::kDate, 8, 0}});
+  for (bool headings : {true, false}) {
+    TextWriter writer(format, TextKind::kDelimited);
+    writer.SetForOtherPrograms(headings);
+    ASSERT_TRUE(writer.Open(PathOf("others.csv")));
+    ASSERT_TRUE(writer.Write(MakeRecord(format, {"Zo\x89\"", "0000000001", "T", "19800229"})));
+    ASSERT_TRUE(writer.Write(MakeRecord(format, {"\xB0\xB1\xB2\xDB", "", "F", ""})));
+    ASSERT_TRUE(writer.Finish());
+    EXPECT_EQ(ReadWholeFile(writer.path()),
+              std::string(headings ? "\"NAME\",\"LIST1\",\"DATE\"\r\n" : "") +
+                  "\"Zo\xC3\xAB\"\"\",T,19800229\r\n"
+                  "\"\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93\xE2\x96\x88\",F,\r\n");
+  }
+  TextWriter empty(format, TextKind::kDelimited);
+  empty.SetForOtherPrograms(true);
+  ASSERT_TRUE(empty.Open(PathOf("empty.csv")));
+  ASSERT_TRUE(empty.Finish());
+  EXPECT_EQ(ReadWholeFile(empty.path()), "\"NAME\",\"LIST1\",\"DATE\"\r\n");
+}
+
 TEST_F(TextWriterTest, GenericFixedLengthGolden) {
   RecordFormat format(GenericFields());
   std::string record = MakeRecord(

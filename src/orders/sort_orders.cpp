@@ -2,10 +2,10 @@
 #include "orders/sort_orders.h"
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 
 #include <vector>
 
+#include "base/free_space.h"
 #include "tables/file_io.h"
 #include "tables/layouts.h"
 #include "tables/temp_file.h"
@@ -23,9 +23,8 @@ std::string SortOrderFile(const std::string& table_path, const OrderSpec& order_
 }
 
 uint64_t FreeSpace(const std::string& directory) {
-  struct statvfs fs;
-  if (::statvfs(directory.c_str(), &fs) != 0) return 0;
-  return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+  long long free = FreeBytes(directory);
+  return free < 0 ? 0 : static_cast<uint64_t>(free);
 }
 
 bool AttachSortOrders(int kind, Rebuild rebuild, const std::string& table_path, Table& table,

@@ -177,6 +177,7 @@ TEST_F(PrefsTest, DialogsShowTheirControlsAndCanBeGrabbed) {
     EXPECT_EQ(caption, "Preferences") << c.file;
     ASSERT_TRUE(std::filesystem::exists(png)) << c.file;
     EXPECT_GT(std::filesystem::file_size(png), 0u) << c.file;
+    EXPECT_TRUE(win::testing::PictureShowsDrawing(png)) << c.file << ": the grab is blank";
   }
 }
 

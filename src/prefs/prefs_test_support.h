@@ -26,10 +26,9 @@ int CheckedRadio(win::HWND dialog);
 
 // Sets the shell state to a fresh table "friends.dbf" in the test's directory, the date format
 // 1 and the field names as display names.
-class PrefsTest : public win::testing::PlatformTest {
+class PrefsTest : public win::testing::DriverTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Opens the dialog of `kind` with DOPREF and runs `steps` on it; returns once it is closed.
   // Steps that leave the dialog open fail the test and end the dialog.
@@ -37,8 +36,6 @@ class PrefsTest : public win::testing::PlatformTest {
   // The setting in the test's VELR.INI, "<missing>" when absent.
   std::string Setting(const std::string& section, const char* key) const;
 
-  win::HWND owner_ = nullptr;
-  win::HWND driver_ = nullptr;
   std::string ini_;
 };
 

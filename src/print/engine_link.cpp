@@ -220,11 +220,14 @@ bool XDDEEXECUT(Conversation* c, const std::string& command, Await await,
   if (await == Await::kNoWait) return true;
   // No time-out: the engine works as long as the job takes (a preview until the user closes
   // it); the engine ending or going away ends the conversation and so the wait.
-  // PeekMessage rather than GetMessage: its empty polls wait briefly for events and give every
-  // idle-time task of the platform its turn, as the modal dialogs' loops do.
+  // PeekMessage rather than GetMessage: its empty polls give every idle-time task of the
+  // platform its turn, as the modal dialogs' loops do; WaitMessage then sleeps until an event.
   while (!client_state.notified && !c->ended) {
     win::MSG msg;
-    if (!win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) continue;
+    if (!win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
+      if (!client_state.notified && !c->ended) win::WaitMessage();
+      continue;
+    }
     if (msg.message == win::WM_QUIT) {
       win::PostQuitMessage(static_cast<int>(msg.wParam));
       EndConversation(c);

@@ -215,6 +215,20 @@ TEST_F(LabelDataTest, ComposesOnlyTheLinesOfTheStyle) {
   EXPECT_EQ(lines[1], "note");
 }
 
+// The Layout dialog's texts are kept in the settings file as typed (UTF-8); the label data
+// table holds them in code page 437 like the records' text. A text written in code page 437
+// already is kept as it is.
+TEST_F(LabelDataTest, LayoutTextsReachTheLabelsInTheTablesCodePage) {
+  MakeTable(kGeneric, {{{"LINE1", "M\x81ller"}}});
+  LabelLineComposer composer(kGeneric, Layout({{"F\xC3\xBCr:", "LINE1"}, {"F\x81r", ""}}),
+                             table_.format(), texts_, LetterCase::kAsStored);
+  LabelLines lines;
+  composer.Compose(table_.Record(), [&](int position) { return table_.FieldMemo(position); }, 2,
+                   &lines);
+  EXPECT_EQ(lines[0].substr(0, lines[0].find_last_not_of(' ') + 1), "F\x81r: M\x81ller");
+  EXPECT_EQ(lines[1].substr(0, lines[1].find_last_not_of(' ') + 1), "F\x81r");
+}
+
 TEST_F(LabelDataTest, ListFlagsPrintTheSublistNameWhenTrue) {
   texts_.list_names = {"Friends", "Cr\xc3\xa8me", "Work"};  // UTF-8 display names
   MakeTable(kAddressBook, {{{"LIST1", "T"}, {"LIST2", "T"}, {"FIRST", "Al"}},

@@ -52,7 +52,11 @@ LabelLineComposer::LabelLineComposer(int kind, const PrintLayout& layout,
   const std::vector<CombinedField>& combined = CombinedFields();
   for (int n = 0; n < kLayoutLines; ++n) {
     Line& line = lines_[n];
-    line.text = layout.texts[n];
+    // The settings file holds typed texts in the user interface's set, as the Layout dialog
+    // wrote them; the label data table holds code page 437. A text that is not UTF-8 is
+    // taken as written in code page 437 already.
+    const std::string& text = layout.texts[n];
+    line.text = IsValidUtf8(text) ? Utf8ToOem(text) : text;
     const std::string& name = layout.fields[n];
     if (name.empty()) continue;
     if (int position = format.Position(name); position > 0) {

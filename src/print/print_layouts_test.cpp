@@ -65,12 +65,7 @@ class LayoutDialogTest : public PrintTest {
         HWND dialog = DialogNamed(caption);
         EXPECT_NE(dialog, nullptr) << "the " << caption << " dialog is open";
         if (dialog) steps(dialog);
-        Later([caption] {  // runs in the dialog's loop only if the steps left it open
-          if (HWND open = DialogNamed(caption)) {
-            ADD_FAILURE() << "the steps left the dialog open";
-            win::EndDialog(open, -2);
-          }
-        });
+        EndLeftOpen(caption, -2);  // runs in the dialog's loop only if the steps left it open
       });
       Click(print, button);
       Click(print, win::IDCANCEL);

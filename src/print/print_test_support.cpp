@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 
 #include "base/profile.h"
 #include "print/print_dialog.h"
@@ -24,33 +23,6 @@ namespace {
 using win::HWND;
 namespace fs = std::filesystem;
 namespace wt = win::testing;
-
-constexpr win::UINT kStep = win::WM_USER + 81;
-constexpr win::UINT kGuard = win::WM_USER + 82;
-
-HWND driver = nullptr;
-std::map<win::LPARAM, std::function<void()>> steps;
-win::LPARAM next_step = 1;
-
-win::LRESULT DriverProc(HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
-  if (message == kStep) {
-    auto it = steps.find(lParam);
-    if (it == steps.end()) return 0;
-    std::function<void()> step = std::move(it->second);
-    steps.erase(it);
-    step();
-    return 0;
-  }
-  if (message == kGuard) {
-    HWND dialog = DialogNamed("Print Records");
-    if (dialog) {
-      ADD_FAILURE() << "the steps left the dialog open";
-      win::EndDialog(dialog, -2);
-    }
-    return 0;
-  }
-  return win::DefWindowProc(window, message, wParam, lParam);
-}
 
 void MakeStyles(const std::string& path) {
   MakeLabelStyles(
@@ -72,30 +44,13 @@ void MakeStyles(const std::string& path) {
 
 HWND DialogNamed(const char* caption) { return win::FindWindow(nullptr, caption); }
 
-void Later(std::function<void()> step) {
-  win::LPARAM id = next_step++;
-  steps[id] = std::move(step);
-  win::PostMessage(driver, kStep, 0, id);
-}
-
 bool Checked(HWND dialog, int id) {
   return win::IsDlgButtonChecked(dialog, id) == win::BST_CHECKED;
 }
 bool Enabled(HWND dialog, int id) { return win::IsWindowEnabled(win::GetDlgItem(dialog, id)); }
 
 void PrintTest::SetUp() {
-  PlatformTest::SetUp();
-  static const bool registered = [] {
-    win::WNDCLASS wc;
-    wc.lpfnWndProc = DriverProc;
-    wc.lpszClassName = "PrintDriver";
-    return win::RegisterClass(&wc) != 0;
-  }();
-  ASSERT_TRUE(registered);
-  owner_ = win::CreateWindow("PrintDriver", "Owner", win::WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
-                             nullptr, nullptr, nullptr, nullptr);
-  driver = win::CreateWindow("PrintDriver", "Driver", win::WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                             nullptr, nullptr);
+  DriverTest::SetUp();
   IniFile = "VELR.INI";
   ini_ = (dir_ / "VELR.INI").string();
   DateFormatCode = "1";
@@ -116,11 +71,8 @@ void PrintTest::SetUp() {
 
 void PrintTest::TearDown() {
   win::ScriptStop();
-  steps.clear();
   Tables().CloseAll();
-  win::DestroyWindow(driver);
-  win::DestroyWindow(owner_);
-  PlatformTest::TearDown();
+  DriverTest::TearDown();
 }
 
 void PrintTest::MakeTable(
@@ -145,11 +97,11 @@ void PrintTest::MakeTable(
 }
 
 void PrintTest::Run(std::function<void(HWND)> dialog_steps) {
-  Later([dialog_steps] {
+  Later([this, dialog_steps] {
     HWND dialog = DialogNamed("Print Records");
     EXPECT_NE(dialog, nullptr) << "the Print Records dialog is open";
     if (dialog) dialog_steps(dialog);
-    win::PostMessage(driver, kGuard, 0, 0);
+    EndLeftOpen("Print Records", -2);
   });
   DOPRINTABX(owner_, program_dir_, table_path_, "c:\\\\zud\\\\ABXLBL.PRO", TableKind,
              "C:\\\\ZUD\\\\ZUD.BMP");

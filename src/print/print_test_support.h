@@ -24,9 +24,6 @@ bool Checked(win::HWND dialog, int id);
 bool Enabled(win::HWND dialog, int id);
 // The open dialog with that caption, or null.
 win::HWND DialogNamed(const char* caption);
-// Runs `step` once the loop that is running (or the next one) dispatches it: post it, then open
-// a nested dialog, and the step runs inside that dialog.
-void Later(std::function<void()> step);
 
 // The styles of the test's lbl_us.def, in order.
 inline constexpr int kLabelsStyle = 1;    // "Address 30-up": 3 across, 10 down, 5 lines
@@ -34,7 +31,7 @@ inline constexpr int kEnvelopeStyle = 2;  // "Envelope #10": 1 x 1, 6 lines, bit
 inline constexpr int kBrokenStyle = 3;    // "Too Many Lines": 13 lines
 inline constexpr int kPostalStyle = 4;    // "Postal 2-up": 1 x 2, 2 lines, a postal barcode
 
-class PrintTest : public win::testing::PlatformTest {
+class PrintTest : public win::testing::DriverTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -53,7 +50,6 @@ class PrintTest : public win::testing::PlatformTest {
   // The message boxes shown since SetUp: "caption: text".
   std::vector<std::string> Boxes() const;
 
-  win::HWND owner_ = nullptr;
   std::string ini_;
   std::string program_dir_;
   std::string table_path_;

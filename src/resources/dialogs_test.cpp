@@ -158,6 +158,7 @@ TEST_F(DialogPictureTest, EachViewKeepsItsStatusStripFreeAndCanBeGrabbed) {
         (keep ? std::filesystem::path(keep) : dir_) / (std::string(v.name) + ".png");
     EXPECT_TRUE(win::GrabWindow(dialog, png.c_str())) << v.name;
     EXPECT_GT(std::filesystem::file_size(png), 0u) << v.name;
+    EXPECT_TRUE(win::testing::PictureShowsDrawing(png)) << v.name << ": the grab is blank";
     win::DestroyWindow(dialog);
   }
 }

@@ -43,6 +43,7 @@ MenuItemTemplate FileMenu(const char* own_kind) {
                        Item(ids::kExportDbase, "&dBASE..."),
                        Item(ids::kExportDelimited, "ASCII &Comma Delimited..."),
                        Item(ids::kExportFixed, "ASCII &Fixed Length..."),
+                       Item(ids::kExportUtf8, "Comma Delimited (&UTF-8)..."),
                        Item(ids::kExportVcard, "vCa&rd...")}),
                 Separator(),
                 Item(ids::kPrint, "&Print...\tCtrl+P"),

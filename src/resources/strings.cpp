@@ -60,7 +60,7 @@ const std::map<int, std::string>& Table() {
       {kIdsErrorExportTo, "Error: Export To"},
       {kIdsCantExportToOpenTable, "You can't export to the file you are currently working on!"},
       {kIdsExporting, "Exporting"},
-      {kIdsNoSpaceToExport, "There is not enough space to export the file on drive"},
+      {kIdsNoSpaceToExport, "There is not enough space to export the file in the folder"},
       {kIdsDbaseImportFilter, "dBase"},
       {kIdsDbaseExportFilter, "dBASE"},
       {kIdsCommaDelimitedFilter, "ASCII Comma Delimited"},
@@ -70,7 +70,7 @@ const std::map<int, std::string>& Table() {
       {kIdsBitmapsFilter, "BitMaps"},
       {kIdsCantImportOpenTable, "You can't import the file you are currently working on!"},
       {kIdsErrorTryingToImport, "An error occurred trying to import"},
-      {kIdsNoSpaceToImport, "There is not enough space to import on drive"},
+      {kIdsNoSpaceToImport, "There is not enough space to import in the folder"},
 
       {kIdsPrint, "Print"},
       {kIdsUndoRecord, "Undo Record"},
@@ -79,7 +79,7 @@ const std::map<int, std::string>& Table() {
       {kIdsCreatingIndex, "Creating Index"},
       {kIdsCreatingIndexes, "Creating Indexes"},
       {kIdsOpeningIndex, "Opening Index"},
-      {kIdsNoSpaceForIndex, "Error: There is not enough space to create the index on drive"},
+      {kIdsNoSpaceForIndex, "Error: There is not enough space to create the index in the folder"},
 
       // Deleted records and packing.
       {kIdsRecordsCounted, "Records Counted"},
@@ -172,8 +172,8 @@ const std::map<int, std::string>& Table() {
        "Version 1.0"},
 
       // Record form.
-      {kIdsNoSpaceForNewTable, "There is not enough space to create a New database on drive"},
-      {kIdsNoSpaceToCopyRecord, "There is not enough space to copy to a new record on drive"},
+      {kIdsNoSpaceForNewTable, "There is not enough space to create a New database in the folder"},
+      {kIdsNoSpaceToCopyRecord, "There is not enough space to copy to a new record in the folder"},
       {kIdsErrorCopyToNewRecord, "Error: Copy to new record"},
       {kIdsCantWriteInUse, "Can't write record when someone else is using it"},
       {kIdsErrorSaving, "Error: Saving"},

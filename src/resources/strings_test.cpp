@@ -100,7 +100,7 @@ TEST(StringsTest, ComposedTextsKeepTheirBlanks) {
       {kIdsJoinArrow, "  ->  "},
       {kIdsRecoveringWithNewTable, "recoverring with new address book"},
       {kIdsErrorTryingToOpen, "An error occurred trying to open"},
-      {kIdsNoSpaceForNewTable, "There is not enough space to create a New database on drive"},
+      {kIdsNoSpaceForNewTable, "There is not enough space to create a New database in the folder"},
       {kIdsSettingMask, "Setting Mask..."},
       {kIdsDbaseImportFilter, "dBase"},
       {kIdsDbaseExportFilter, "dBASE"},

@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QTest>
 
-#include <deque>
+#include <memory>
 #include <functional>
 
 #include "platform/qt/test_support.h"
@@ -29,8 +29,6 @@ namespace {
 using win::HWND;
 namespace wt = win::testing;
 
-constexpr win::UINT kDrive = win::WM_USER + 81;
-constexpr win::UINT kGuard = win::WM_USER + 82;
 constexpr int kLast = 4, kCompany = 8, kList1 = 22, kList2 = 23, kDate = 26;
 const std::string kHostile = "\") .OR. .T. .OR. (\"";
 
@@ -39,29 +37,6 @@ struct Step {
   const char* caption;
   std::function<void(HWND)> run;
 };
-std::deque<Step> steps;
-
-win::LRESULT DriverProc(HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
-  if (message == kDrive && !steps.empty()) {
-    Step step = std::move(steps.front());
-    steps.pop_front();
-    HWND dialog = win::FindWindow(nullptr, step.caption);
-    EXPECT_NE(dialog, nullptr) << step.caption << " is open";
-    if (dialog) step.run(dialog);
-    win::PostMessage(window, steps.empty() ? kGuard : kDrive, 0,
-                     reinterpret_cast<win::LPARAM>(dialog));
-    return 0;
-  }
-  if (message == kGuard) {
-    HWND dialog = reinterpret_cast<HWND>(lParam);
-    if (dialog && win::IsWindow(dialog)) {
-      ADD_FAILURE() << "the steps left the dialog open";
-      win::EndDialog(dialog, win::IDCANCEL);
-    }
-    return 0;
-  }
-  return win::DefWindowProc(window, message, wParam, lParam);
-}
 
 void Click(HWND dialog, int id) {
   auto* button = qobject_cast<QAbstractButton*>(wt::WidgetOf(win::GetDlgItem(dialog, id)));
@@ -121,21 +96,11 @@ std::string EnabledButtons(HWND dialog) {
   return out;
 }
 
-class SelectDialogsTest : public wt::PlatformTest {
+class SelectDialogsTest : public wt::DriverTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    static const bool registered = [] {
-      win::WNDCLASS wc;
-      wc.lpfnWndProc = DriverProc;
-      wc.lpszClassName = "SelectDriver";
-      return win::RegisterClass(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
-    RecordView = win::CreateWindow("SelectDriver", "Record view", win::WS_OVERLAPPEDWINDOW, 0, 0,
-                                   300, 200, nullptr, nullptr, nullptr, nullptr);
-    driver_ = win::CreateWindow("SelectDriver", "Driver", win::WS_POPUP, 0, 0, 10, 10, nullptr,
-                                nullptr, nullptr, nullptr);
+    DriverTest::SetUp();
+    RecordView = owner_;
     ResetSelectState();
     status_texts.clear();
     stand_ins::xmessage.Set(
@@ -158,15 +123,12 @@ class SelectDialogsTest : public wt::PlatformTest {
     });
   }
   void TearDown() override {
-    steps.clear();
     win::ScriptStop();
     Tables().CloseAll();
     SetHidingDeleted(false);
-    win::DestroyWindow(driver_);
-    win::DestroyWindow(RecordView);
     RecordView = nullptr;
     stand_ins::ClearServiceStandIns();
-    PlatformTest::TearDown();
+    DriverTest::TearDown();
   }
 
   void Answers(const std::vector<std::string>& answers) {
@@ -202,11 +164,25 @@ class SelectDialogsTest : public wt::PlatformTest {
 
   // Runs `command` with the dialogs' steps queued; returns once it is done.
   void Run(std::vector<Step> queued, const std::function<void()>& command) {
-    steps.assign(queued.begin(), queued.end());
-    if (!steps.empty()) win::PostMessage(driver_, kDrive, 0, 0);
+    if (!queued.empty()) RunSteps(std::make_shared<std::vector<Step>>(std::move(queued)), 0);
     command();
-    steps.clear();
     wt::Pump();
+  }
+
+  // Runs step `i` in the dialog its caption names, then queues the next; a dialog the last step
+  // left open fails the test and is cancelled.
+  void RunSteps(std::shared_ptr<std::vector<Step>> queued, std::size_t i) {
+    Later([this, queued, i] {
+      const Step& step = (*queued)[i];
+      HWND dialog = win::FindWindow(nullptr, step.caption);
+      EXPECT_NE(dialog, nullptr) << step.caption << " is open";
+      if (dialog) step.run(dialog);
+      if (i + 1 < queued->size()) {
+        RunSteps(queued, i + 1);
+      } else if (dialog) {
+        EndLeftOpen(step.caption, win::IDCANCEL);
+      }
+    });
   }
 
   // Find with these inputs; returns the current record afterwards (0 at the end position).
@@ -245,7 +221,6 @@ class SelectDialogsTest : public wt::PlatformTest {
   }
   std::vector<std::string> Boxes() const { return wt::LoggedBoxes(log_); }
 
-  HWND driver_ = nullptr;
   std::string log_;
 };
 

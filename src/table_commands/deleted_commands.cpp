@@ -27,8 +27,21 @@ void SetHiding(bool hide) {
   if (Main().is_open()) Main().GoTop();
 }
 
-// Marks or restores every visible record not already so; `in_use_id` and `error_id` name the message for a
-// record another user holds.
+// After a command that changed which records are visible: when none is left, says so and drops
+// the selection with the box a selection that matches nothing shows, so that the form never
+// stands on the end of the table as if it were a record.
+void LeaveNoneUnseen() {
+  Table& table = Main();
+  table.GoTop();
+  if (!table.eof()) return;
+  Ask(RecordView, res::kIdsNoRecordsFound, res::kIdsShowOnlyRecords, win::MB_ICONINFORMATION);
+  if (!table.has_filter()) return;
+  table.SetFilter(nullptr);
+  table.GoTop();
+}
+
+// Marks or restores every visible record not already so; `in_use_id` and `error_id` name the
+// message for a record another user holds.
 void ChangeMarks(bool mark, int status_id, int in_use_id, int error_id) {
   Table& table = Main();
   if (!table.is_open()) return;
@@ -48,7 +61,7 @@ void ChangeMarks(bool mark, int status_id, int in_use_id, int error_id) {
     }
   }
   table.UnlockRecord();
-  table.GoTop();
+  LeaveNoneUnseen();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "table_commands/table_commands.h"
 
 #include "base/ascii.h"
+#include "base/free_space.h"
 #include "base/profile.h"
 #include "platform/win.h"
 #include "resources/string_ids.h"
@@ -68,7 +69,7 @@ std::string AskForTable(int kind, bool save) {
 
 void SetCaption(int kind) {
   std::string caption =
-      res::String(TextsOf(kind).caption) + " " + AsciiUpperText(win::OemToAnsi(CurrentTablePath));
+      res::String(TextsOf(kind).caption) + " " + win::OemToAnsi(CurrentTablePath);
   if (win::IsWindow(RecordView)) win::SetWindowText(RecordView, caption.c_str());
 }
 
@@ -116,10 +117,9 @@ bool NewTable(int kind) {
   for (;;) {
     path = DOSAVEABX(kind);
     if (path.empty()) return false;
-    long long free = win::GetDiskFreeSpace(path.c_str());
-    if (free < 0 || free > kNewTableSpace) break;
-    Tell(nullptr, res::String(res::kIdsNoSpaceForNewTable) + " " + path.substr(0, 1),
-         texts.new_error, win::MB_ICONEXCLAMATION);
+    if (HasRoomFor(path, kNewTableSpace)) break;
+    Tell(nullptr, NoRoomMessage(res::String(res::kIdsNoSpaceForNewTable), path), texts.new_error,
+         win::MB_ICONEXCLAMATION);
   }
   std::string previous = CurrentTablePath;
   Tables().CloseAll();
@@ -137,7 +137,7 @@ bool NewTable(int kind) {
 bool OpenChosen(int kind, const std::string& path, const std::string& previous) {
   const KindTexts& texts = TextsOf(kind);
   if (FindCompanion(path, ".DBT").empty()) {
-    Tell(RecordView, res::String(res::kIdsMissingMemoFile) + " " + CompanionName(path, ".DBT"),
+    Tell(RecordView, res::String(res::kIdsMissingMemoFile) + " " + MemoNameFor(path),
          texts.open_error, win::MB_ICONINFORMATION);
     return false;
   }

@@ -222,7 +222,7 @@ std::string FindCompanion(const std::string& table_path, std::string_view extens
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  if (EqualsIgnoringCase(a, b)) return true;
+  if (a == b) return true;
   struct stat sa, sb;
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;

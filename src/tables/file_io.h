@@ -100,7 +100,8 @@ bool CompanionsShared(const std::string& table_path);
 // with `extension` in lower case, then any name in the directory equal to it ignoring case.
 // Empty when none exists.
 std::string FindCompanion(const std::string& table_path, std::string_view extension);
-// Whether two names lead to one file: equal ignoring case, or the same device and inode.
+// Whether two names lead to one file: the same name, or the same device and inode (the file
+// system tells case apart, so "Book.dbf" and "book.dbf" are two files).
 bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace rostelle

@@ -61,18 +61,21 @@ TEST(CompanionNameTest, FindCompanionIgnoresCaseButNotTheBaseName) {
   EXPECT_EQ(FindCompanion(dir.File("cli"), ".DBT"), "");
 }
 
-TEST(SameFileTest, NamesEqualIgnoringCaseOrOneFileBehindTwoNames) {
+TEST(SameFileTest, OneFileBehindTwoNamesAndNeverNamesThatDifferInCase) {
   testing::TempDir dir;
   const std::string table = dir.File("book.dbf");
   testing::WriteFile(table, "x");
   testing::WriteFile(dir.File("other.dbf"), "x");
+  testing::WriteFile(dir.File("Book.dbf"), "x");
   ASSERT_EQ(::symlink(table.c_str(), dir.File("link.dbf").c_str()), 0);
   ASSERT_EQ(::link(table.c_str(), dir.File("hard.dbf").c_str()), 0);
   struct Case {
     std::string a, b;
     bool same;
   } cases[] = {
-      {table, dir.File("BOOK.DBF"), true},  // the name alone, whether or not it exists
+      {table, dir.File("BOOK.DBF"), false},  // no such file: the case tells them apart
+      {table, dir.File("Book.dbf"), false},  // another file beside it
+      {dir.File("missing.dbf"), dir.File("missing.dbf"), true},  // one name, existing or not
       {table, dir.File("link.dbf"), true},
       {table, dir.File("hard.dbf"), true},
       {table, dir.path() + "/./book.dbf", true},

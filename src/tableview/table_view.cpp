@@ -1,10 +1,9 @@
-// The table view window: opening it over the table in slot 1, its keys, mouse and scroll bars,
-// the paint of the character-cell grid, the column list kept in VELR.INI per table kind, and the
-// Available Fields dialog.
+// The table view window: opening it over the table in slot 1, its keys, mouse and scroll bars and
+// the paint of the character-cell grid. Its columns come from table_columns.h, the field to insert
+// from the Available Fields dialog (available_fields.h).
 #include "tableview/table_view.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -16,22 +15,13 @@
 #include "resources/strings.h"
 #include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
-#include "shell/support/support.h"
 #include "tables/table.h"
 #include "tables/table_layer.h"
+#include "tableview/available_fields.h"
 #include "tableview/grid.h"
+#include "tableview/table_columns.h"
 
 namespace rostelle {
-
-const win::DialogTemplate PICK_LIST{
-    "Available Fields", 40, 30, 120, 110, "Helv", 8,
-    win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME,
-    {
-        {"LISTBOX", kPickList, "", 6, 6, 70, 98, win::LBS_NOTIFY | win::WS_VSCROLL |
-                                                     win::WS_BORDER | win::WS_TABSTOP},
-        {"BUTTON", win::IDOK, "&OK", 82, 6, 32, 14, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP},
-        {"BUTTON", win::IDCANCEL, "Cancel", 82, 24, 32, 14, win::BS_PUSHBUTTON | win::WS_TABSTOP},
-    }};
 
 namespace {
 
@@ -66,9 +56,6 @@ struct View {
   std::vector<std::string> all_fields;
 };
 View view;
-int picked_field = 0;  // the Available Fields choice: 1-based into all_fields, 0 for none
-
-const char* Section(int kind) { return kind == 1 ? "GEN" : "ZUD"; }
 
 Table& MainTable() { return Tables().slot(1); }
 
@@ -107,53 +94,11 @@ void SetAreaFromClient() {
   view.current_row = std::clamp(view.current_row, 0, std::max(0, view.layout.data_rows() - 1));
 }
 
-// "Table Columns": a leading "0", text that is no number and a negative count all mean none.
-int SavedColumnCount(int kind) {
-  std::string text = ReadSetting(Section(kind), "Table Columns", "0");
-  if (text.empty() || text[0] == '0') return 0;
-  // More columns than a grid of 121 cells could ever show is an edited file: read no further.
-  constexpr int kMostColumns = 255;
-  int n = std::atoi(text.c_str());
-  return n > 0 ? std::min(n, kMostColumns) : 0;
-}
-
 void BuildColumns(int kind) {
-  Table& table = MainTable();
-  FieldList fields = table.Structure();
-  view.all_fields.clear();
-  for (const FieldDescriptor& f : fields) view.all_fields.push_back(f.name);
-  std::vector<grid::Column>& columns = view.layout.fields();
-  columns.clear();
-  DateFormat format = DateFormatInForce();
-  int saved = SavedColumnCount(kind);
-  if (saved == 0) {
-    for (const std::string& name : view.all_fields) {
-      grid::Column c;
-      if (grid::MakeColumn(fields, name, format, &c)) columns.push_back(c);
-    }
-  } else {
-    // A saved name the table lacks (an edited settings file) is left out.
-    for (int i = 1; i <= saved; ++i) {
-      std::string key = "Table Column " + std::to_string(i);
-      grid::Column c;
-      if (grid::MakeColumn(fields, ReadSetting(Section(kind), key.c_str(), ""), format, &c)) {
-        columns.push_back(c);
-      }
-    }
-  }
-  view.layout.SetCurrent(1);
+  ReadColumns(kind, MainTable().Structure(), &view.layout, &view.all_fields);
 }
 
-void SaveColumns() {
-  // The names first and their count last: a write cut short leaves the old count over names
-  // that are all there.
-  const std::vector<grid::Column>& columns = view.layout.fields();
-  for (size_t i = 0; i < columns.size(); ++i) {
-    std::string key = "Table Column " + std::to_string(i + 1);
-    WriteSetting(Section(view.kind), key.c_str(), columns[i].field);
-  }
-  WriteSetting(Section(view.kind), "Table Columns", std::to_string(columns.size()));
-}
+void SaveColumns() { WriteColumns(view.kind, view.layout); }
 
 void ReadRowsIfStale() {
   if (!view.stale) return;
@@ -282,7 +227,7 @@ void GoToOrdinal(uint64_t target) {
 }
 
 void InsertColumn() {
-  std::string name = PICKFIELD(view.window);
+  std::string name = PICKFIELD(view.window, view.all_fields);
   if (name.empty()) return;
   grid::Column c;
   if (!grid::MakeColumn(MainTable().Structure(), name, DateFormatInForce(), &c)) return;
@@ -401,6 +346,7 @@ void OnClick(int x, int y) {
 void OnHorizontalScroll(win::WPARAM code, win::LPARAM lParam) {
   grid::Layout& layout = view.layout;
   int target = 0;
+  bool scrolled = false;  // the columns moved under a current column that stays
   switch (code) {
     case win::SB_TOP: target = 1; break;
     case win::SB_BOTTOM: target = layout.count(); break;
@@ -409,15 +355,17 @@ void OnHorizontalScroll(win::WPARAM code, win::LPARAM lParam) {
     case win::SB_PAGEUP:
       if (layout.IsVisible(1) || !layout.ScrollLeft()) return;
       target = layout.current();
+      scrolled = true;
       break;
     case win::SB_PAGEDOWN:
       if (layout.IsVisible(layout.count()) || !layout.ScrollRight()) return;
       target = layout.current();
+      scrolled = true;
       break;
     case win::SB_THUMBPOSITION: target = win::LOWORD(static_cast<std::uintptr_t>(lParam)); break;
     default: return;
   }
-  if (target < 1 || target == horizontal_pos) return;
+  if (target < 1 || (target == horizontal_pos && !scrolled)) return;
   horizontal_pos = target;
   layout.SetCurrent(target);
   win::SetScrollPos(view.window, win::SB_HORZ, target, win::TRUE);
@@ -593,53 +541,6 @@ void DOXBROW(win::HWND main_window, win::HWND, int table_kind) {
 void DOTABLE(win::HWND main_window) {
   XMESSAGE(RecordView, res::String(res::kIdsBuildingTable));
   DOXBROW(main_window, RecordView, TableKind);
-}
-
-win::BOOL PICKLISTMO(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM) {
-  switch (message) {
-    case win::WM_INITDIALOG:
-      win::SendDlgItemMessage(dialog, kPickList, win::LB_RESETCONTENT, 0, 0);
-      for (const std::string& name : view.all_fields) {
-        win::SendDlgItemMessage(dialog, kPickList, win::LB_ADDSTRING, 0,
-                                reinterpret_cast<win::LPARAM>(name.c_str()));
-      }
-      win::SendDlgItemMessage(dialog, kPickList, win::LB_SETCURSEL, static_cast<win::WPARAM>(-1),
-                              0);
-      picked_field = 0;
-      return win::TRUE;
-    case win::WM_COMMAND:
-      if (wParam == win::IDOK) {
-        auto sel = win::SendDlgItemMessage(dialog, kPickList, win::LB_GETCURSEL, 0, 0);
-        picked_field = sel >= 0 ? static_cast<int>(sel) + 1 : 0;
-        win::EndDialog(dialog, 1);
-        return win::TRUE;
-      }
-      if (wParam == win::IDCANCEL) {
-        win::EndDialog(dialog, 2);
-        return win::TRUE;
-      }
-      return win::FALSE;
-    case win::WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == win::SC_CLOSE) {
-        win::EndDialog(dialog, 2);
-        return win::TRUE;
-      }
-      return win::FALSE;
-    case win::WM_SYSCOLORCHANGE:
-      KNX3DCOLOR();
-      return win::TRUE;
-    default:
-      return win::FALSE;
-  }
-}
-
-std::string PICKFIELD(win::HWND owner) {
-  picked_field = 0;
-  int ended = win::DialogBox(Instance, &PICK_LIST, owner, &PICKLISTMO);
-  if (ended == 2 || picked_field <= 0 || picked_field > static_cast<int>(view.all_fields.size())) {
-    return "";
-  }
-  return view.all_fields[picked_field - 1];
 }
 
 bool TableViewSnapshot(TableViewState* state) {

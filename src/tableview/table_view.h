@@ -20,11 +20,6 @@ void DOXBROW(win::HWND main_window, win::HWND form_dialog, int table_kind);
 win::LRESULT HICLASSPROC(win::HWND window, win::UINT message, win::WPARAM wParam,
                            win::LPARAM lParam);
 
-// The Available Fields dialog: the chosen field name, or "" for Cancel or no choice.
-std::string PICKFIELD(win::HWND owner);
-win::BOOL PICKLISTMO(win::HWND dialog, win::UINT message, win::WPARAM wParam,
-                     win::LPARAM lParam);
-
 // What the open table view shows: its columns, the current column and the visible ones (1-based),
 // the records of its data rows and the row of the current one (0-based), the size of a character
 // cell and the placement the next opening uses. False when no table view is open.
@@ -40,10 +35,6 @@ struct TableViewState {
   int left = 0, top = 0, width = 0, height = 0;
 };
 bool TableViewSnapshot(TableViewState* state);
-
-// The template of the Available Fields dialog and the id of its list.
-extern const win::DialogTemplate PICK_LIST;
-inline constexpr int kPickList = 6007;
 
 }  // namespace rostelle
 

@@ -229,6 +229,12 @@ TEST_F(BulkKillTest, ExportToTextKilledAtEveryWrite) {
                    work_.File("old.csv"));
 }
 
+TEST_F(BulkKillTest, ExportToUtf8TextKilledAtEveryWrite) {
+  KillAtEveryWrite({"export", work_.File("src.dbf"), work_.File("old.csv"), "--csv",
+                    "--encoding", "utf-8", "--header"},
+                   work_.File("old.csv"));
+}
+
 TEST_F(BulkKillTest, ExportOverATableInUseIsRefusedAndLosesNothing) {
   Prepare();
   const std::string target = work_.File("old.dbf");

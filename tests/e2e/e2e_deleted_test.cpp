@@ -192,6 +192,40 @@ TEST_F(Deleted, DeleteAndRestoreSelectedChangeTheVisibleRecordsAndReportHeldOnes
   }
 }
 
+TEST_F(Deleted, ACommandThatLeavesNoRecordInSightSaysSoAndShowsAllRecords) {
+  constexpr int kDelete = 4502;
+  constexpr int kRestore = 4503;
+  const std::string none = "Show only records: No records found";
+  // Records 2 and 4 are marked; the marked ones of Acme (2, 3, 5) are selected, or all of Acme.
+  const std::vector<std::string> select_marked = {
+      "choose view 4202",        "wait state active 8011 visible=1 5000",
+      "select active 6002 COMPANY", "type active 5802 acme",
+      "check active 8215 1",     "click active 1",
+      kSelectGone};
+  struct Row {
+    const char* what;
+    std::vector<std::string> before;
+    int command;
+    std::vector<int> marked_after;
+    std::vector<std::string> boxes;
+    int shown;
+  } rows[] = {
+      {"Restore of a selection of marked records", select_marked, kRestore, {4}, {none}, 1},
+      {"Delete of a selection with Hide Deleted Records on", Concat(kHideDeleted, kSelectAcme),
+       kDelete, {2, 3, 4, 5}, {none}, 1},
+  };
+  for (const Row& row : rows) {
+    Make({2, 4});
+    RunResult r = Run(Concat(row.before, {"choose view " + std::to_string(row.command), "status",
+                                          "selection", "menu view 4203"}));
+    EXPECT_EQ(r.status, 0) << row.what;
+    EXPECT_EQ(Marked(), row.marked_after) << row.what;
+    EXPECT_EQ(MessageBoxes(r), row.boxes) << row.what;
+    EXPECT_EQ(RecordsShown(r), std::vector<int>{row.shown}) << row.what;
+    EXPECT_EQ(Field(Lines(r.log, "menu").at(0), "checked"), "1") << row.what << ": Show All";
+  }
+}
+
 TEST_F(Deleted, RemoveDeletedKeepsTheUnmarkedRecordsInOrderAndRebuildsEveryOrder) {
   struct Row {
     const char* what;

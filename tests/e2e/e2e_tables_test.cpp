@@ -25,11 +25,6 @@ constexpr int kNewGeneric = 4004;
 
 std::string Command(int id) { return "choose view " + std::to_string(id); }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::vector<std::string> OtherBoxes(const RunResult& r) {
   std::vector<std::string> out;
   for (const std::string& box : Lines(r.log, "MessageBox")) {
@@ -84,7 +79,7 @@ class TableCommands : public ProgramTest {
   void ExpectStartTableKept(const RunResult& r, const std::string& what) {
     std::vector<std::string> views = Lines(r.log, "view");
     ASSERT_FALSE(views.empty()) << what;
-    EXPECT_EQ(Field(views.back(), "caption"), "Rostelle (Address Book) - " + Upper(table_)) << what;
+    EXPECT_EQ(Field(views.back(), "caption"), "Rostelle (Address Book) - " + table_) << what;
     EXPECT_EQ(Field(views.back(), "kind"), "0") << what;
     EXPECT_EQ(Setting("ZUD", "LastDbfName"), table_) << what << ": not remembered";
     EXPECT_EQ(RecordCount(table_), 2) << what;
@@ -125,7 +120,7 @@ TEST_F(TableCommands, NewOverTheOpenTablesOwnFileReplacesItAndRebuildsItsOrders)
   }
   std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 1u);
-  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + Upper(table_));
+  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + table_);
   EXPECT_EQ(Field(views[0], "full"), "1");
   EXPECT_EQ(StatusOf(r, 0), "Record         1 of         1  is a new record");
   EXPECT_TRUE(OtherBoxes(r).empty());
@@ -157,7 +152,7 @@ TEST_F(TableCommands, NewTableTakesTheViewOfItsKind) {
     EXPECT_EQ(r.status, 0) << c.what;
     std::vector<std::string> views = Lines(r.log, "view");
     ASSERT_EQ(views.size(), 1u) << c.what;
-    EXPECT_EQ(Field(views[0], "caption"), c.caption + Upper(cancel ? table_ : made)) << c.what;
+    EXPECT_EQ(Field(views[0], "caption"), c.caption + (cancel ? table_ : made)) << c.what;
     EXPECT_EQ(Field(views[0], "kind"), c.kind) << c.what;
     EXPECT_EQ(Field(views[0], "full"), c.full) << c.what;
     EXPECT_TRUE(OtherBoxes(r).empty()) << c.what;
@@ -184,7 +179,7 @@ TEST_F(TableCommands, OpeningTheOpenTableAgainKeepsTheViewAndRemembersIt) {
   EXPECT_TRUE(OtherBoxes(r).empty());
   std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 1u);
-  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + Upper(table_));
+  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + table_);
   EXPECT_EQ(TextOf(r, 0), "Adams") << "back on the first record";
   EXPECT_EQ(StatusOf(r, 0), "Record         1 of         2");
   std::vector<std::string> menu = Lines(r.log, "menu");
@@ -204,7 +199,7 @@ TEST_F(TableCommands, OpenOfATableWithoutItsMemoFileKeepsTheCurrentTable) {
   std::vector<std::string> boxes = OtherBoxes(r);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(Field(boxes[0], "text"),
-            "Missing memo file " + (root_ / "books" / "clients.DBT").string());
+            "Missing memo file " + (root_ / "books" / "clients.dbt").string());
   EXPECT_EQ(Field(boxes[0], "caption"), "Error: Open Address Book");
   EXPECT_EQ(Field(boxes[0], "icon"), "information");
   ExpectStartTableKept(r, "missing memo");
@@ -347,7 +342,7 @@ TEST_F(TableCommands, OpenGenericFromAnAddressBookSwitchesToTheGenericView) {
   ASSERT_EQ(views.size(), 2u);
   EXPECT_EQ(Field(views[0], "kind"), "0");
   EXPECT_EQ(Field(views[1], "kind"), "1");
-  EXPECT_EQ(Field(views[1], "caption"), "Rostelle (Generic) - " + Upper(notes));
+  EXPECT_EQ(Field(views[1], "caption"), "Rostelle (Generic) - " + notes);
   EXPECT_EQ(TextOf(r, 0), "Alpha") << "the first record";
   EXPECT_EQ(StatusOf(r, 0), "Record         1 of         2");
   std::vector<std::string> menu = Lines(r.log, "menu");

@@ -16,11 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string Status(const RunResult& r, std::size_t n) {
   std::vector<std::string> lines = Lines(r.log, "status");
   return n < lines.size() ? Field(lines[n], "text") : "<no status " + std::to_string(n) + ">";
@@ -48,7 +43,7 @@ TEST_F(StartUp, FirstStartCreatesTheDefaultTableInTheHomeDirectory) {
   EXPECT_FALSE(fs::exists(windir_ / "velradd.dbf"));
   std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 1u);
-  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + Upper(table.string()));
+  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + table.string());
   EXPECT_EQ(Field(views[0], "full"), "1") << "the full Address Book view";
   EXPECT_EQ(Status(r, 0), "Record         1 of         1  is a new record");
   EXPECT_TRUE(OtherBoxes(r).empty()) << "no recovery message";
@@ -68,7 +63,7 @@ TEST_F(StartUp, HomeThatCannotBeWrittenPutsTheTableInTheWindowsDirectory) {
   EXPECT_TRUE(fs::exists(table));
   std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 1u);
-  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + Upper(table.string()));
+  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + table.string());
   EXPECT_TRUE(OtherBoxes(r).empty());
 }
 
@@ -98,7 +93,7 @@ TEST_F(StartUp, GenericTableOpensInTheGenericViewWithItsLineNames) {
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 1u);
-  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Generic) - " + Upper(table.string()));
+  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Generic) - " + table.string());
   EXPECT_EQ(Field(views[0], "kind"), "1");
   std::vector<std::string> texts = Lines(r.log, "text");
   ASSERT_EQ(texts.size(), 4u);
@@ -131,7 +126,7 @@ TEST_F(StartUp, StructureMismatchRecoversWithANewTableAndSaysSo) {
   EXPECT_EQ(Field(boxes[0], "caption"), "Error: Open Address Book");
   std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 1u);
-  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + Upper(made[0].string()));
+  EXPECT_EQ(Field(views[0], "caption"), "Rostelle (Address Book) - " + made[0].string());
   EXPECT_EQ(Status(r, 0), "Record         1 of         1  is a new record");
   EXPECT_EQ(RecordCount(table.string()), 1) << "the Generic table is left alone";
 }
@@ -150,7 +145,7 @@ TEST_F(StartUp, MissingMemoFileFallsBackToTheDefaultNameBesideIt) {
   std::vector<std::string> views = Lines(r.log, "view");
   ASSERT_EQ(views.size(), 1u);
   EXPECT_EQ(Field(views[0], "caption"),
-            "Rostelle (Address Book) - " + Upper((dir / "velradd.dbf").string()));
+            "Rostelle (Address Book) - " + (dir / "velradd.dbf").string());
   EXPECT_EQ(Setting("ZUD", "LastDbfName"), table.string()) << "the settings keep the old name";
   EXPECT_TRUE(OtherBoxes(r).empty());
 }
@@ -194,7 +189,7 @@ TEST_F(StartUp, FallbackChainBesideATableWithoutMemoFile) {
     std::vector<std::string> boxes = OtherBoxes(r);
     if (c.opened) {
       EXPECT_EQ(Field(views[0], "caption"),
-                "Rostelle (Address Book) - " + Upper((dir / c.opened).string()))
+                "Rostelle (Address Book) - " + (dir / c.opened).string())
           << c.what;
       EXPECT_TRUE(boxes.empty()) << c.what;
     } else {

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kMatchShown = "wait window \"caption=Import Match Fields\" found=1 5000";
 constexpr const char* kMatchGone = "wait window \"caption=Import Match Fields\" found=0 5000";
+constexpr const char* kTextImportShown = "wait window \"caption=Text Import\" found=1 5000";
 
 std::string Command(int id) { return "choose view " + std::to_string(id); }
 
@@ -58,11 +59,12 @@ const FieldList kPeople = {{"FIRST", FieldType::kCharacter, 10, 0},
                            {"LAST", FieldType::kCharacter, 10, 0},
                            {"CITY", FieldType::kCharacter, 10, 0}};
 
-TEST_F(Transfer, TheOpenTableInAnotherCaseIsRefusedAndTheFileDialogComesBack) {
+TEST_F(Transfer, TheOpenTableUnderAnotherNameIsRefusedAndTheFileDialogComesBack) {
   Start(kAddressBook, {{{"LAST", "Adams"}, {"DATE", "19930704"}}});
-  std::string upper = table_;
-  upper.replace(upper.size() - 11, 11, "VELRADD.DBF");
-  RunResult r = Run({Command(4012)}, {upper, "IDOK", "CANCEL"});
+  std::string other_name = table_;
+  other_name.replace(other_name.size() - 11, 11, "VELRADD.DBF");
+  fs::create_symlink(table_, other_name);
+  RunResult r = Run({Command(4012)}, {other_name, "IDOK", "CANCEL"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Texts(r, "MessageBox"),
             std::vector<std::string>{"You can't import the file you are currently working on!"});
@@ -76,9 +78,8 @@ TEST_F(Transfer, ASameKindSourceWithoutItsMemoFileIsRefused) {
   MakeTable(other, kAddressBook, {{{"LAST", "Baker"}}});
   fs::remove(Path("other.dbt"));
   RunResult r = Run({Command(4005)}, {other, "IDOK", "CANCEL"});
-  std::string memo = other.substr(0, other.size() - 3);
-  for (char& c : memo) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(Texts(r, "MessageBox"), std::vector<std::string>{"Missing memo file " + memo + "DBT"});
+  std::string memo = other.substr(0, other.size() - 3);  // the name as it is on disk
+  EXPECT_EQ(Texts(r, "MessageBox"), std::vector<std::string>{"Missing memo file " + memo + "dbt"});
   EXPECT_EQ(Lines(r.log, "GetOpenFileName").size(), 2u);
   EXPECT_EQ(RecordCount(table_), 0);
 }
@@ -167,7 +168,8 @@ TEST_F(Transfer, DelimitedTextWithALongFirstLineAndNoTemporaryTableLeft) {
   Start(kAddressBook);
   const std::string csv = Path("long.csv");
   std::ofstream(csv, std::ios::binary) << std::string(2100, 'x') << ",y\r\n\"Lee\",\"Ann\"\r\n";
-  RunResult r = Run({Command(4013), kMatchShown, "items active 6008",
+  RunResult r = Run({Command(4013), kTextImportShown, "click active 1", kMatchShown,
+                     "items active 6008",
                      "select active 6009 LAST", "click active 8015", "click active 1", kMatchGone},
                     {csv});
   EXPECT_EQ(Items(r, 0), std::vector<std::string>{"FIELD1"});
@@ -180,7 +182,7 @@ TEST_F(Transfer, FixedLengthFieldsMarkedInTheStructureDialog) {
   Start(kAddressBook);
   const std::string sdf = Path("people.sdf");
   std::ofstream(sdf, std::ios::binary) << "Smith     John  \r\nLee       Ann   \r\n";
-  RunResult r = Run({Command(4014),
+  RunResult r = Run({Command(4014), kTextImportShown, "click active 1",
                      "wait window \"caption=SDF Import Structure\" found=1 5000",
                      "items active 6011", "click active 2",
                      "wait window \"caption=SDF Import Structure\" found=0 5000"},
@@ -212,10 +214,11 @@ TEST_F(Transfer, ExportWritesTheShownRecordsInSortOrderAndReplacesATable) {
   const std::string copy = Path("copy.dbf");
   MakeTable(copy, kAddressBook, {});
   std::ofstream(Path("copy.x01")) << "old";
-  std::string upper = table_;
-  upper.replace(upper.size() - 11, 11, "VELRADD.DBF");
+  std::string other_name = table_;  // the open table under another name
+  other_name.replace(other_name.size() - 11, 11, "VELRADD.DBF");
+  fs::create_symlink(table_, other_name);
   RunResult r = Run({Command(4204), Command(4303), Command(4010), Command(4006)},
-                    {upper, "IDOK", Path("out.csv"), copy});
+                    {other_name, "IDOK", Path("out.csv"), copy});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Texts(r, "MessageBox"),
             std::vector<std::string>{"You can't export to the file you are currently working on!"});
@@ -227,6 +230,53 @@ TEST_F(Transfer, ExportWritesTheShownRecordsInSortOrderAndReplacesATable) {
   EXPECT_EQ(RecordCount(copy), 3);
   EXPECT_EQ(ReadRecord(copy, 1)["LAST"], "Able");
   EXPECT_FALSE(fs::exists(Path("copy.x01")));
+}
+
+TEST_F(Transfer, AnExportBesideTheOpenTableUnderANameThatDiffersInCaseIsWritten) {
+  Start(kAddressBook, {{{"LAST", "Adams"}, {"DATE", "19930704"}}, {{"LAST", "Brown"}}});
+  const std::string beside = Path("Velradd.dbf");  // another file on a case-sensitive disk
+  RunResult r = Run({Command(4010)}, {beside});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Texts(r, "MessageBox"), std::vector<std::string>{});
+  std::ifstream in(beside, std::ios::binary);
+  const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << csv;
+  EXPECT_NE(csv.find("Brown"), std::string::npos) << csv;
+  EXPECT_EQ(RecordCount(table_), 2) << "the open table is untouched";
+}
+
+// Text for other programs: the menu's UTF-8 export, read back by the text import with its
+// heading row naming the fields, every value as it was (dates and list flags too).
+TEST_F(Transfer, TheUtf8ExportReadsBackFieldForField) {
+  Start(kAddressBook, {{{"FIRST", "Jos\x82"}, {"LAST", "M\x81ller"}, {"LIST1", "T"},
+                        {"DATE", "19800229"}},
+                       {{"FIRST", "Ann"}, {"LAST", "Lee \"Q\""}, {"DATE", "19991231"}}});
+  const std::string csv = Path("for others.csv");
+  RunResult r = Run({Command(4017)}, {csv});
+  EXPECT_EQ(r.status, 0);
+  std::ifstream in(csv, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.rfind("\"MR_MS\",\"FIRST\",", 0), 0u) << text;
+  EXPECT_NE(text.find("\"Jos\xC3\xA9\",\"\",\"M\xC3\xBCller\""), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1A'), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+
+  fs::remove(table_);
+  Start(kAddressBook);
+  r = Run({Command(4013), kTextImportShown, "click active 1", kMatchShown, "click active 8010",
+           "items active 6010", "click active 1", kMatchGone},
+          {csv});
+  EXPECT_EQ(Items(r, 0).size(), 25u) << "every field but the memo matched by its heading";
+  ASSERT_EQ(RecordCount(table_), 2);
+  Record first = ReadRecord(table_, 1);
+  EXPECT_EQ(first["FIRST"], "Jos\x82");
+  EXPECT_EQ(first["LAST"], "M\x81ller");
+  EXPECT_EQ(first["LIST1"], "T");
+  EXPECT_EQ(first["DATE"], "19800229");
+  Record second = ReadRecord(table_, 2);
+  EXPECT_EQ(second["LAST"], "Lee \"Q\"");
+  EXPECT_EQ(second["LIST1"], "F");
+  EXPECT_EQ(second["DATE"], "19991231");
 }
 
 TEST_F(Transfer, TheFormRefusesACharacterTheTablesCannotHold) {
@@ -252,17 +302,20 @@ TEST_F(Transfer, VcardCardsThroughTheMatchDialogAndBackOut) {
          "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Broken;Bo;;;\r\nno colon here\r\nEND:VCARD\r\n"
          "BEGIN:VCARD\r\nVERSION:3.0\r\nN:S\xC3\xB8rensen;Kai;;;\r\nORG:Bo\xC3\xABl\r\n"
          "NOTE:first\\nsecond\r\nEND:VCARD\r\n";
-  RunResult r = Run({Command(4017), kMatchShown, "items active 6010", "click active 8211",
+  const std::string lacking = "wait window \"caption=Characters the Table Cannot Hold\" found=";
+  RunResult r = Run({Command(4018), lacking + "1 5000", "text active 7030", "click active 8221",
+                     lacking + "0 5000", kMatchShown, "items active 6010", "click active 8211",
                      "items active 6008", "click active 8210", "select active 6010 1",
                      "click active 8008", "items active 6010", "click active 1", kMatchGone},
-                    {vcf, "IDOK", "1"});
+                    {vcf, "IDOK", "IDOK"});
   EXPECT_EQ(r.status, 0);
   const std::vector<std::string> boxes = Texts(r, "MessageBox");
   ASSERT_FALSE(boxes.empty());
   EXPECT_NE(boxes[0].find("card 2: line 12 is not a property"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[0].find("Import the other cards?"), std::string::npos);
-  ASSERT_EQ(Lines(r.log, "Alert").size(), 1u) << "asked once for both values";
-  EXPECT_NE(Field(Lines(r.log, "Alert")[0], "text").find("2 values hold"), std::string::npos);
+  ASSERT_EQ(Lines(r.log, "text").size(), 1u);
+  EXPECT_NE(Field(Lines(r.log, "text")[0], "value").find("2 values hold"), std::string::npos)
+      << "asked once for both values";
   const std::vector<std::string> joins = Items(r, 0);
   ASSERT_GE(joins.size(), 3u);
   EXPECT_EQ(joins[0], "N_PREFIX  ->  MR_MS");
@@ -286,7 +339,7 @@ TEST_F(Transfer, VcardCardsThroughTheMatchDialogAndBackOut) {
   EXPECT_TRUE(Temporary().empty());
 
   const std::string out = Path("out.vcf");
-  RunResult e = Run({Command(4018)}, {out});
+  RunResult e = Run({Command(4019)}, {out});
   EXPECT_EQ(e.status, 0);
   std::ifstream in(out, std::ios::binary);
   const std::string cards((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

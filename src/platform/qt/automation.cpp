@@ -176,6 +176,8 @@ class Seam : public backend::AutomationHooks {
     Turn();
   }
 
+  bool HasLinesLeft() const override { return next_ < lines_.size(); }
+
  private:
   // The next answer: the queue first, then answer lines that come next in the file.
   bool NextAnswer(std::string* answer) {

@@ -75,6 +75,8 @@
 //                       window=<the registered name of the focused window or of its top-level
 //                       window, or "">
 //   grab <win> <file.png>   result=ok|failed
+//   where <win> [<id>]  x y w h: the client area of the window, or the control, on the screen in
+//                       pixels (row=<the first item's height> for a list box)
 //   clock               us=<a monotonic clock in microseconds> (benchmarks time between lines)
 //   clipboard           text=<the text on the system clipboard>
 // Waiting

@@ -28,6 +28,8 @@ class AutomationHooks {
   virtual void Note(const std::string& kind, const LogFields& fields) = 0;
   // A message pump found nothing to hand out; `empty_polls` counts such polls in a row.
   virtual void Idle(int empty_polls) = 0;
+  // True while command lines remain: a loop that sleeps must wake soon for the next turn.
+  virtual bool HasLinesLeft() const = 0;
 };
 
 // The installed hooks, or null. The seam installs itself and outlives every caller.

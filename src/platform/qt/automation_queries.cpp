@@ -2,6 +2,7 @@
 // through the window API as the program itself would read them, and window pictures.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <chrono>
 
 #include "platform/qt/automation_internal.h"
@@ -85,6 +86,28 @@ Outcome Items(const Words& args) {
   return out;
 }
 
+// Where a window's client area or a control is on the screen, in pixels, so that a test can
+// point a real mouse at it; a list box adds the height of its first item.
+Outcome Placement(const Words& args) {
+  HWND target = nullptr;
+  Outcome out;
+  int words = args.size() >= 2 ? 2 : 1;
+  if (!Target(args, words, &target, &out)) return out;
+  Window* w = Find(target);
+  QWidget* widget = w->client ? w->client.data() : w->frame.data();
+  if (!widget) return Outcome{{}, "no widget"};
+  QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+  out.fields = Where(args, words);
+  out.fields.push_back({"x", std::to_string(origin.x())});
+  out.fields.push_back({"y", std::to_string(origin.y())});
+  out.fields.push_back({"w", std::to_string(widget->width())});
+  out.fields.push_back({"h", std::to_string(widget->height())});
+  if (auto* list = qobject_cast<QListWidget*>(widget); list && list->count() > 0) {
+    out.fields.push_back({"row", std::to_string(list->visualItemRect(list->item(0)).height())});
+  }
+  return out;
+}
+
 Outcome MenuQuery(const Words& args) {
   HWND window = nullptr;
   Outcome out;
@@ -144,7 +167,7 @@ void AddQueryVerbs(VerbTable* verbs) {
   verbs->insert({{"window", WindowQuery},   {"windows", Windows},    {"caption", WindowText<1>},
                  {"text", WindowText<2>},     {"state", State},        {"items", Items},
                  {"menu", MenuQuery},         {"focus", FocusQuery},   {"grab", Grab},
-                 {"clock", Clock},            {"clipboard", ClipboardQuery}});
+                 {"clock", Clock},            {"clipboard", ClipboardQuery}, {"where", Placement}});
 }
 
 }  // namespace win::automation

@@ -2,6 +2,8 @@
 // clipboard test. Under the automation seam the boxes show nothing and take queued answers.
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -25,6 +27,20 @@ QString BoxText(const char* text) {
   return QString::fromUtf8(text ? text : "").replace("\r\n", "\n");
 }
 
+// A box as wide as its caption needs, so that the window manager need not cut the title: the
+// box sizes itself from its text alone.
+void FitCaption(QMessageBox* box) {
+  auto* grid = qobject_cast<QGridLayout*>(box->layout());
+  if (!grid) return;
+  QFont title = QApplication::font("QMdiSubWindowTitleBar");
+  title.setBold(true);
+  // The caption's text, with room for the window manager's icon and buttons at its sides.
+  constexpr int kFrameRoom = 120;
+  int wanted = QFontMetrics(title).horizontalAdvance(box->windowTitle()) + kFrameRoom;
+  grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 QWidget* OwnerWidget(HWND owner) {
   Window* w = Find(owner);
   return w ? w->frame.data() : nullptr;
@@ -44,6 +60,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
                   ok_cancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
                   OwnerWidget(owner));
   box.setEscapeButton(ok_cancel ? QMessageBox::Cancel : QMessageBox::Ok);
+  FitCaption(&box);
   return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
 }
 

@@ -87,9 +87,11 @@ LRESULT ListSetCurSel(QListWidget* list, WPARAM index) {
   if (i < 0 || i >= list->count()) {
     list->clearSelection();
     list->setCurrentRow(-1);
+    list->setProperty(kNotifiedRow, -1);
     return i < 0 ? 0 : LB_ERR;
   }
   list->setCurrentRow(i);
+  list->setProperty(kNotifiedRow, i);
   return i;
 }
 
@@ -117,6 +119,7 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_RESETCONTENT: {
       QSignalBlocker block(list);
       list->clear();
+      list->setProperty(kNotifiedRow, -1);
       return 0;
     }
     case LB_GETCOUNT: return list->count();

@@ -188,10 +188,21 @@ QWidget* MakeListBox(Window* w, QWidget* parent) {
     delegates()[h] = d;
     list->setItemDelegate(d);
   }
-  QObject::connect(list, &QListWidget::currentRowChanged, list, [h](int) {
+  // Keys move the selection before the current row, the mouse the current row before the
+  // selection: either way LBN_SELCHANGE goes out once, when both agree on the new item, so the
+  // procedure's LB_GETCURSEL reads the item the user chose.
+  auto changed = [h, list] {
     Window* self = Find(h);
-    if (self && (self->style & LBS_NOTIFY)) Notify(self, LBN_SELCHANGE);
-  });
+    if (!self || !(self->style & LBS_NOTIFY)) return;
+    int row = list->currentRow();
+    int chosen = row >= 0 && list->item(row)->isSelected() ? row : -1;
+    if (chosen < 0 || chosen == list->property(kNotifiedRow).toInt()) return;
+    list->setProperty(kNotifiedRow, chosen);
+    Notify(self, LBN_SELCHANGE);
+  };
+  list->setProperty(kNotifiedRow, -1);
+  QObject::connect(list, &QListWidget::currentRowChanged, list, changed);
+  QObject::connect(list, &QListWidget::itemSelectionChanged, list, changed);
   QObject::connect(list, &QListWidget::itemDoubleClicked, list, [h](QListWidgetItem*) {
     Window* self = Find(h);
     if (self && (self->style & LBS_NOTIFY)) Notify(self, LBN_DBLCLK);
@@ -209,15 +220,19 @@ QWidget* MakeComboBox(Window* w, QWidget* parent) {
   return combo;
 }
 
-// A static's mnemonic moves the focus to the control made after it, as in a dialog.
+// A static's mnemonic moves the focus to the first control that takes the focus made after it,
+// as in a dialog; statics in a row (a heading over a column of labelled fields) all lead there.
+// A label without a buddy would show its "&" as it is.
 void AttachPendingLabel(Window* w, QWidget* widget) {
-  static std::map<HWND, QPointer<QLabel>> pending;  // parent -> last label without a buddy
+  static std::map<HWND, std::vector<QPointer<QLabel>>> pending;  // parent -> labels waiting
   auto it = pending.find(w->parent);
-  if (it != pending.end() && it->second && widget->focusPolicy() != Qt::NoFocus) {
-    it->second->setBuddy(widget);
+  if (it != pending.end() && widget->focusPolicy() != Qt::NoFocus) {
+    for (const QPointer<QLabel>& label : it->second) {
+      if (label) label->setBuddy(widget);
+    }
     pending.erase(it);
   }
-  if (auto* label = qobject_cast<QLabel*>(widget)) pending[w->parent] = label;
+  if (auto* label = qobject_cast<QLabel*>(widget)) pending[w->parent].push_back(label);
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ QWidget* CreateControlWidget(Window* control, QWidget* parent_client, const char
 WNDPROC ControlProc(Kind kind);
 // Sends WM_COMMAND(id, MAKELONG(control, code)) to the control's parent.
 void Notify(Window* control, UINT code);
+// The list box property holding the item its last LBN_SELCHANGE (or the program's own
+// LB_SETCURSEL) chose, -1 for none: a notification goes out only when the choice changes.
+inline constexpr const char* kNotifiedRow = "rostelle_notified_row";
 // LB_SETTABSTOPS: stops in dialog units (none: every 32).
 void SetTabStops(HWND list, const int* stops, int count);
 

@@ -96,6 +96,16 @@ HWND MakeDialog(const DialogTemplate* t, HWND owner, DLGPROC proc, LPARAM param)
   return Find(h) ? h : nullptr;
 }
 
+// A modal dialog is a dialog window transient for its owner and modal to it, as window managers
+// expect: they keep it above the owner and raise it when the owner is clicked. Without an owner
+// it is modal to the whole program.
+void MarkModal(Window* w) {
+  QWidget* frame = w->frame;
+  if (!frame) return;
+  frame->setWindowFlags((frame->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+  frame->setWindowModality(frame->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+}
+
 }  // namespace
 
 HWND FirstFocusable(HWND dialog) {
@@ -151,6 +161,7 @@ int DialogBoxParam(HINSTANCE, const DialogTemplate* t, HWND owner, DLGPROC proc,
   Window* w = Find(h);
   bool owner_was_enabled = owner && IsWindowEnabled(owner);
   if (owner_was_enabled) EnableWindow(owner, FALSE);
+  MarkModal(w);
   if (!w->dialog_ended) ShowWindow(h, SW_SHOW);
   MSG msg;
   while (Find(h) && !w->dialog_ended) {

@@ -2,6 +2,7 @@
 // bars, and the translation of Qt's paint, size, move, close, mouse, key and focus events.
 #include "platform/qt/host_widgets.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -29,6 +30,17 @@ WPARAM ScrollCode(int action) {
 }
 
 WORD Word(int v) { return static_cast<WORD>(v & 0xFFFF); }
+
+// The modal dialog that blocks `window`, or null.
+QWidget* ModalOver(QWidget* window) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || modal == window || !modal->isVisible()) return nullptr;
+  if (modal->windowModality() == Qt::ApplicationModal) return modal;
+  for (QWidget* p = modal->parentWidget(); p; p = p->window()->parentWidget()) {
+    if (p->window() == window) return modal;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -244,6 +256,15 @@ void FrameWidget::closeEvent(QCloseEvent* event) {
 
 void FrameWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    // A click on a window that a modal dialog waits over brings the dialog forward with the
+    // keys, as the click on a disabled owner does; the window manager only keeps it above.
+    if (QWidget* modal = ModalOver(this)) {
+      modal->raise();
+      modal->activateWindow();
+    }
+    return;
+  }
   if (event->type() == QEvent::ApplicationPaletteChange) {
     SendMessage(handle_, WM_SYSCOLORCHANGE, 0, 0);
     return;

@@ -2,6 +2,8 @@
 // QMenuBar on the window that carries it. Qt only displays the menus: text after a tab is
 // shown as text, no QAction gets a shortcut, and choosing an item posts WM_COMMAND(id, 0).
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -110,8 +112,39 @@ void FillPopup(QMenu* qmenu, HMENU h, HWND window) {
   }
 }
 
+// Esc on a popup of the bar closes it and hands the keys back to the control that had them.
+// Left alone, Qt keeps the bar in its keyboard mode (highlighted, taking every key) until a
+// second Esc, and the window seems deaf.
+class PopupEscape : public QObject {
+ public:
+  explicit PopupEscape(QMenuBar* bar) : QObject(bar), bar_(bar) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress ||
+        static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) {
+      return false;
+    }
+    // After the popup has handled its Esc: the bar is in keyboard mode only when this was the
+    // last popup open (Esc in a submenu goes back to its parent menu).
+    QMetaObject::invokeMethod(
+        bar_,
+        [bar = bar_] {
+          if (!bar || QApplication::activePopupWidget() || !bar->hasFocus()) return;
+          QKeyEvent leave(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+          QCoreApplication::sendEvent(bar, &leave);
+        },
+        Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  QPointer<QMenuBar> bar_;
+};
+
 QMenuBar* BuildBar(HMENU bar_menu, HWND window) {
   auto* bar = new QMenuBar;
+  auto* escape = new PopupEscape(bar);
   Menu* m = AsMenu(bar_menu);
   for (std::size_t pos = 0; pos < m->items.size(); ++pos) {
     MenuItem& item = m->items[pos];
@@ -124,6 +157,7 @@ QMenuBar* BuildBar(HMENU bar_menu, HWND window) {
       continue;
     }
     QMenu* qmenu = bar->addMenu(QString::fromUtf8(item.text));
+    qmenu->installEventFilter(escape);
     item.action = qmenu->menuAction();
     FillPopup(qmenu, item.popup, window);
     HMENU popup = item.popup;

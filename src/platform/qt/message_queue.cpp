@@ -195,6 +195,18 @@ BOOL PeekOnce(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
 }
 }  // namespace
 
+BOOL WaitMessage() {
+  // No pumping before the sleep: what Qt delivers calls procedures, which may settle what the
+  // caller waits for without queuing anything. Qt returns once it has delivered something.
+  MSG msg;
+  if (!queue().messages.empty() || TakePaint(&msg, nullptr, 0, 0)) return TRUE;
+  QObject wake;  // the seam's next turn, while it has lines to run
+  AutomationHooks* a = InstalledAutomation();
+  if (a && a->HasLinesLeft()) QTimer::singleShot(kIdleWaitMs, &wake, [] {});
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return TRUE;
+}
+
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
   for (;;) {
     if (PeekOnce(msg, window, first, last, PM_REMOVE)) {

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 
+#include <QWindow>
+
 #include "platform/qt/gdi_objects.h"
 #include "platform/qt/host_widgets.h"
 #include "platform/qt/message_queue.h"
@@ -100,7 +102,19 @@ using namespace backend;
 
 HDC GetDC(HWND window) { return Find(window) ? OpenDc(window) : nullptr; }
 
-int ReleaseDC(HWND, HDC dc) { return contexts().erase(dc) ? 1 : 0; }
+int ReleaseDC(HWND, HDC dc) {
+  DeviceContext* context = AsDc(dc);
+  HWND window = context ? context->window : nullptr;
+  if (!contexts().erase(dc)) return 0;
+  // What was drawn reaches the screen now, as drawing through a device context does, even while
+  // the program is busy and no event loop runs (the progress words of a long build).
+  Window* w = Find(window);
+  QWidget* top = w && w->client ? w->client->window() : nullptr;
+  if (top && top->isVisible() && top->windowHandle() && top->windowHandle()->isExposed()) {
+    w->client->repaint();
+  }
+  return 1;
+}
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* ps) {
   Window* w = Find(window);

@@ -1,7 +1,6 @@
 // The settings-file and code page calls over rostelle_profile and the system queries: the
 // executable's path, ticks, the double-click time, free disk space, the show command, WinExec.
 #include <fcntl.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <filesystem>
 
 #include "base/codepage.h"
+#include "base/free_space.h"
 #include "base/profile.h"
 #include "platform/qt/window_table.h"
 
@@ -134,17 +134,7 @@ UINT GetDoubleClickTime() {
   return ms > 0 ? static_cast<UINT>(ms) : 500;
 }
 
-long long GetDiskFreeSpace(const char* path) {
-  std::filesystem::path p = path && *path ? path : ".";
-  struct statvfs info;
-  for (int tries = 0; tries < 2; ++tries) {
-    if (statvfs(p.c_str(), &info) == 0) {
-      return static_cast<long long>(info.f_bavail) * static_cast<long long>(info.f_frsize);
-    }
-    p = p.parent_path().empty() ? std::filesystem::path(".") : p.parent_path();
-  }
-  return -1;
-}
+long long GetDiskFreeSpace(const char* path) { return rostelle::FreeBytes(path ? path : ""); }
 
 int StartupShowCommand() {
   const char* v = std::getenv("ROSTELLE_START_MINIMIZED");

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 
 #include "platform/qt/message_queue.h"
 #include "platform/qt/window_table.h"
@@ -42,6 +45,29 @@ const bool kOffscreen = [] {
   }
   return true;
 }();
+
+constexpr UINT kRunStep = WM_USER + 90;
+constexpr int kMostWaits = 100000;  // loops a step waits for its window before it gives up
+
+std::map<LPARAM, std::function<void()>>& PendingSteps() {
+  static std::map<LPARAM, std::function<void()>> steps;
+  return steps;
+}
+
+LRESULT DriverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != kRunStep) return DefWindowProc(window, message, wParam, lParam);
+  auto it = PendingSteps().find(lParam);
+  if (it == PendingSteps().end()) return 0;
+  std::function<void()> step = std::move(it->second);
+  PendingSteps().erase(it);
+  step();
+  return 0;
+}
+
+HWND ShownWindow(const char* caption) {
+  HWND window = FindWindow(nullptr, caption);
+  return window && IsWindowVisible(window) ? window : nullptr;
+}
 
 }  // namespace
 
@@ -116,6 +142,20 @@ void Click(HWND dialog, int id) {
   QTest::mouseClick(button, Qt::LeftButton);
 }
 
+bool PictureShowsDrawing(const std::filesystem::path& path) {
+  QImage picture(QString::fromStdString(path.string()));
+  if (picture.isNull()) return false;
+  // Text, frames and a background come to a handful of colours at least.
+  constexpr std::size_t kFewestColours = 3;
+  std::set<QRgb> colours;
+  for (int y = 0; y < picture.height() && colours.size() < kFewestColours; ++y) {
+    for (int x = 0; x < picture.width() && colours.size() < kFewestColours; ++x) {
+      colours.insert(picture.pixel(x, y));
+    }
+  }
+  return colours.size() >= kFewestColours;
+}
+
 void Type(HWND dialog, int id, const char* text) {
   SetDlgItemText(dialog, id, "");
   HWND box = GetDlgItem(dialog, id);
@@ -143,6 +183,64 @@ void PlatformTest::TearDown() {
   Pump();
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
+}
+
+}  // namespace win::testing
+
+namespace win::testing {
+
+void DriverTest::SetUp() {
+  PlatformTest::SetUp();
+  static const bool registered = [] {
+    WNDCLASS wc;
+    wc.lpfnWndProc = DriverProc;
+    wc.lpszClassName = "TestDriver";
+    return RegisterClass(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  owner_ = CreateWindow("TestDriver", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                        nullptr, nullptr, nullptr);
+  driver_ = CreateWindow("TestDriver", "Driver", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                         nullptr, nullptr);
+}
+
+void DriverTest::TearDown() {
+  PendingSteps().clear();
+  DestroyWindow(driver_);
+  DestroyWindow(owner_);
+  PlatformTest::TearDown();
+}
+
+void DriverTest::Later(std::function<void()> step) {
+  static LPARAM next = 1;
+  LPARAM id = next++;
+  PendingSteps()[id] = std::move(step);
+  PostMessage(driver_, kRunStep, 0, id);
+}
+
+void DriverTest::WhenShown(const char* caption, std::function<void(HWND)> step) {
+  StepOnceShown(caption, std::move(step), 0);
+}
+
+void DriverTest::StepOnceShown(const char* caption, std::function<void(HWND)> step, int waits) {
+  Later([this, caption, step = std::move(step), waits] {
+    if (HWND window = ShownWindow(caption)) {
+      step(window);
+    } else if (waits < kMostWaits) {
+      StepOnceShown(caption, step, waits + 1);  // not up yet: again from the next loop
+    } else {
+      ADD_FAILURE() << caption << " never came up";
+    }
+  });
+}
+
+void DriverTest::EndLeftOpen(const char* caption, int result) {
+  Later([caption, result] {
+    if (HWND window = FindWindow(nullptr, caption)) {
+      ADD_FAILURE() << "the steps left " << caption << " open";
+      EndDialog(window, result);
+    }
+  });
 }
 
 }  // namespace win::testing

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ void Pump();                     // lets Qt and the queue deliver everything pen
 // "caption: text".
 std::vector<std::string> LoggedBoxes(const std::string& log_path);
 
+// True when the PNG picture at `path` shows something drawn: it loads and holds more than a few
+// colours (a blank or failed grab is one flat colour).
+bool PictureShowsDrawing(const std::filesystem::path& path);
+
 // A dialog's controls used as the user would: a mouse click on a button, emptying a box and then
 // typing keys into it, and reading a control's text.
 void Click(HWND dialog, int id);
@@ -52,6 +57,29 @@ class PlatformTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   std::filesystem::path dir_;
+};
+
+// For tests that run a program's modal dialog in its own loop: an owner window for the dialog
+// and a hidden driver window, whose posted messages carry the test's steps into whichever loop
+// runs when they come up (the dialog's, once it is open). No timers are involved.
+class DriverTest : public PlatformTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Runs `step` from the next loop that dispatches messages; steps run in the order queued.
+  void Later(std::function<void()> step);
+  // Runs `step` on the visible top-level window captioned `caption` once there is one, from the
+  // loops that follow (a dialog opened by a step before comes up first).
+  void WhenShown(const char* caption, std::function<void(HWND)> step);
+  // The window captioned `caption`, if any is still open, is ended with `result` and fails the
+  // test: its steps left it open. Queued after the steps of a run.
+  void EndLeftOpen(const char* caption, int result);
+
+  HWND owner_ = nullptr;   // "Owner", an overlapped window
+  HWND driver_ = nullptr;  // "Driver", a hidden popup
+
+ private:
+  void StepOnceShown(const char* caption, std::function<void(HWND)> step, int waits);
 };
 
 }  // namespace win::testing

@@ -1,6 +1,8 @@
 // Window classes and windows: RegisterClass, CreateWindow, DestroyWindow, showing, enabling,
 // focus, and the hiding of owned windows with a minimised owner.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QMenuBar>
 #include <algorithm>
 #include <map>
@@ -58,6 +60,22 @@ void ShowOwnedWindows(HWND owner) {
       o->frame->show();
     }
   }
+}
+
+// A window the program shows is on the screen and drawn when ShowWindow returns, so that a long
+// task started next (a build at start-up) runs under a painted window. The window system's answer
+// is awaited for a bounded time; only window-system and posted events are delivered meanwhile.
+void AwaitExposed(QWidget* frame) {
+  constexpr int kExposeWaitMs = 1000;
+  QWindow* handle = frame->windowHandle();
+  QElapsedTimer waited;
+  waited.start();
+  while (handle && !handle->isExposed() && frame->isVisible() && waited.elapsed() < kExposeWaitMs) {
+    QCoreApplication::processEvents(
+        QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 10);
+    handle = frame->windowHandle();
+  }
+  if (handle && handle->isExposed()) frame->repaint();
 }
 
 HWND tracked_focus = nullptr;
@@ -209,6 +227,7 @@ BOOL ShowWindow(HWND window, int command) {
     }
     if (Window* again = Find(window)) again->program_show = false;
     if (first && command != SW_HIDE) InvalidateRect(window, nullptr, FALSE);
+    if (command != SW_HIDE && !f->isMinimized()) AwaitExposed(f);
   }
   if (!was_visible && command != SW_HIDE) {
     if (Find(window)) SendMessage(window, WM_SHOWWINDOW, TRUE, 0);

@@ -21,7 +21,8 @@ constexpr int kGenericSortItems[] = {ids::kSortRecordOrder, ids::kSortLine1};
 // Greyed while the table has no records.
 constexpr int kNeedRecordsItems[] = {
     ids::kTableView,   ids::kPrint,           ids::kExportOwnKind,
-    ids::kExportDbase, ids::kExportDelimited, ids::kExportFixed, ids::kExportVcard,
+    ids::kExportDbase, ids::kExportDelimited, ids::kExportFixed, ids::kExportUtf8,
+    ids::kExportVcard,
 };
 
 void Enable(win::HMENU menu, int id, bool enabled) {

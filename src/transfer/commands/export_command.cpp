@@ -1,5 +1,6 @@
 // DOEXPABX: the records the open table shows (selection, Hide Deleted Records, sort order)
 // written to a table of the same layout, to one of the two text formats or to a vCard file.
+#include "base/free_space.h"
 #include "orders/table_bulk.h"
 #include "orders/table_text.h"
 #include "orders/table_vcard.h"
@@ -28,6 +29,7 @@ constexpr FileType kTargetTypes[] = {
     {"DBF", res::kIdsDbaseExportFilter, "*.dbf"},
     {"CSV", res::kIdsCommaDelimitedFilter, "*.csv"},
     {"SDF", res::kIdsFixedLengthFilter, "*.sdf"},
+    {"CSV8", res::kIdsCommaDelimitedFilter, "*.csv"},
     {"VCF", res::kIdsVcardFilter, "*.vcf"},
 };
 
@@ -65,9 +67,8 @@ void DOEXPABX(const std::string& type_text) {
       continue;
     }
     const uint64_t count = select::CountVisibleRecords(table);
-    const long long free = win::GetDiskFreeSpace(path.c_str());
-    if (free >= 0 && free <= kExportSpace + kSpacePerRecord * static_cast<long long>(count)) {
-      Tell(RecordView, res::String(res::kIdsNoSpaceToExport) + " " + path.substr(0, 1),
+    if (!HasRoomFor(path, kExportSpace + kSpacePerRecord * static_cast<long long>(count))) {
+      Tell(RecordView, NoRoomMessage(res::String(res::kIdsNoSpaceToExport), path),
            res::kIdsErrorExportTo, win::MB_ICONEXCLAMATION);
       ReturnTo(table, recno);
       continue;
@@ -81,6 +82,8 @@ void DOEXPABX(const std::string& type_text) {
     // A table copy replaces an existing table and removes its index files once it is in place.
     if (t == "ABXGEN" || t == "DBF") {
       CopyToTable(table, path);
+    } else if (t == "CSV8") {
+      CopyToText(table, path, TextKind::kDelimited, {.for_others = true, .headings = true});
     } else if (t == "VCF") {
       VcardExportOptions options;
       for (int i = 0; i < 3; ++i) options.sublists[static_cast<size_t>(i)] = ListNames[i];

@@ -3,6 +3,7 @@
 // temporary tables. Table-layer errors are noted (never thrown through the dialogs' loops) and
 // reported once; every temporary table is removed on every way out.
 #include "base/ascii.h"
+#include "base/free_space.h"
 #include "formats/text_measure.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
@@ -17,7 +18,9 @@
 #include "tables/xbase_dialect.h"
 #include "transfer/commands/command_support.h"
 #include "transfer/commands/transfer_commands.h"
+#include "transfer/core/charset.h"
 #include "transfer/core/import_sources.h"
+#include "transfer/core/text_import.h"
 
 namespace rostelle {
 namespace {
@@ -46,21 +49,19 @@ void TellProblem(HWND owner, const std::string& problem, int caption) {
   Tell(owner, problem, caption, win::MB_ICONEXCLAMATION);
 }
 
-// True when the drive of `path` has more than `needed` bytes free (or its space is unknown);
-// otherwise the message has been shown.
+// True when the file system of `path` has more than `needed` bytes free (or its space is
+// unknown); otherwise the message has been shown.
 bool EnoughSpace(HWND owner, const std::string& path, long long needed) {
-  const long long free = win::GetDiskFreeSpace(path.c_str());
-  if (free < 0 || free > needed) return true;
-  Tell(owner, res::String(res::kIdsNoSpaceToImport) + " " + path.substr(0, 1),
+  if (HasRoomFor(path, needed)) return true;
+  Tell(owner, NoRoomMessage(res::String(res::kIdsNoSpaceToImport), path),
        res::kIdsErrorImportFrom, win::MB_ICONEXCLAMATION);
   return false;
 }
 
-std::string UpperTrimmed(std::string text) {
+std::string Trimmed(const std::string& text) {
   const size_t begin = text.find_first_not_of(' ');
   const size_t end = text.find_last_not_of(' ');
-  return AsciiUpperText(begin == std::string::npos ? std::string()
-                                                   : text.substr(begin, end - begin + 1));
+  return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
 }
 
 std::string TableDirectory() { return DirectoryOf(Tables().slot(1).path()); }
@@ -99,8 +100,12 @@ void ImportSameKindFile(HWND form, int table_kind, const std::string& file) {
   if (!EnoughSpace(form, Tables().slot(1).path(), count * kSpacePerRecord)) return;
   XMESSAGE(form, res::String(res::kIdsImporting));
   ImportOutcome outcome;
-  ImportSameKind(file, Tables().slot(1), ImportSettingsFor(table_kind), &outcome);
-  if (!outcome.problem.empty()) TellProblem(form, outcome.problem, res::kIdsErrorImport);
+  ImportSameKind(file, Tables().slot(1), AskingImportSettings(table_kind, form), &outcome);
+  if (!outcome.problem.empty()) {
+    TellProblem(form, outcome.problem, res::kIdsErrorImport);
+  } else {
+    TellImportChanges(form, outcome);
+  }
 }
 
 void ImportDbaseFile(HWND form, int table_kind, const std::string& file) {
@@ -169,8 +174,7 @@ std::string AskForSource(HWND form, int table_kind, const FileType& type,
       continue;
     }
     if (std::string_view(type.type) == "ABXGEN" && FindCompanion(name, ".DBT").empty()) {
-      std::string memo = UpperTrimmed(name);
-      if (memo.size() >= 3) memo.replace(memo.size() - 3, 3, "DBT");
+      std::string memo = MemoNameFor(Trimmed(name));
       Tell(form, res::String(res::kIdsMissingMemoFile) + " " + memo, res::kIdsErrorImportFrom,
            win::MB_ICONEXCLAMATION);
       continue;
@@ -181,18 +185,54 @@ std::string AskForSource(HWND form, int table_kind, const FileType& type,
 
 }  // namespace
 
+ImportSettings AskingImportSettings(int table_kind, HWND owner) {
+  ImportSettings settings = ImportSettingsFor(table_kind);
+  settings.choose = [owner](int64_t values, const std::string& first, Unrepresentable* choice) {
+    return LACKDIA(owner, values, first, choice);
+  };
+  return settings;
+}
+
+void TellImportChanges(HWND owner, const ImportOutcome& outcome) {
+  std::string summary = outcome.Summary();
+  if (summary.empty()) return;
+  // Each line a sentence of the message.
+  for (size_t at = 0; at < summary.size(); at = summary.find('\n', at) + 1) {
+    summary[at] = AsciiUpper(summary[at]);
+    if (summary.find('\n', at) == std::string::npos) break;
+  }
+  Tell(owner, std::to_string(outcome.appended) + " records imported.\n" + summary,
+       res::kIdsImportFrom, win::MB_ICONINFORMATION);
+}
+
 void XIMPCSV(int table_kind, const std::string&, HWND form, const std::string& file_name,
              int mode) {
   const TextKind kind = mode == 2 ? TextKind::kFixedLength : TextKind::kDelimited;
+  const ImportSettings asking = AskingImportSettings(table_kind, form);
+  TextLayout layout;
+  std::string problem;
   std::string head;
   {
     ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
-    if (!ReadFileHead(file_name, kind == TextKind::kDelimited ? kFirstLineSearchBytes
-                                                              : kSampleLineBytes,
-                      &head)) {
+    if (!FindTextLayout(file_name, kind, asking, Tables().slot(1).Structure(), &layout,
+                        &problem)) {
+      if (!problem.empty()) TellProblem(form, problem, res::kIdsErrorImport);
+      return;
+    }
+    if (!ReadFileHead(file_name, kCharsetSampleBytes, &head)) return;
+  }
+  if (!TXTIMPDIA(form, head, kind, &layout)) return;
+  // What the measures and the SDF dialog see: the text after its byte-order mark, in UTF-8 for a
+  // set that is converted whole.
+  {
+    ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
+    if (!ReadTextHead(file_name, layout, kCharsetSampleBytes, &head)) {
+      TellProblem(form, "cannot read " + file_name + " as " + layout.charset,
+                  res::kIdsErrorImport);
       return;
     }
   }
+  TextImportReport report;
   FieldList fields;
   if (kind == TextKind::kDelimited) {
     XMESSAGE(form, res::String(res::kIdsCountingDelimitedWait));
@@ -201,36 +241,45 @@ void XIMPCSV(int table_kind, const std::string&, HWND form, const std::string& f
       ScopedErrorHandler quiet([](const ErrorRecord&) { return ErrorAction::kDefault; });
       if (!CountLinesInFile(file_name, &lines)) return;
     }
-    if (lines == 0) {
+    if (lines == 0 || head.empty()) {
       Tell(form, res::String(res::kIdsImportFileEmpty), res::kIdsErrorImport, win::MB_ICONSTOP);
       return;
     }
-    const DelimitedGuess guess = GuessDelimitedLayout(head);
-    const long long needed =
-        static_cast<long long>(guess.field_count) * guess.width * lines + kTextSpace;
+    fields = DelimitedFieldsFor(std::string_view(head).substr(0, kFirstLineSearchBytes), layout,
+                                &report.columns);
+    const long long needed = static_cast<long long>(fields.size()) * fields.front().width *
+                                 lines + kTextSpace;
     if (!EnoughSpace(form, Tables().slot(1).path(), needed)) return;
-    fields = TemporaryFields(guess.field_count, guess.width);
   } else {
+    head.resize(std::min(head.size(), kSampleLineBytes));
     if (FixedLengthSampleLines(head).empty()) {
       Tell(form, res::String(res::kIdsImportFileEmpty), res::kIdsErrorImport, win::MB_ICONSTOP);
       return;
+    }
+    // The fields are marked on the lines as the table will hold them.
+    OemConverter converter;
+    if (!layout.byte_exact() && converter.Open(layout.read_charset())) {
+      std::string oem;
+      converter.Convert(head, true, &oem);
+      head = std::move(oem);
     }
     fields = DOIMPSDF(head, form);
     if (fields.empty()) return;
   }
   XMESSAGE(form, res::String(res::kIdsCreatingTempFileWait));
   TemporaryTable temporary;
-  std::string problem;
+  ImportSettings used;
   bool built = false;
   {
     win::WaitCursor wait;
-    built = BuildTextTable(file_name, kind, fields, TableDirectory(), &temporary, &problem);
+    built = BuildTextImport(file_name, kind, fields, layout, TableDirectory(), asking,
+                            &temporary, &report, &used, &problem);
   }
   if (!built) {
     if (!problem.empty()) TellProblem(form, problem, res::kIdsErrorImport);
     return;
   }
-  XIMATCH("DBF", temporary.path(), form, table_kind, &temporary);
+  XIMATCH("DBF", temporary.path(), form, table_kind, &temporary, &used);
 }
 
 void DOIMPABX(const std::string& program_dir, int table_kind, HWND form,

@@ -12,7 +12,7 @@
 #include "transfer/commands/command_support.h"
 #include "transfer/commands/transfer_commands.h"
 #include "transfer/commands/transfer_templates.h"
-#include "transfer/core/code_pages.h"
+#include "transfer/core/charset.h"
 
 namespace rostelle {
 
@@ -214,8 +214,9 @@ void XIMPDBF(const ImportJoins& joins, HWND dialog) {
   std::string failure;
   {
     win::WaitCursor wait;
-    ImportSettings settings =
-        state->settings != nullptr ? *state->settings : ImportSettingsFor(state->table_kind);
+    ImportSettings settings = state->settings != nullptr
+                                  ? *state->settings
+                                  : AskingImportSettings(state->table_kind, dialog);
     settings.source_checked = state->temporary != nullptr;
     settings.temporary_source = state->temporary;
     const std::string word = res::String(res::kIdsImportingCount);
@@ -233,7 +234,9 @@ void XIMPDBF(const ImportJoins& joins, HWND dialog) {
   if (!problem.empty()) {
     win::MessageBox(dialog, problem.c_str(),
                     res::String(res::kIdsErrorImport).c_str(), win::MB_ICONEXCLAMATION);
+    return;
   }
+  TellImportChanges(dialog, outcome);
 }
 
 void XIMATCH(const std::string&, const std::string& source_file, HWND form, int table_kind,

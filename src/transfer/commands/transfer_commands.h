@@ -13,6 +13,7 @@
 #include "tables/field.h"
 #include "transfer/core/field_match.h"
 #include "transfer/core/temporary_table.h"
+#include "transfer/core/text_import.h"
 
 namespace rostelle {
 
@@ -48,7 +49,22 @@ void XIMPCSV(int table_kind, const std::string& program_dir, win::HWND form,
 FieldList DOIMPSDF(const std::string& sample_text, win::HWND form);
 win::BOOL IMPSDFDIAL(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 
-// The whole export command; `type_text` one of "ABXGEN", "DBF", "CSV", "SDF", "VCF". Ends with the
+// The Text Import dialog on a text file's first bytes `head`: the character set, separator and
+// heading row of *layout (as found) shown, with a preview, for the user to change. False after
+// Cancel.
+bool TXTIMPDIA(win::HWND form, const std::string& head, TextKind kind, TextLayout* layout);
+win::BOOL TXTIMPDLGM(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+// Asks what becomes of `values` values holding characters the table cannot hold (`first` says
+// where the first is): nearest letters or leaving their records out; false for Cancel.
+bool LACKDIA(win::HWND owner, int64_t values, const std::string& first, Unrepresentable* choice);
+win::BOOL LACKDLGMOD(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+// The import settings of an open table of `table_kind` that ask LACKDIA, owned by `owner`.
+ImportSettings AskingImportSettings(int table_kind, win::HWND owner);
+// Tells what an import changed on its way (nearest letters, records left out, line breaks).
+void TellImportChanges(win::HWND owner, const ImportOutcome& outcome);
+
+// The whole export command; `type_text` one of "ABXGEN", "DBF", "CSV", "SDF", "VCF", or "CSV8"
+// for comma-delimited text in UTF-8 with a heading row, as other programs read it. Ends with the
 // record that was current before.
 void DOEXPABX(const std::string& type_text);
 

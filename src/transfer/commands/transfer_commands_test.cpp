@@ -5,10 +5,10 @@
 
 #include <QAbstractButton>
 #include <QTest>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "platform/qt/test_support.h"
 #include "shell/state/shell_state.h"
@@ -27,31 +27,11 @@ using win::HWND;
 namespace wt = win::testing;
 using wt::Click;
 
-constexpr win::UINT kDrive = win::WM_USER + 81;
-
 // Steps for the dialogs to come, each run once the dialog of its caption is up.
 struct Step {
   const char* caption;
   std::function<void(HWND)> run;
 };
-std::deque<Step> g_steps;
-int g_waits = 0;
-
-win::LRESULT DriverProc(HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
-  if (message != kDrive) return win::DefWindowProc(window, message, wParam, lParam);
-  if (g_steps.empty()) return 0;
-  HWND dialog = win::FindWindow(nullptr, g_steps.front().caption);
-  if (dialog == nullptr || !win::IsWindowVisible(dialog)) {
-    // Not up yet: try again from the next loop that runs.
-    if (++g_waits < 100000) win::PostMessage(window, kDrive, 0, 0);
-    return 0;
-  }
-  Step step = std::move(g_steps.front());
-  g_steps.pop_front();
-  step.run(dialog);
-  win::PostMessage(window, kDrive, 0, 0);
-  return 0;
-}
 
 void Choose(HWND dialog, int list, int index) {
   win::SendDlgItemMessage(dialog, list, win::LB_SETCURSEL, static_cast<win::WPARAM>(index), 0);
@@ -67,6 +47,16 @@ void JoinAndImport(HWND dialog, std::initializer_list<std::pair<int, int>> joins
   Click(dialog, win::IDOK);
 }
 
+// The selected entry of a drop-down list.
+std::string ComboText(HWND dialog, int id) {
+  const auto i = win::SendDlgItemMessage(dialog, id, win::CB_GETCURSEL, 0, 0);
+  if (i < 0) return {};
+  std::string text(
+      static_cast<size_t>(win::SendDlgItemMessage(dialog, id, win::CB_GETLBTEXTLEN, i, 0)), '\0');
+  win::SendDlgItemMessage(dialog, id, win::CB_GETLBTEXT, i, reinterpret_cast<win::LPARAM>(text.data()));
+  return text;
+}
+
 std::vector<std::string> Lines(HWND dialog, int list) {
   std::vector<std::string> lines;
   const auto n = win::SendDlgItemMessage(dialog, list, win::LB_GETCOUNT, 0, 0);
@@ -80,30 +70,19 @@ std::vector<std::string> Lines(HWND dialog, int list) {
   return lines;
 }
 
-class TransferCommandTest : public wt::PlatformTest {
+class TransferCommandTest : public wt::DriverTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    static const bool registered = [] {
-      win::WNDCLASS wc;
-      wc.lpfnWndProc = DriverProc;
-      wc.lpszClassName = "TransferDriver";
-      return win::RegisterClass(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
-    form_ = win::CreateWindow("TransferDriver", "Form", win::WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
-                              nullptr, nullptr, nullptr, nullptr);
-    driver_ = win::CreateWindow("TransferDriver", "Driver", win::WS_POPUP, 0, 0, 10, 10, nullptr,
-                                nullptr, nullptr, nullptr);
+    DriverTest::SetUp();
+    form_ = owner_;
     RecordView = form_;
     DateFormatCode = "1";
     OpenBook(AddressBookLayout(), "book.dbf");
   }
   void TearDown() override {
     win::ScriptStop();
-    g_steps.clear();
     Tables().CloseAll();
-    PlatformTest::TearDown();
+    DriverTest::TearDown();
   }
 
   void OpenBook(const FieldList& fields, const std::string& name) {
@@ -125,14 +104,20 @@ class TransferCommandTest : public wt::PlatformTest {
     log_ = Path("script.log");
     std::filesystem::remove(log_);
     ASSERT_TRUE(win::ScriptStart(answers, log_.c_str()));
-    g_steps.assign(steps.begin(), steps.end());
-    g_waits = 0;
-    win::PostMessage(driver_, kDrive, 0, 0);
+    steps_left_ = static_cast<int>(steps.size());
+    if (!steps.empty()) RunSteps(std::make_shared<std::vector<Step>>(std::move(steps)), 0);
     command();
     win::ScriptStop();
     wt::Pump();
-    EXPECT_TRUE(g_steps.empty()) << "a dialog did not come up: " << g_steps.front().caption;
-    g_steps.clear();
+    EXPECT_EQ(steps_left_, 0) << "a dialog did not come up";
+  }
+  // Runs step `i` once the dialog its caption names is up, then waits for the next one's.
+  void RunSteps(std::shared_ptr<std::vector<Step>> steps, std::size_t i) {
+    WhenShown((*steps)[i].caption, [this, steps, i](HWND dialog) {
+      --steps_left_;
+      (*steps)[i].run(dialog);
+      if (i + 1 < steps->size()) RunSteps(steps, i + 1);
+    });
   }
   void Import(const char* type, const std::vector<std::string>& answers, std::vector<Step> steps) {
     Run(answers, std::move(steps),
@@ -150,7 +135,7 @@ class TransferCommandTest : public wt::PlatformTest {
   }
 
   HWND form_ = nullptr;
-  HWND driver_ = nullptr;
+  int steps_left_ = 0;  // steps whose dialog has not come up yet
   std::string table_;
   std::string log_;
 };
@@ -158,6 +143,9 @@ class TransferCommandTest : public wt::PlatformTest {
 const FieldList kPeople = {{"FIRST", FieldType::kCharacter, 10, 0},
                            {"LAST", FieldType::kCharacter, 10, 0},
                            {"CITY", FieldType::kCharacter, 10, 0}};
+
+// The Text Import dialog accepted as found.
+const Step kTextImportOk = {"Text Import", [](HWND dialog) { Click(dialog, win::IDOK); }};
 
 TEST_F(TransferCommandTest, MatchAllTwiceGivesTwoJoinsAndImportsEveryRecord) {
   const std::string source =
@@ -257,9 +245,10 @@ TEST_F(TransferCommandTest, AnEncryptedTableIsRefusedByName) {
   EXPECT_EQ(book().RecordCount(), 0u);
 }
 
-TEST_F(TransferCommandTest, TheOpenTableInAnotherCaseAndAMissingMemoAreRefused) {
-  std::string upper = table_;
+TEST_F(TransferCommandTest, TheOpenTableUnderAnotherNameAndAMissingMemoAreRefused) {
+  std::string upper = table_;  // a link to the open table
   for (size_t i = upper.rfind('/') + 1; i < upper.size(); ++i) upper[i] = static_cast<char>(std::toupper(upper[i]));
+  std::filesystem::create_symlink(table_, upper);
   const std::string no_memo = Path("nomemo.dbf");
   ASSERT_TRUE(Table::Create(no_memo, AddressBookLayout()));
   std::filesystem::remove(Path("nomemo.dbt"));
@@ -267,9 +256,8 @@ TEST_F(TransferCommandTest, TheOpenTableInAnotherCaseAndAMissingMemoAreRefused) 
   const std::string log = Log();
   EXPECT_NE(log.find("You can't import the file you are currently working on!"), std::string::npos)
       << log;
-  std::string memo = Path("nomemo.DBT");
-  for (char& c : memo) c = static_cast<char>(std::toupper(c));
-  EXPECT_NE(log.find("text=Missing memo file " + memo), std::string::npos) << log;
+  const std::string memo = Path("nomemo.dbt");  // named as it would be on disk
+  EXPECT_NE(log.find("text=Missing memo file " + memo + " |"), std::string::npos) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 5) << "the file dialog came back each time";
   EXPECT_EQ(book().RecordCount(), 0u);
 }
@@ -278,7 +266,7 @@ TEST_F(TransferCommandTest, DelimitedTextLeavesNoTemporaryTable) {
   const std::string csv = Path("people.csv");
   std::ofstream(csv, std::ios::binary) << "\"Ann\",\"Lee\"\r\n\"Bo\",\"Smith\"\r\n\x1A";
   std::vector<std::string> names;
-  Import("CSV", {csv}, {{"Import Match Fields", [&](HWND dialog) {
+  Import("CSV", {csv}, {kTextImportOk, {"Import Match Fields", [&](HWND dialog) {
                            names = Lines(dialog, xfer::kSourceList);
                            EXPECT_EQ(TemporaryTables().size(), 1u) << "the table is there meanwhile";
                            JoinAndImport(dialog, {{1, 3}});
@@ -288,13 +276,126 @@ TEST_F(TransferCommandTest, DelimitedTextLeavesNoTemporaryTable) {
   EXPECT_EQ(Text("LAST"), "Smith");
   EXPECT_TRUE(TemporaryTables().empty());
 
-  // Cancel and a refused file leave none either.
-  Import("CSV", {csv}, {{"Import Match Fields", [&](HWND dialog) { Click(dialog, win::IDCANCEL); }}});
-  std::ofstream(Path("broken.csv"), std::ios::binary) << "\"a\r\nb\"\r\n";
-  Import("CSV", {Path("broken.csv"), "IDOK"}, {});
-  EXPECT_NE(Log().find("line break in field FIELD1 of record 1"), std::string::npos) << Log();
+  // Cancel leaves none either, in either dialog.
+  Import("CSV", {csv}, {kTextImportOk, {"Import Match Fields", [&](HWND dialog) {
+                          Click(dialog, win::IDCANCEL);
+                        }}});
+  Import("CSV", {csv}, {{"Text Import", [&](HWND dialog) { Click(dialog, win::IDCANCEL); }}});
   EXPECT_TRUE(TemporaryTables().empty());
   EXPECT_EQ(book().RecordCount(), 2u);
+
+  // A line break inside quotes becomes a blank in a character field, and the closing message
+  // counts it.
+  std::ofstream(Path("broken.csv"), std::ios::binary) << "\"a\r\nb\"\r\n";
+  Import("CSV", {Path("broken.csv"), "IDOK"},
+         {kTextImportOk,
+          {"Import Match Fields", [&](HWND dialog) { JoinAndImport(dialog, {{0, 1}}); }}});
+  EXPECT_NE(Log().find("1 value's line breaks became blanks"), std::string::npos) << Log();
+  EXPECT_TRUE(TemporaryTables().empty());
+  EXPECT_EQ(book().RecordCount(), 3u);
+  EXPECT_EQ(Text("FIRST"), "a b");
+}
+
+// A file from a spreadsheet: UTF-8 with a byte-order mark, semicolons, a heading row. The Text
+// Import dialog shows what was found; the fields get the headings' names.
+TEST_F(TransferCommandTest, TheTextImportDialogShowsTheSetAndSeparatorFound) {
+  const std::string csv = Path("excel.csv");
+  std::ofstream(csv, std::ios::binary)
+      << "\xEF\xBB\xBF" "First name;Last name;Town\r\nJos\xC3\xA9;M\xC3\xBCller;K\xC3\xB6ln\r\n";
+  std::string charset, separator;
+  std::vector<std::string> preview, names;
+  bool headings = false;
+  Import("CSV", {csv},
+         {{"Text Import",
+           [&](HWND dialog) {
+             charset = ComboText(dialog, xfer::kCharsetCombo);
+             separator = ComboText(dialog, xfer::kSeparatorCombo);
+             headings = win::IsDlgButtonChecked(dialog, xfer::kHeadingsCheck) == win::BST_CHECKED;
+             preview = Lines(dialog, xfer::kPreviewList);
+             Click(dialog, win::IDOK);
+           }},
+          {"Import Match Fields", [&](HWND dialog) {
+             names = Lines(dialog, xfer::kSourceList);
+             JoinAndImport(dialog, {{0, 1}, {1, 3}, {2, 10}});
+           }}});
+  EXPECT_EQ(charset, "Unicode (UTF-8)");
+  EXPECT_EQ(separator, "Semicolon");
+  EXPECT_TRUE(headings);
+  ASSERT_EQ(preview.size(), 2u);
+  EXPECT_EQ(preview[1], "Jos\xC3\xA9;M\xC3\xBCller;K\xC3\xB6ln");
+  EXPECT_EQ(names, (std::vector<std::string>{"FIRST_NAME", "LAST_NAME", "TOWN"}));
+  ASSERT_EQ(book().RecordCount(), 1u);
+  EXPECT_EQ(Text("FIRST"), "Jos\x82");
+  EXPECT_EQ(Text("LAST"), "M\x81ller");
+  EXPECT_EQ(Text("TOWN"), "K\x94ln");
+}
+
+// A spreadsheet's "Unicode text" (UTF-16 with a mark, tabs): found, previewed and imported.
+TEST_F(TransferCommandTest, Utf16TextIsShownAndImported) {
+  const std::string csv = Path("unicode.csv");
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : std::u16string(u"Jos\u00E9\tLee\r\n")) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  std::ofstream(csv, std::ios::binary) << bytes;
+  std::string charset, separator;
+  std::vector<std::string> preview;
+  Import("CSV", {csv},
+         {{"Text Import",
+           [&](HWND dialog) {
+             charset = ComboText(dialog, xfer::kCharsetCombo);
+             separator = ComboText(dialog, xfer::kSeparatorCombo);
+             preview = Lines(dialog, xfer::kPreviewList);
+             Click(dialog, win::IDOK);
+           }},
+          {"Import Match Fields", [&](HWND dialog) { JoinAndImport(dialog, {{0, 1}, {1, 3}}); }}});
+  EXPECT_EQ(charset, "Unicode (UTF-16 little-endian)");
+  EXPECT_EQ(separator, "Tab");
+  EXPECT_EQ(preview, std::vector<std::string>{"Jos\xC3\xA9\tLee"});
+  ASSERT_EQ(book().RecordCount(), 1u);
+  EXPECT_EQ(Text("FIRST"), "Jos\x82");
+  EXPECT_EQ(Text("LAST"), "Lee");
+}
+
+// Characters the table cannot hold: the user is asked once; Skip leaves those records out,
+// Cancel appends nothing, Nearest Letters keeps them all.
+TEST_F(TransferCommandTest, CharactersTheTableLacksAreTheUsersChoice) {
+  const std::string csv = Path("nordic.csv");
+  std::ofstream(csv, std::ios::binary) << "Ann,Lee\nBj\xC3\xB8rn,Dahl\nZo\xC3\xAB,M\xC3\xBCller\n";
+  struct Case {
+    int button;
+    uint32_t added;
+    const char* last_first;
+  } cases[] = {{win::IDCANCEL, 0, ""}, {xfer::kSkipRecords, 2, "Zo\x89"},
+               {xfer::kNearestLetters, 3, "Zo\x89"}};
+  uint32_t before = 0;
+  for (const Case& c : cases) {
+    std::string asked;
+    std::vector<Step> steps = {kTextImportOk, {"Characters the Table Cannot Hold", [&](HWND dialog) {
+                                 asked = win::GetWindowTextString(
+                                     win::GetDlgItem(dialog, xfer::kLackingText));
+                                 Click(dialog, c.button);
+                               }}};
+    if (c.button != win::IDCANCEL) {
+      steps.push_back({"Import Match Fields", [&](HWND dialog) { JoinAndImport(dialog, {{0, 1}}); }});
+    }
+    Import("CSV", {csv, "IDOK"}, steps);
+    EXPECT_NE(asked.find("1 value holds"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("\"\xC3\xB8\" in column 1 on line 2"), std::string::npos) << asked;
+    if (c.button == xfer::kSkipRecords) {
+      // The log writes the line break as a backslash and an n.
+      EXPECT_NE(Log().find("2 records imported.\\nLeft out: line 2"), std::string::npos) << Log();
+    }
+    EXPECT_EQ(book().RecordCount(), before + c.added) << c.button;
+    before = book().RecordCount();
+    if (c.added > 0) {
+      EXPECT_EQ(Text("FIRST"), c.last_first);
+    }
+    EXPECT_TRUE(TemporaryTables().empty());
+  }
+  book().GoTo(4);
+  EXPECT_EQ(Text("FIRST"), "Bjorn") << "nearest letters";
 }
 
 TEST_F(TransferCommandTest, FixedLengthFieldsAreMarkedOnTheSampleLines) {
@@ -302,7 +403,8 @@ TEST_F(TransferCommandTest, FixedLengthFieldsAreMarkedOnTheSampleLines) {
   std::ofstream(sdf, std::ios::binary) << "Smith     John  Leeds \r\nLee       Ann   York  \r\n";
   std::vector<std::string> after_first;
   Import("SDF", {sdf},
-         {{"SDF Import Structure",
+         {kTextImportOk,
+          {"SDF Import Structure",
            [&](HWND dialog) {
              win::SendDlgItemMessage(dialog, xfer::kSampleEdit, win::EM_SETSEL, 0,
                                      win::MAKELONG(0, 10));
@@ -360,8 +462,9 @@ TEST_F(TransferCommandTest, ExportWritesTheShownRecordsAndRefusesTheOpenTable) {
            last.substr(0, 7) == "Name99 ";
   });
   book().GoTo(5);
-  std::string upper = table_;
+  std::string upper = table_;  // a link to the open table
   upper.replace(upper.size() - 8, 8, "BOOK.DBF");
+  std::filesystem::create_symlink(table_, upper);
   Run({upper, "IDOK", Path("out.csv")}, {}, [] { DOEXPABX("CSV"); });
   EXPECT_NE(Log().find("You can't export to the file you are currently working on!"),
             std::string::npos);

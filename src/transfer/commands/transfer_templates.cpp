@@ -58,11 +58,42 @@ std::vector<DialogItem> SdfItems() {
   return v;
 }
 
+std::vector<DialogItem> TextImportItems() {
+  using namespace xfer;
+  constexpr DWORD kCombo = win::CBS_DROPDOWNLIST | win::WS_VSCROLL | win::WS_TABSTOP;
+  std::vector<DialogItem> v;
+  v.push_back(Label("&Character set:", 6, 7, 60));
+  v.push_back(DialogItem{"COMBOBOX", kCharsetCombo, "", 68, 5, 170, 120, kCombo});
+  v.push_back(Label("&Separator:", 6, 24, 60));
+  v.push_back(DialogItem{"COMBOBOX", kSeparatorCombo, "", 68, 22, 80, 60, kCombo});
+  v.push_back(DialogItem{"BUTTON", kHeadingsCheck, "First line holds &headings", 156, 23, 120, 10,
+                         win::BS_AUTOCHECKBOX | win::WS_TABSTOP});
+  v.push_back(Label("&Preview:", 6, 40, 60));
+  v.push_back(DialogItem{"LISTBOX", kPreviewList, "", 6, 50, 300, 80, kListStyle | win::WS_HSCROLL});
+  v.push_back(PushButton(win::IDOK, "OK", 6, 136, 50, win::BS_DEFPUSHBUTTON));
+  v.push_back(PushButton(win::IDCANCEL, "Cancel", 62, 136, 50, win::BS_PUSHBUTTON));
+  return v;
+}
+
+std::vector<DialogItem> LackingItems() {
+  using namespace xfer;
+  std::vector<DialogItem> v;
+  v.push_back(DialogItem{"STATIC", kLackingText, "", 6, 6, 248, 34, win::SS_LEFT});
+  v.push_back(PushButton(kNearestLetters, "&Nearest Letters", 6, 46, 76, win::BS_DEFPUSHBUTTON));
+  v.push_back(PushButton(kSkipRecords, "&Skip Those Records", 88, 46, 86, win::BS_PUSHBUTTON));
+  v.push_back(PushButton(win::IDCANCEL, "Cancel", 180, 46, 74, win::BS_PUSHBUTTON));
+  return v;
+}
+
 }  // namespace
 
 const win::DialogTemplate IMPORT_MATCH =
     dlg::ModalTemplate("Import Match Fields", 324, 186, MatchItems());
 const win::DialogTemplate SDF_IMPORT =
     dlg::ModalTemplate("SDF Import Structure", 312, 164, SdfItems(), "Courier New");
+const win::DialogTemplate TEXT_IMPORT =
+    dlg::ModalTemplate("Text Import", 312, 156, TextImportItems());
+const win::DialogTemplate LACKING_CHARS =
+    dlg::ModalTemplate("Characters the Table Cannot Hold", 260, 66, LackingItems());
 
 }  // namespace rostelle

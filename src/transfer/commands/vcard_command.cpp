@@ -34,29 +34,16 @@ bool AcceptPartial(HWND form, const std::vector<std::string>& refused) {
          win::IDOK;
 }
 
-bool ChooseForLacking(int64_t values, const std::string& first, Unrepresentable* choice) {
-  const std::string text =
-      std::to_string(values) +
-      (values == 1 ? " value holds" : " values hold") +
-      " characters this table cannot keep (the first: " + first + ").\n"
-      "Import them with the nearest letters, leave those cards out, or import nothing?";
-  switch (win::Alert(text, {"Nearest Letters", "Leave Out", "Cancel"})) {
-    case 1: *choice = Unrepresentable::kNearest; return true;
-    case 2: *choice = Unrepresentable::kSkip; return true;
-    default: return false;
-  }
-}
-
 }  // namespace
 
 void ImportVcardFile(HWND form, int table_kind, const std::string& file) {
   XMESSAGE(form, res::String(res::kIdsCreatingTempImportFile));
-  ImportSettings asking = ImportSettingsFor(table_kind);
+  // The same once-only choice for characters the table cannot hold as the text imports ask.
+  ImportSettings asking = AskingImportSettings(table_kind, form);
   for (int i = 0; i < 3; ++i) asking.sublists[static_cast<size_t>(i)] = ListNames[i];
   asking.accept_partial = [form](const std::vector<std::string>& refused) {
     return AcceptPartial(form, refused);
   };
-  if (!asking.choose) asking.choose = ChooseForLacking;
   TemporaryTable temporary;
   VcardImportReport report;
   ImportSettings used;

@@ -9,6 +9,7 @@
 #include <unicode/unorm2.h>
 #include <unicode/utrans.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -421,6 +422,24 @@ std::string NearestOem(char32_t c) {
   return result;
 }
 
+std::string NearestAscii(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = NextUtf8(text, &i);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    std::string nearest = NearestOem(c);
+    if (std::any_of(nearest.begin(), nearest.end(),
+                    [](char b) { return static_cast<unsigned char>(b) >= 0x80; })) {
+      nearest = "?";
+    }
+    out += nearest;
+  }
+  return out;
+}
+
 // --- Conversion --------------------------------------------------------------------------
 
 struct OemConverter::Impl {
@@ -464,6 +483,7 @@ bool OemConverter::is_oem() const { return impl_->kind == Impl::Kind::kOem; }
 OemConverter::Result OemConverter::Convert(std::string_view text, bool nearest,
                                            std::string* out) {
   first_lacking_.clear();
+  first_lacking_at_ = std::string::npos;
   Impl& im = *impl_;
   size_t ascii = 0;
   while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
@@ -538,7 +558,10 @@ OemConverter::Result OemConverter::Convert(std::string_view text, bool nearest,
       out->push_back(static_cast<char>(oem));
       continue;
     }
-    if (first_lacking_.empty()) AppendUtf8Any(c, &first_lacking_);
+    if (first_lacking_at_ == std::string::npos) {
+      first_lacking_at_ = out->size();
+      AppendUtf8Any(c, &first_lacking_);
+    }
     if (nearest) {
       out->append(NearestOem(c));
       result = Result::kNearest;

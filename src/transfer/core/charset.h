@@ -87,17 +87,24 @@ class OemConverter {
   // The first character (UTF-8) of the last Convert that code page 437 lacks; empty after an
   // exact conversion. An invalid byte shows as U+FFFD.
   const std::string& first_lacking() const { return first_lacking_; }
+  // Where in the last Convert's output that character's place begins (npos after an exact
+  // conversion): a value cut before it holds none.
+  size_t first_lacking_at() const { return first_lacking_at_; }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::string charset_;
   std::string first_lacking_;
+  size_t first_lacking_at_ = std::string::npos;
 };
 
 // Nearest code page 437 text for one character 437 lacks (UTF-8 in, OEM bytes out; "?" when
 // there is none). Shared by the converter and by callers that hold Unicode text already.
 std::string NearestOem(char32_t c);
+// UTF-8 `text` with every character outside ASCII as its nearest ASCII letters (é -> e,
+// ß -> ss), "?" where there are none: for names that must be ASCII.
+std::string NearestAscii(std::string_view text);
 
 }  // namespace rostelle
 

@@ -92,6 +92,16 @@ TEST(CharsetTest, ConvertsIntoCodePage437) {
     EXPECT_EQ(out, c.oem) << c.text;
     EXPECT_EQ(converter.first_lacking(), c.lacking) << c.text;
   }
+  OemConverter utf8;
+  ASSERT_TRUE(utf8.Open("UTF-8"));
+  std::string out;
+  utf8.Convert("\xE2\x80\xA6 Bj\xC3\xB8rn", true, &out);
+  EXPECT_EQ(out, "... Bjorn");
+  EXPECT_EQ(utf8.first_lacking_at(), 0u);
+  utf8.Convert("Bj\xC3\xB8rn \xE2\x80\xA6", false, &out);
+  EXPECT_EQ(utf8.first_lacking_at(), 2u);
+  utf8.Convert("plain", false, &out);
+  EXPECT_EQ(utf8.first_lacking_at(), std::string::npos);
   OemConverter none;
   EXPECT_FALSE(none.Open("no-such-set"));
   EXPECT_FALSE(none.Open("UTF-16LE"));

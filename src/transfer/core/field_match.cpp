@@ -148,8 +148,12 @@ class SourceText {
   std::string converted_;
 };
 
+// A plain loop: find_first_of with a set of two runs a search of the set per byte.
 bool HasLineBreak(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos;
+  for (char c : text) {
+    if (c == '\n' || c == '\r') return true;
+  }
+  return false;
 }
 
 // Text for a character field: every line break (CR LF, CR or LF) one blank. For a memo: every
@@ -215,11 +219,11 @@ void ApplyJoin(Table& source, const ResolvedJoin& join, SourceText& reader, Date
       if (v.date.empty()) v.date = TextToDate(Trim(text), format);
     } else if (to == FieldType::kLogical) {
       if (!v.logical) v.logical = TextIsTrue(Trim(text));
-    } else if (HasLineBreak(text)) {
+    } else if (const std::string_view trimmed = TrimRight(text); HasLineBreak(trimmed)) {
       if (to == FieldType::kCharacter) ++*line_breaks;
-      AddText(v, TrimRight(JoinLines(text, to == FieldType::kMemo)), join);
+      AddText(v, TrimRight(JoinLines(trimmed, to == FieldType::kMemo)), join);
     } else {
-      AddText(v, TrimRight(text), join);
+      AddText(v, trimmed, join);
     }
   }
 }
@@ -245,7 +249,6 @@ struct LackingScan {
   int64_t values = 0;
   std::vector<int64_t> records;
   std::string first;  // "ø" in field FIRST of record 4
-  std::string character;
 };
 
 // Counts the values bound for the target whose text holds a character code page 437 lacks.
@@ -274,8 +277,7 @@ void ScanSourceText(Table& source, const std::vector<ResolvedJoin>& joins, Sourc
       if (!in_record) scan->records.push_back(source.RecordNumber());
       in_record = true;
       if (scan->first.empty()) {
-        scan->character = converter.first_lacking();
-        scan->first = "\"" + scan->character + "\" in field " + source.FieldName(join->source) +
+        scan->first = "\"" + converter.first_lacking() + "\" in field " + source.FieldName(join->source) +
                       " of record " + std::to_string(source.RecordNumber());
       }
     }
@@ -285,13 +287,10 @@ void ScanSourceText(Table& source, const std::vector<ResolvedJoin>& joins, Sourc
 }  // namespace
 
 bool ChooseUnrepresentable(const ImportSettings& settings, int64_t values,
-                           const std::string& character, const std::string& first,
-                           Unrepresentable* choice, std::string* problem) {
+                           const std::string& first, Unrepresentable* choice,
+                           std::string* problem) {
   *choice = settings.unrepresentable;
-  if (settings.choose && !settings.choose(values, character, choice)) {
-    *problem = "cancelled";
-    return false;
-  }
+  if (settings.choose && !settings.choose(values, first, choice)) return false;
   if (*choice != Unrepresentable::kRefuse) return true;
   *problem = std::to_string(values) + (values == 1 ? " value holds" : " values hold") +
              " characters code page 437 lacks, the first " + first +
@@ -377,10 +376,8 @@ int TableCodePage(const std::string& path) {
   if (!fd.valid()) return 0;
   unsigned char driver = 0;
   if (::pread(fd.get(), &driver, 1, kLanguageDriverOffset) != 1) return 0;
-  return driver == 0 ? UnmarkedTableCodePage(path) : CodePageOfDriver(driver);
+  return CodePageOfDriver(driver);
 }
-
-int UnmarkedTableCodePage(const std::string&) { return kCodePage437; }
 
 std::string SampleValue(Table& source, int position, DateFormat format,
                         const std::string& charset) {
@@ -441,8 +438,8 @@ bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Tab
     ScanSourceText(source, resolved, reader, &scan);
     if (scan.values > 0) {
       Unrepresentable choice;
-      if (!ChooseUnrepresentable(settings, scan.values, scan.character, scan.first, &choice,
-                            &outcome->problem)) {
+      if (!ChooseUnrepresentable(settings, scan.values, scan.first, &choice,
+                                 &outcome->problem)) {
         return false;
       }
       reader.set_nearest(choice == Unrepresentable::kNearest);

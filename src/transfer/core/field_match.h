@@ -59,10 +59,6 @@ int TableCodePage(const std::string& path);
 std::string TableCharset(Table& table, const std::string& path);
 // The ICU name of a Windows or DOS code page number (1252 -> "windows-1252", 850 -> "IBM850").
 std::string CharsetOfCodePage(int code_page);
-// The code page of a table whose code-page byte is 0 (no mark), dBASE III's or another xBase
-// program's: code page 437, as such tables have always been read. Detection of the character set
-// from the table's text belongs here.
-int UnmarkedTableCodePage(const std::string& path);
 
 // One value of the current record as the match dialog's sample shows it: a date in `format`, a
 // number as stored without blanks, a logical "Y" or "N", text as stored (memo text in full),
@@ -93,8 +89,8 @@ struct ImportSettings {
   char separator = 0;
   int headings = -1;
   // What becomes of values holding characters code page 437 lacks: `choose`, when set, is asked
-  // once with their number and the first such character (false: cancel, nothing appended);
-  // otherwise `unrepresentable` holds.
+  // once with their number and where the first is ("\"ø\" in field FIRST of record 4"; false:
+  // cancel, nothing appended); otherwise `unrepresentable` holds.
   Unrepresentable unrepresentable = Unrepresentable::kRefuse;
   std::function<bool(int64_t values, const std::string& first, Unrepresentable* choice)> choose;
 
@@ -127,11 +123,12 @@ struct ImportOutcome {
 };
 
 // The choice for `values` values holding characters code page 437 lacks (the first of them
-// `character`, found where `first` says: "\"ø\" in field FIRST of record 4"): settings.choose
-// asked, else settings.unrepresentable. False with *problem when refused or cancelled.
+// where `first` says: "\"ø\" in field FIRST of record 4"): settings.choose
+// asked, else settings.unrepresentable. False with *problem when refused, with *problem left
+// empty when cancelled.
 bool ChooseUnrepresentable(const ImportSettings& settings, int64_t values,
-                           const std::string& character, const std::string& first,
-                           Unrepresentable* choice, std::string* problem);
+                           const std::string& first, Unrepresentable* choice,
+                           std::string* problem);
 
 // Appends one record to `target` per record of the table at `source_path` (record-number order,
 // deleted records skipped while they are hidden, copies not marked unless

@@ -186,6 +186,121 @@ TEST_F(ImportTest, ALineBreakBoundForACharacterFieldBecomesABlank) {
   EXPECT_EQ(target().FieldMemo(target().FieldPosition("MEMO")), "two\r\nlines\r\nand\r\nmore");
 }
 
+// Text into dates and flags also reads what the text formats write (YYYYMMDD, T and F), and
+// no text that read as a date or a flag before reads otherwise now.
+TEST_F(ImportTest, TextReadsBackWhatTheTextFormatsWrite) {
+  const FieldList fields = {{"D", FieldType::kCharacter, 10, 0},
+                            {"L", FieldType::kCharacter, 5, 0}};
+  struct Case {
+    const char* date_text;
+    const char* date;  // ISO; "today" for none read
+    const char* flag_text;
+    bool flag;
+  } cases[] = {
+      {"19800229", "1980-02-29", "T", true},  {"02/29/80", "1980-02-29", "t", true},
+      {"1980-02-29", "1980-02-29", "Y", true}, {"20240231", "today", "y", true},
+      {"garbage", "today", "F", false},        {"", "today", "N", false},
+      {"1980022", "today", "Yes", false},      {" 19991231 ", "1999-12-31", " T ", true},
+  };
+  for (const Case& c : cases) {
+    std::string source = MakeSource(fields, {{{"D", c.date_text}, {"L", c.flag_text}}});
+    ImportOutcome outcome;
+    ASSERT_TRUE(ImportMatched(source, {{"D", "DATE"}, {"L", "LIST1"}}, target(), Settings(),
+                              &outcome));
+    target().GoBottom();
+    const Date date = target().FieldDate(target().FieldPosition("DATE"));
+    EXPECT_EQ(std::string(c.date) == "today" ? date == Settings().today
+                                             : DateToIso(date) == c.date,
+              true)
+        << c.date_text << " gave " << DateToIso(date);
+    EXPECT_EQ(target().FieldLogical(target().FieldPosition("LIST1")), c.flag) << c.flag_text;
+  }
+}
+
+// A table in code page 1252 of five records, one holding a character 437 lacks, in each choice.
+TEST_F(ImportTest, ATableCharacterThatCodePage437LacksInEachChoice) {
+  const FieldList fields = {{"FIRST", FieldType::kCharacter, 10, 0}};
+  std::string source = MakeSource(
+      fields, {{{"FIRST", "Ann"}}, {{"FIRST", "Bo"}}, {{"FIRST", "Cy"}},
+               {{"FIRST", "Bj\xF8rn"}}, {{"FIRST", "Zo\xEB"}}});
+  SetDriver(source, 0x03);
+  struct Case {
+    Unrepresentable choice;
+    bool ok;
+    uint64_t appended;
+    std::vector<int64_t> changed, skipped;
+    const char* fourth;
+  } cases[] = {
+      {Unrepresentable::kRefuse, false, 0, {}, {}, ""},
+      {Unrepresentable::kNearest, true, 5, {4}, {}, "Bjorn"},
+      {Unrepresentable::kSkip, true, 4, {}, {4}, "Zo\x89"},
+  };
+  for (const Case& c : cases) {
+    const uint32_t before = target().RecordCount();
+    ImportSettings settings = Settings();
+    settings.unrepresentable = c.choice;
+    ImportOutcome outcome;
+    EXPECT_EQ(ImportMatched(source, {{"FIRST", "FIRST"}}, target(), settings, &outcome), c.ok);
+    EXPECT_EQ(outcome.appended, c.appended);
+    EXPECT_EQ(target().RecordCount(), before + c.appended);
+    EXPECT_EQ(outcome.changed, c.changed);
+    EXPECT_EQ(outcome.skipped, c.skipped);
+    if (!c.ok) {
+      EXPECT_EQ(outcome.problem.rfind("1 value holds characters code page 437 lacks, the first "
+                                      "\"\xC3\xB8\" in field FIRST of record 4",
+                                      0),
+                0u)
+          << outcome.problem;
+      continue;
+    }
+    target().GoTo(before + 4);
+    EXPECT_EQ(Text("FIRST"), c.fourth);
+  }
+  // Asked instead: a cancel appends nothing and says nothing.
+  ImportSettings asking = Settings();
+  int asked = 0;
+  asking.choose = [&](int64_t values, const std::string& first, Unrepresentable*) {
+    ++asked;
+    EXPECT_EQ(values, 1);
+    EXPECT_EQ(first, "\"\xC3\xB8\" in field FIRST of record 4");
+    return false;
+  };
+  const uint32_t before = target().RecordCount();
+  ImportOutcome outcome;
+  EXPECT_FALSE(ImportMatched(source, {{"FIRST", "FIRST"}}, target(), asking, &outcome));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(outcome.problem, "");
+  EXPECT_EQ(target().RecordCount(), before);
+}
+
+// A table without a code-page byte (as LibreOffice saves one, in UTF-8) is read in the set its
+// text shows; DOS text in such a table stays byte for byte.
+TEST_F(ImportTest, ATableWithoutACodePageIsReadInTheSetItsTextShows) {
+  const FieldList fields = {{"FIRST", FieldType::kCharacter, 10, 0},
+                            {"LAST", FieldType::kCharacter, 10, 0}};
+  struct Case {
+    const char* first;
+    const char* last;
+    const char* want_first;
+    const char* want_last;
+  } cases[] = {
+      {"Jos\xC3\xA9", "M\xC3\xBCller", "Jos\x82", "M\x81ller"},
+      {"Jos\x82", "M\x81ller", "Jos\x82", "M\x81ller"},
+      {"Ann", "Lee", "Ann", "Lee"},
+  };
+  for (const Case& c : cases) {
+    std::string source = MakeSource(fields, {{{"FIRST", c.first}, {"LAST", c.last}}});
+    SetDriver(source, 0x00);
+    ImportOutcome outcome;
+    ASSERT_TRUE(ImportMatched(source, MatchAllJoins(fields, target().Structure()), target(),
+                              Settings(), &outcome))
+        << outcome.problem;
+    target().GoBottom();
+    EXPECT_EQ(Text("FIRST"), c.want_first);
+    EXPECT_EQ(Text("LAST"), c.want_last);
+  }
+}
+
 TEST_F(ImportTest, AnUnreadableSourceIsRefused) {
   testing::WriteFile(dir_.File("junk.dbf"), "definitely not a table");
   ImportOutcome outcome;

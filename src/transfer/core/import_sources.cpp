@@ -186,6 +186,22 @@ bool ReadCardfileFile(const std::string& path, std::vector<Card>* cards, Cardfil
   return false;
 }
 
+namespace {
+
+// The whole of a file in a set that is not ASCII-compatible, without its mark, in UTF-8.
+bool ReadConvertedWhole(const std::string& path, const TextLayout& layout, std::string* text,
+                        std::string* problem) {
+  std::string raw;
+  const std::string name = TextFilePath(path);
+  if (!ReadWhole(name, kMaxConvertedTextBytes, &raw, problem)) return false;
+  raw.erase(0, std::min(layout.bom_bytes, raw.size()));
+  if (ConvertToUtf8(raw, layout.charset, text)) return true;
+  *problem = "cannot read " + name + " as " + layout.charset;
+  return false;
+}
+
+}  // namespace
+
 bool BuildTextTable(const std::string& path, TextKind kind, const FieldList& fields,
                     const std::string& dir, TemporaryTable* table, std::string* problem,
                     const TextLayout* layout, TextImportReport* report) {
@@ -193,7 +209,7 @@ bool BuildTextTable(const std::string& path, TextKind kind, const FieldList& fie
   if (report == nullptr) report = &unused;
   std::optional<TextConversion> conversion;
   if (layout != nullptr) {
-    conversion.emplace(*layout, report);
+    conversion.emplace(*layout, fields, report);
     if (!conversion->ok()) {
       *problem = "unknown character set \"" + layout->charset + "\"";
       return false;
@@ -207,8 +223,16 @@ bool BuildTextTable(const std::string& path, TextKind kind, const FieldList& fie
         if (conversion) conversion->RecordRead();
         return appended = t.AppendRecord(record);
       };
-      bool read = conversion ? ReadTextFileWith(path, kind, t.format(), sink, conversion->options())
-                             : ReadTextFile(path, kind, t.format(), sink);
+      bool read;
+      if (!conversion) {
+        read = ReadTextFile(path, kind, t.format(), sink);
+      } else if (!layout->converted_whole()) {
+        read = ReadTextFileWith(path, kind, t.format(), sink, conversion->options());
+      } else {
+        std::string text;
+        read = ReadConvertedWhole(path, *layout, &text, problem);
+        if (read) ReadText(text, kind, t.format(), sink, conversion->options());
+      }
       return read && appended;
     });
   });
@@ -227,8 +251,8 @@ bool BuildTextImport(const std::string& path, TextKind kind, const FieldList& fi
   used->text = report;
   if (report->values_lacking == 0) return true;
   Unrepresentable choice;
-  if (!ChooseUnrepresentable(settings, report->values_lacking, report->first_character,
-                             report->first, &choice, problem)) {
+  if (!ChooseUnrepresentable(settings, report->values_lacking, report->first, &choice,
+                             problem)) {
     table->Remove();
     return false;
   }
@@ -323,17 +347,16 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
         std::string head;
         int64_t lines = 0;
         if (!NotingFailures(&problem, [&] {
-              return ReadFileHead(source_path, kFirstLineSearchBytes + layout.bom_bytes, &head) &&
+              return ReadTextHead(source_path, layout, kFirstLineSearchBytes, &head) &&
                      CountLinesInFile(source_path, &lines);
             })) {
           break;
         }
-        if (lines == 0 || head.size() == layout.bom_bytes) {
+        if (lines == 0 || head.empty()) {
           problem = "The import file is empty";
           break;
         }
-        fields = DelimitedFieldsFor(std::string_view(head).substr(layout.bom_bytes), layout,
-                                    &report.columns);
+        fields = DelimitedFieldsFor(head, layout, &report.columns);
       } else {
         for (int width : fixed_widths) {
           fields.push_back(TemporaryField(static_cast<int>(fields.size()) + 1, width));

@@ -248,6 +248,22 @@ TEST_F(ImportFileTest, SameKindTables) {
     EXPECT_TRUE(target().Deleted()) << "language driver " << int{driver};
   }
 
+  // Any code page copies every value exactly: no mailing name composed, no date of today.
+  for (uint8_t driver : {uint8_t{0x01}, uint8_t{0x02}, uint8_t{0x03}}) {
+    SetDriver(other, driver);
+    {
+      Table t;
+      ASSERT_TRUE(t.Open(other, OpenMode::kExclusive, Access::kReadWrite));
+      t.GoTop();
+      ASSERT_TRUE(t.Recall());
+    }
+    EXPECT_EQ(Import(ImportType::kSameKind, other, {}).appended, 1u);
+    target().GoBottom();
+    EXPECT_EQ(Text("MAIL_NAME"), "") << "language driver " << int{driver};
+    EXPECT_TRUE(target().FieldDate(target().FieldPosition("DATE")).empty());
+    EXPECT_EQ(target().FieldMemo(target().FieldPosition("MEMO")), "a memo");
+  }
+
   std::string generic = dir_.File("generic.dbf");
   ASSERT_TRUE(Table::Create(generic, GenericLayout()));
   EXPECT_EQ(Import(ImportType::kSameKind, generic, {}).problem,

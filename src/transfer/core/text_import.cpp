@@ -54,22 +54,41 @@ bool FindTextLayout(const std::string& path, TextKind kind, const ImportSettings
       return false;
     }
   }
-  if (!IsAsciiCompatible(layout->charset)) {
-    *problem = name + " is " + layout->charset + " text, which is not read; save it as UTF-8";
-    return false;
-  }
   std::string head;
-  if (!ReadFileHead(name, kCharsetSampleBytes, &head)) {
+  if (!ReadFileHead(name, 4, &head)) {
     *problem = "cannot read " + name;
     return false;
   }
   layout->bom_bytes = ByteOrderMarkLength(head, layout->charset);
-  const std::string_view text = std::string_view(head).substr(layout->bom_bytes);
   if (kind != TextKind::kDelimited) return true;
+  if (!ReadTextHead(name, *layout, kCharsetSampleBytes, &head)) {
+    *problem = "cannot read " + name + " as " + layout->charset;
+    return false;
+  }
+  const std::string_view text = head;
   layout->separator = settings.separator != 0 ? settings.separator : GuessSeparator(text);
   layout->headings = settings.headings >= 0
                          ? settings.headings == 1
                          : LooksLikeHeadings(FirstLineValues(text, *layout), target);
+  return true;
+}
+
+bool ReadTextHead(const std::string& path, const TextLayout& layout, size_t limit,
+                  std::string* head) {
+  // `limit` bytes of UTF-8 take at most twice as many of UTF-16 (ASCII), or of UTF-32 four
+  // times; a code unit cut by the end is left out.
+  const bool whole = layout.converted_whole();
+  const size_t unit = layout.charset.find("32") != std::string::npos ? 4 : 2;
+  std::string raw;
+  if (!ReadFileHead(path, layout.bom_bytes + (whole ? limit * unit : limit), &raw)) return false;
+  raw.erase(0, std::min(layout.bom_bytes, raw.size()));
+  if (!whole) {
+    *head = std::move(raw);
+    return true;
+  }
+  raw.resize(raw.size() - raw.size() % unit);
+  if (!ConvertToUtf8(raw, layout.charset, head)) return false;
+  if (head->size() > limit) head->resize(limit);
   return true;
 }
 
@@ -91,7 +110,7 @@ std::vector<std::string> FirstLineValues(std::string_view head, const TextLayout
                                              static_cast<size_t>(slot.desc.width));
       const size_t end = value.find_last_not_of(' ');
       value = end == std::string_view::npos ? std::string_view() : value.substr(0, end + 1);
-      values.push_back(ShownText(value, layout.charset));
+      values.push_back(ShownText(value, layout.read_charset()));
     }
     return false;
   }, options);
@@ -128,11 +147,8 @@ bool LooksLikeHeadings(const std::vector<std::string>& values, const FieldList& 
 }
 
 std::string FieldNameOfHeading(std::string_view heading) {
-  std::string oem;
-  OemConverter converter;
-  if (converter.Open(kUtf8Charset)) converter.Convert(heading, true, &oem);
   std::string name;
-  for (char c : oem) {
+  for (char c : NearestAscii(heading)) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (std::isalnum(u) && u < 0x80) {
       name.push_back(static_cast<char>(std::toupper(u)));
@@ -165,7 +181,15 @@ bool SeparatorFromName(std::string_view name, char* separator) {
 
 FieldList DelimitedFieldsFor(std::string_view head, const TextLayout& layout,
                              std::vector<std::string>* columns) {
-  const DelimitedGuess guess = GuessDelimitedLayout(head, layout.separator);
+  DelimitedGuess guess = GuessDelimitedLayout(head, layout.separator);
+  if (layout.headings) {
+    // Headings are short: the first record's line sizes the fields too.
+    const std::string_view first = DelimitedFirstLine(head);
+    size_t next = first.size();
+    while (next < head.size() && (head[next] == '\r' || head[next] == '\n')) ++next;
+    const DelimitedGuess data = GuessDelimitedLayout(head.substr(next), layout.separator);
+    guess.width = std::max(guess.width, data.width);
+  }
   FieldList fields = TemporaryFields(guess.field_count, guess.width);
   std::vector<std::string> headings;
   if (layout.headings) headings = FirstLineValues(head, layout);
@@ -185,25 +209,28 @@ FieldList DelimitedFieldsFor(std::string_view head, const TextLayout& layout,
     taken.insert(fields[i].name);
   }
   if (columns != nullptr) {
-    columns->clear();
-    for (size_t i = 0; i < fields.size(); ++i) {
-      columns->push_back(i < headings.size() && !headings[i].empty()
-                             ? headings[i]
-                             : "column " + std::to_string(i + 1));
-    }
+    columns->assign(fields.size(), std::string());
+    for (size_t i = 0; i < fields.size() && i < headings.size(); ++i) (*columns)[i] = headings[i];
   }
   return fields;
 }
 
-TextConversion::TextConversion(const TextLayout& layout, TextImportReport* report)
+TextConversion::TextConversion(const TextLayout& layout, const FieldList& fields,
+                               TextImportReport* report)
     : report_(report) {
+  for (const FieldDescriptor& field : fields) {
+    if (field.type == FieldType::kMemo) continue;
+    widths_.push_back(static_cast<size_t>(field.width));
+    line_width_ += static_cast<size_t>(field.width);
+  }
   options_.syntax.separator = layout.separator;
-  options_.skip_bytes = layout.bom_bytes;
+  // A file converted whole is read without its mark.
+  options_.skip_bytes = layout.converted_whole() ? 0 : layout.bom_bytes;
   options_.skip_records = layout.headings ? 1 : 0;
   options_.keep_line_breaks = true;
   options_.record_lines = &report->record_lines;
   if (layout.byte_exact()) return;
-  ok_ = converter_.Open(layout.charset);
+  ok_ = converter_.Open(layout.read_charset());
   options_.convert = [this](int value, std::string_view raw, std::string* out) {
     Convert(value, raw, out);
   };
@@ -211,19 +238,29 @@ TextConversion::TextConversion(const TextLayout& layout, TextImportReport* repor
 
 void TextConversion::Convert(int value, std::string_view raw, std::string* out) {
   if (converter_.Convert(raw, true, out) != OemConverter::Result::kNearest) return;
+  // Only what the field keeps counts: the rest of a long value is cut.
+  const size_t width = value < 0 ? line_width_
+                       : static_cast<size_t>(value) < widths_.size()
+                           ? widths_[static_cast<size_t>(value)]
+                           : 0;
+  if (converter_.first_lacking_at() >= width) return;
   ++report_->values_lacking;
   if (!lacking_in_record_) report_->records_lacking.push_back(records_ + 1);
   lacking_in_record_ = true;
   if (!report_->first.empty()) return;
   report_->first_character = converter_.first_lacking();
-  const std::string column =
-      value >= 0 && static_cast<size_t>(value) < report_->columns.size()
-          ? report_->columns[static_cast<size_t>(value)]
-          : value >= 0 ? "column " + std::to_string(value + 1) : std::string();
   const int64_t line = report_->record_lines.empty() ? 1 : report_->record_lines.back();
-  report_->first = "\"" + report_->first_character + "\"" +
-                   (column.empty() ? "" : " in column " + column) + " on line " +
+  report_->first = "\"" + report_->first_character + "\"" + ColumnName(value) + " on line " +
                    std::to_string(line);
+}
+
+std::string TextConversion::ColumnName(int value) const {
+  if (value < 0) return {};
+  const size_t i = static_cast<size_t>(value);
+  if (i < report_->columns.size() && !report_->columns[i].empty()) {
+    return " in column \"" + report_->columns[i] + "\"";
+  }
+  return " in column " + std::to_string(value + 1);
 }
 
 void TextConversion::RecordRead() {

@@ -26,7 +26,23 @@ struct TextLayout {
   bool headings = false;  // the first line names the columns (not a record)
   // The set is the tables' own (or the file is plain ASCII): the file is read byte for byte.
   bool byte_exact() const { return charset == kOemCharset; }
+  // A set whose text cannot be cut at its bytes (UTF-16, UTF-32): the file is converted into
+  // UTF-8 whole, after its byte-order mark, and read as UTF-8.
+  bool converted_whole() const { return !IsAsciiCompatible(charset); }
+  // The set the readers see.
+  std::string read_charset() const {
+    return converted_whole() ? std::string(kUtf8Charset) : charset;
+  }
 };
+
+// Files converted whole are read only up to this size.
+inline constexpr uint64_t kMaxConvertedTextBytes = uint64_t{256} << 20;
+
+// The text of a file as the readers see it, without its byte-order mark: its first `limit`
+// bytes, or for a file converted whole, the first `limit` bytes of its UTF-8 conversion. Read
+// failures go to RaiseError; false after one, or when the set cannot be converted.
+bool ReadTextHead(const std::string& path, const TextLayout& layout, size_t limit,
+                  std::string* head);
 
 // The layout of a text file from its first kCharsetSampleBytes: the character set, the
 // separator (delimited files) and whether the first line holds headings, each unless
@@ -56,27 +72,29 @@ bool SeparatorFromName(std::string_view name, char* separator);
 
 // What reading a text file into its temporary table found.
 struct TextImportReport {
-  std::vector<std::string> columns;   // each temporary field's heading, or "column N"
+  std::vector<std::string> columns;   // each temporary field's heading (UTF-8), empty for none
   std::vector<int64_t> record_lines;  // the file line each temporary record starts on
   int64_t values_lacking = 0;         // values holding characters 437 lacks (nearest letters)
   std::vector<int64_t> records_lacking;  // their temporary records, ascending
   std::string first_character;        // the first such character (UTF-8)
-  std::string first;                  // "\"ø\" in column First name on line 4"
+  std::string first;  // "\"ø\" in column \"First name\" on line 4", "... in column 2 ..."
 };
 
 // The temporary fields of a delimited file from its first line (`head`, the file's first bytes
-// after its byte-order mark): one per separator plus one, of the guessed width; named from the
-// headings when layout.headings (FIELDn where a heading gives no name, or a repeated one).
-// *columns (optional) gets each field's column name for messages.
+// after its byte-order mark): one per separator plus one, of the guessed width (with a heading
+// row, the wider of the guesses from it and from the line after it); named from the headings
+// when layout.headings (FIELDn where a heading gives no name, COLUMNn where a heading took
+// that name).
+// *columns (optional) gets each field's heading for messages (empty where there is none).
 FieldList DelimitedFieldsFor(std::string_view head, const TextLayout& layout,
                              std::vector<std::string>* columns);
 
 // The read options for `layout`, converting into code page 437 with nearest letters and noting
-// what 437 lacks into *report (which must outlive the read; the sink calls RecordRead after
-// each record). `converter` must be open on layout.charset (unless byte_exact).
+// into *report the values of `fields` that hold what 437 lacks within the field's width (the
+// report must outlive the read; the sink calls RecordRead after each record).
 class TextConversion {
  public:
-  TextConversion(const TextLayout& layout, TextImportReport* report);
+  TextConversion(const TextLayout& layout, const FieldList& fields, TextImportReport* report);
   bool ok() const { return ok_; }
   const TextReadOptions& options() const { return options_; }
   // Called once per record handed to the sink, in order.
@@ -84,10 +102,14 @@ class TextConversion {
 
  private:
   void Convert(int value, std::string_view raw, std::string* out);
+  // " in column \"First name\"", " in column 3"; empty for a whole fixed-length line.
+  std::string ColumnName(int value) const;
 
   OemConverter converter_;
   TextReadOptions options_;
   TextImportReport* report_;
+  std::vector<size_t> widths_;  // of each value a line holds (the fields but memo fields)
+  size_t line_width_ = 0;       // of a whole fixed-length line
   bool ok_ = true;
   bool lacking_in_record_ = false;
   int64_t records_ = 0;

@@ -188,8 +188,8 @@ bool BuildVcardImport(const std::string& path, const std::string& dir,
   }
   if (report->values_lacking == 0) return true;
   Unrepresentable choice;
-  if (!ChooseUnrepresentable(settings, report->values_lacking, report->first_character,
-                             report->first, &choice, problem)) {
+  if (!ChooseUnrepresentable(settings, report->values_lacking, report->first, &choice,
+                             problem)) {
     table->Remove();
     return false;
   }
