@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "expr/table_condition.h"
 #include "orders/sort_orders.h"
 #include "orders/table_bulk.h"
 #include "orders/table_index.h"
@@ -402,6 +403,54 @@ void BM_ExportDelimited(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(std::filesystem::file_size(out)) / 1e6;
 }
 BENCHMARK(BM_ExportDelimited)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Another program's appends caught up: `n` records written behind the orders' back (the
+// header's count raised, as a dBASE program does), then the six orders attached again, which
+// checks that the records they covered are indexed as they are now and adds the new ones.
+// Against BM_RebuildAllSixChanged, what a rebuild of every file would cost instead. Runs last:
+// it grows the table.
+void AppendBehindTheBack(uint32_t n) {
+  const std::string& path = Bench().path();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  char prefix[12];
+  if (fd < 0 || ::pread(fd, prefix, sizeof prefix, 0) != ssize_t(sizeof prefix)) return;
+  uint32_t count;
+  uint16_t header_length, record_length;
+  std::memcpy(&count, prefix + 4, 4);
+  std::memcpy(&header_length, prefix + 8, 2);
+  std::memcpy(&record_length, prefix + 10, 2);
+  std::string bytes;
+  for (uint32_t i = 0; i < n; ++i) {
+    std::string record(record_length, ' ');
+    std::memcpy(&record[1], "Foreign", 7);
+    bytes += record;
+  }
+  bytes.push_back(kDbfEndOfFile);
+  const uint64_t at = header_length + uint64_t(count) * record_length;
+  count += n;
+  bool ok = ::pwrite(fd, bytes.data(), bytes.size(), off_t(at)) == ssize_t(bytes.size()) &&
+            ::pwrite(fd, &count, 4, 4) == 4;
+  (void)ok;
+  ::close(fd);
+}
+
+void BM_CatchUpForeignAppends(benchmark::State& state) {
+  Table table;
+  table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
+  TableIndexes indexes;
+  AttachSortOrders(kAddressBook, Rebuild::kMissingOnly, Bench().path(), table, indexes, 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    indexes.CloseIndexes();
+    table.Close();
+    AppendBehindTheBack(16);
+    table.Open(Bench().path(), OpenMode::kShared, Access::kReadOnly);
+    state.ResumeTiming();
+    AttachSortOrders(kAddressBook, Rebuild::kMissingOnly, Bench().path(), table, indexes, 0);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_CatchUpForeignAppends)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace rostelle

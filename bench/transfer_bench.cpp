@@ -10,7 +10,7 @@
 #include <string>
 
 #include "orders/sort_orders.h"
-#include "orders/table_bulk.h"
+#include "orders/table_append.h"
 #include "orders/table_text.h"
 #include "orders/table_vcard.h"
 #include "tables/layouts.h"

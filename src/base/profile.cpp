@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/fd_io.h"
 
 namespace rostelle {
 namespace {
@@ -242,16 +243,6 @@ ReadResult ReadFile(const std::string& path, std::string* content) {
     if (n == 0) return ReadResult::kRead;
     content->append(buffer, static_cast<size_t>(n));
   }
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 // Writes `content` to a new file beside `path` and renames it over `path`, so that readers and

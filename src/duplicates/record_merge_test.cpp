@@ -12,7 +12,7 @@
 #include <iterator>
 
 #include "duplicates/duplicates_test_table.h"
-#include "orders/table_bulk.h"
+#include "orders/table_pack.h"
 #include "tables/file_io.h"
 
 namespace rostelle {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "base/codepage.h"
+#include "base/fd_io.h"
 #include "formats/text_value.h"
 #include "tables/date.h"
 #include "tables/error.h"
@@ -258,16 +259,11 @@ bool TextWriter::Write(std::string_view record) {
 bool TextWriter::Flush() {
   size_t done = 0;
   bool written = RunWithRetry([&](ErrorRecord* record) {
-    while (done < used_) {
-      ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        *record = FileError("Write error", kEgWrite, path_, n < 0 ? errno : ENOSPC);
-        return false;
-      }
-      done += static_cast<size_t>(n);
-    }
-    return true;
+    size_t now = 0;
+    const bool all = WriteAll(fd_, std::string_view(buffer_.data() + done, used_ - done), &now);
+    done += now;
+    if (!all) *record = FileError("Write error", kEgWrite, path_, errno);
+    return all;
   });
   used_ = 0;
   if (!written) {

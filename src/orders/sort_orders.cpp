@@ -52,9 +52,11 @@ bool AttachSortOrders(int kind, Rebuild rebuild, const std::string& table_path, 
     std::string path = SortOrderFile(table_path, order_spec);
     paths.push_back(path);
     keys.push_back(KeyOfOrder(order_spec, table.format()));
+    const bool foreign_link = IsForeignLink(path);
+    if (foreign_link && callbacks.foreign_link) callbacks.foreign_link(path);
     if (rebuild == Rebuild::kMissingOnly) {
       struct stat st;
-      if (::stat(path.c_str(), &st) == 0) continue;
+      if (!foreign_link && ::stat(path.c_str(), &st) == 0) continue;
       tell(IndexStep::kCreatingIndex, path);
       std::string dir = DirectoryOf(table_path);
       uint64_t free = callbacks.free_space ? callbacks.free_space(dir) : FreeSpace(dir);

@@ -23,6 +23,9 @@ struct SortOrderCallbacks {
   IndexProgress progress;
   // Not enough free space in `directory` for a missing file.
   std::function<void(const std::string& directory)> no_space;
+  // An index file's name held a link that another user planted (IsForeignLink): it is never
+  // followed; a plain file is built under that name instead. Told once, before the build.
+  std::function<void(const std::string& path)> foreign_link;
   // Free bytes on the file system holding `directory`; statvfs when empty.
   std::function<uint64_t(const std::string& directory)> free_space;
 };

@@ -10,7 +10,11 @@
 #include <ctime>
 #include <filesystem>
 
+#include "expr/table_condition.h"
 #include "orders/sort_orders.h"
+#include "orders/table_append.h"
+#include "orders/table_copy.h"
+#include "orders/table_pack.h"
 #include "tables/testing/order_fixture.h"
 
 namespace rostelle {

@@ -7,37 +7,22 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <condition_variable>
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
-#include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
+#include <vector>
 
 #include "base/ascii.h"
+#include "orders/key_build.h"
 #include "tables/file_io.h"
 #include "tables/index/sorted_runs.h"
 #include "tables/table_layer.h"
-#include "tables/temp_file.h"
 
 namespace rostelle {
 namespace {
 
 constexpr uint32_t kBuildChunk = 4096;  // records read per pass while catching up
-// Building files: records read per batch (a few MB) and batches in flight between the reading
-// thread and the key workers.
-constexpr uint32_t kBuildBatch = 2048;
-constexpr size_t kBuildBuffers = 4;
 // Steps taken under one shared lock before it is let go for a moment, so that a long skip over
 // invisible records never keeps a writer waiting long.
 constexpr uint32_t kStepsPerLock = 1024;
-// The fewest entries of a key sorted and written out as one run when they exceed the budget.
-constexpr size_t kMinRunRows = 16;
-
-size_t g_budget_for_testing = 0;
 
 bool FormatHasFields(const OrderSpec& order_spec, const RecordFormat& format) {
   for (int position : order_spec.positions) {
@@ -59,318 +44,13 @@ bool ReadRecordRange(Table& table, uint32_t first, uint32_t last, Visit visit) {
   std::string buffer(static_cast<size_t>(std::min(last - first + 1, kBuildChunk)) * length, ' ');
   for (uint32_t at = first; at <= last; at += kBuildChunk) {
     uint32_t n = std::min(kBuildChunk, last - at + 1);
-    bool read = WithRetry([&](ErrorRecord* error) {
-      if (table.file().ReadRecords(at, n, buffer.data(), error)) return true;
-      error->can_retry = error->gen_code == kEgRead;
-      return false;
-    });
-    if (!read) return false;
+    if (!ReadRecordsRetrying(table.file(), at, n, buffer.data())) return false;
     for (uint32_t i = 0; i < n; ++i) visit(at + i, std::string_view(buffer.data() + i * length, length));
     if (at > UINT32_MAX - kBuildChunk) break;
   }
   return true;
 }
 
-// The sorted entries of every key over records 1..count of `table`, from one pass. The records
-// are read on the calling thread in batches of kBuildBatch into a ring of kBuildBuffers
-// buffers; one worker thread per key builds that key's entries from each batch into flat
-// entries and sorts them once the pass is over. When the entries of all keys would take more
-// than IndexBuildMemoryBudget(), each key holds an equal number of entries at a time instead:
-// whenever they are that many, they are sorted and written out as a run to the key's scratch
-// file (an unnamed file beside the table, made on the calling thread), and the runs
-// are merged as the file is written. Workers compute and write their runs; every error (a
-// read, a run's write, no memory) is raised on the calling thread. A key whose worker cannot
-// be started is built on the calling thread. The destructor waits for the workers.
-class KeyBuild {
- public:
-  KeyBuild(Table& table, uint32_t count, const std::vector<const IndexKey*>& keys)
-      : table_(table), count_(count), keys_(keys), scratch_(keys.size()),
-        consumed_(keys.size(), 0), state_(keys.size(), KeyState::kBuilding) {
-    length_ = table.format().record_length();
-    batch_ = std::max<uint32_t>(1, std::min(count, kBuildBatch));
-    batches_ = count == 0 ? 0 : (count - 1) / batch_ + 1;
-    for (const IndexKey* key : keys_) entries_.emplace_back(key->length);
-    // The processors shared out between the keys' sorts (the small keys finish first).
-    const size_t processors = std::max(1u, std::thread::hardware_concurrency());
-    sort_threads_ = int((processors + keys_.size() - 1) / std::max<size_t>(keys_.size(), 1));
-    // What one record costs while every key sorts at once: its entry, the sorted copy of it,
-    // and the sort's own items (FlatEntries::Sort).
-    constexpr size_t kSortBytesPerEntry = 32;
-    size_t row_bytes = 0;
-    for (const IndexKey* key : keys_) {
-      row_bytes += 2 * (size_t(key->length) + 4) + kSortBytesPerEntry;
-    }
-    budget_ = IndexBuildMemoryBudget();
-    if (row_bytes > 0 && uint64_t(count) * row_bytes > budget_) {
-      run_rows_ = std::max(kMinRunRows, budget_ / row_bytes);
-    }
-    runs_.resize(keys_.size());
-    spill_errno_.assign(keys_.size(), 0);
-  }
-  ~KeyBuild() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      finished_ = true;
-      if (!read_) abandoned_ = true;
-    }
-    changed_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-  }
-  KeyBuild(const KeyBuild&) = delete;
-  KeyBuild& operator=(const KeyBuild&) = delete;
-
-  // The pass over the table; false after a reported failure.
-  bool Read() {
-    try {
-      buffers_.assign(std::min<size_t>(kBuildBuffers, std::max<uint32_t>(batches_, 1)),
-                      std::string(size_t(batch_) * length_, ' '));
-    } catch (const std::bad_alloc&) {
-      return OutOfMemory();
-    }
-    inline_.assign(keys_.size(), false);
-    if (run_rows_ > 0 && !MakeScratchFiles()) return false;
-    for (size_t k = 0; k < keys_.size(); ++k) {
-      try {
-        threads_.emplace_back([this, k] { Work(k); });
-      } catch (const std::system_error&) {
-        inline_[k] = true;
-        Reserve(k);
-      }
-    }
-    for (uint32_t b = 0; b < batches_; ++b) {
-      {
-        // The buffer of batch b is free once every key is done with batch b - buffers.
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] {
-          return b < buffers_.size() || AllConsumed(b + 1 - buffers_.size());
-        });
-      }
-      const uint32_t first = 1 + b * batch_;
-      const uint32_t n = std::min(batch_, count_ - b * batch_);
-      std::string& buffer = buffers_[b % buffers_.size()];
-      bool read = WithRetry([&](ErrorRecord* error) {
-        if (table_.file().ReadRecords(first, n, buffer.data(), error)) return true;
-        error->can_retry = error->gen_code == kEgRead;
-        return false;
-      });
-      if (!read) return false;  // the destructor stops the workers
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        published_ = b + 1;
-      }
-      changed_.notify_all();
-      for (size_t k = 0; k < keys_.size(); ++k) {
-        if (inline_[k]) Consume(k, b);
-      }
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      finished_ = true;
-      read_ = true;
-    }
-    changed_.notify_all();
-    return true;
-  }
-
-  // After Read(): waits for a key not taken yet to be sorted (the first to finish) and moves
-  // its entries to *entries, or its runs to *runs when they went to disk; *k is its number.
-  // False after a reported failure.
-  bool TakeSorted(size_t* k, FlatEntries* entries, std::unique_ptr<SortedRuns>* runs) {
-    size_t found = keys_.size();
-    for (size_t i = 0; i < keys_.size() && found == keys_.size(); ++i) {
-      if (inline_[i] && state_[i] == KeyState::kBuilding) {
-        SortKey(i);  // no worker: sorted here, when nothing else is ready first
-        found = i;
-      }
-    }
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (found == keys_.size()) {
-      changed_.wait(lock, [&] {
-        for (size_t i = 0; i < keys_.size(); ++i) {
-          if (state_[i] == KeyState::kSorted || state_[i] == KeyState::kFailed) {
-            found = i;
-            return true;
-          }
-        }
-        return false;
-      });
-    }
-    const KeyState state = state_[found];
-    state_[found] = KeyState::kTaken;
-    lock.unlock();
-    if (state == KeyState::kFailed) {
-      if (spill_errno_[found] == 0) return OutOfMemory();
-      RaiseError(TableErrnoRecord(kEgWrite, "Write error", scratch_files_[found].path(),
-                                  spill_errno_[found], "INDEX"));
-      return false;
-    }
-    *k = found;
-    *entries = std::move(entries_[found]);
-    *runs = std::move(runs_[found]);
-    return true;
-  }
-
- private:
-  enum class KeyState { kBuilding, kSorted, kFailed, kTaken };
-
-  bool AllConsumed(size_t batches) const {
-    for (size_t done : consumed_) {
-      if (done < batches) return false;
-    }
-    return true;
-  }
-
-  void Fail(size_t k) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    state_[k] = KeyState::kFailed;
-  }
-  bool Failed(size_t k) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return state_[k] == KeyState::kFailed;
-  }
-
-  // The key's scratch files, made here so that a failure is reported on this thread.
-  bool MakeScratchFiles() {
-    const std::string dir = DirectoryOf(table_.path());
-    const size_t buffers = budget_ / std::max<size_t>(keys_.size(), 1);
-    scratch_files_.clear();
-    for (size_t k = 0; k < keys_.size(); ++k) {
-      ErrorRecord error;
-      TempFile file = TempFile::CreateUnnamed(dir, 'S', ".tmp", &error);
-      if (!file.valid()) {
-        error.operation = "INDEX";
-        RaiseError(error);
-        return false;
-      }
-      runs_[k] = std::make_unique<SortedRuns>(keys_[k]->length, file.fd(), buffers);
-      scratch_files_.push_back(std::move(file));
-    }
-    return true;
-  }
-
-  // Sorts the entries key k holds and writes them out as a run; false (the key failed) when
-  // that could not be done.
-  bool SpillRun(size_t k) {
-    FlatEntries& held = entries_[k];
-    held.Sort(sort_threads_);
-    if (!runs_[k]->AddRun(held)) {
-      spill_errno_[k] = errno != 0 ? errno : EIO;
-      Fail(k);
-      return false;
-    }
-    held.Clear();
-    return true;
-  }
-
-  void Reserve(size_t k) {
-    try {
-      entries_[k].Reserve(run_rows_ > 0 ? std::min<size_t>(run_rows_, count_) : count_);
-    } catch (const std::bad_alloc&) {
-      Fail(k);
-    }
-  }
-
-  // Builds key k of every record of batch b.
-  void Consume(size_t k, uint32_t b) {
-    if (!Failed(k)) {
-      const IndexKey& key = *keys_[k];
-      const char* data = buffers_[b % buffers_.size()].data();
-      const uint32_t first = 1 + b * batch_;
-      const uint32_t n = std::min(batch_, count_ - b * batch_);
-      FlatEntries& out = entries_[k];
-      std::string& key_bytes = scratch_[k];
-      try {
-        for (uint32_t i = 0; i < n; ++i) {
-          if (run_rows_ > 0 && out.size() == run_rows_ && !SpillRun(k)) break;
-          const std::string_view record(data + size_t(i) * length_, length_);
-          char* row = reinterpret_cast<char*>(out.Append(first + i));
-          if (key.build_into) {
-            key.build_into(record, row);
-          } else {
-            key.build(record, &key_bytes);
-            std::memcpy(row, key_bytes.data(), size_t(key.length));
-          }
-        }
-      } catch (const std::bad_alloc&) {
-        Fail(k);
-      }
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      consumed_[k] = b + 1;
-    }
-    changed_.notify_all();
-  }
-
-  void SortKey(size_t k) {
-    if (Failed(k)) return;
-    bool sorted = true;
-    try {
-      if (run_rows_ == 0) {
-        entries_[k].Sort(sort_threads_);
-      } else {
-        // The last run; the memory goes back before the merge needs its own.
-        sorted = SpillRun(k);
-        entries_[k] = FlatEntries(keys_[k]->length);
-      }
-    } catch (const std::bad_alloc&) {
-      sorted = false;
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      state_[k] = sorted ? KeyState::kSorted : KeyState::kFailed;
-    }
-    changed_.notify_all();
-  }
-
-  void Work(size_t k) {
-    Reserve(k);
-    for (uint32_t b = 0;; ++b) {
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return published_ > b || finished_; });
-        if (published_ <= b) {
-          if (abandoned_) return;
-          break;
-        }
-      }
-      Consume(k, b);
-    }
-    SortKey(k);
-  }
-
-  bool OutOfMemory() {
-    RaiseError(TableErrorRecord(kEgMem, "Out of memory", table_.path(), 0, "INDEX"));
-    return false;
-  }
-
-  Table& table_;
-  const uint32_t count_;
-  const std::vector<const IndexKey*>& keys_;
-  size_t length_ = 0;
-  uint32_t batch_ = 1;
-  uint32_t batches_ = 0;
-  int sort_threads_ = 1;  // per key
-  size_t budget_ = 0;
-  size_t run_rows_ = 0;  // entries a key holds before writing a run; 0: all in memory
-  std::vector<TempFile> scratch_files_;              // per key, when runs are written
-  std::vector<std::unique_ptr<SortedRuns>> runs_;    // per key, when runs are written
-  std::vector<int> spill_errno_;                     // per key: why a run's write failed
-  std::vector<std::string> buffers_;
-  std::vector<FlatEntries> entries_;
-  std::vector<std::string> scratch_;  // per key
-  std::vector<bool> inline_;          // keys built on the calling thread
-  std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  // Under mutex_:
-  uint32_t published_ = 0;        // batches read so far
-  std::vector<size_t> consumed_;  // batches each key is done with
-  std::vector<KeyState> state_;
-  bool finished_ = false;   // no more batches will come
-  bool read_ = false;       // the pass went through
-  bool abandoned_ = false;  // it did not: workers stop without sorting
-};
 
 IndexOpenMode ModeFor(const std::string& path) {
   return ::access(path.c_str(), W_OK) == 0 ? IndexOpenMode::kReadWrite : IndexOpenMode::kReadOnly;
@@ -378,20 +58,6 @@ IndexOpenMode ModeFor(const std::string& path) {
 
 }  // namespace
 
-size_t IndexBuildMemoryBudget() {
-  if (g_budget_for_testing > 0) return g_budget_for_testing;
-  if (const char* text = std::getenv("ROSTELLE_INDEX_MEMORY")) {
-    char* end = nullptr;
-    const unsigned long long bytes = std::strtoull(text, &end, 10);
-    if (end != text && *end == '\0' && bytes > 0) return size_t(bytes);
-  }
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page_size = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page_size <= 0) return size_t(1) << 30;
-  return size_t(pages) / 2 * size_t(page_size);
-}
-
-void SetIndexBuildMemoryBudgetForTesting(size_t bytes) { g_budget_for_testing = bytes; }
 
 IndexKey KeyOfOrder(const OrderSpec& order_spec, const RecordFormat& format) {
   auto builder = std::make_shared<OrderKeyBuilder>(order_spec, format);
@@ -502,13 +168,16 @@ bool TableIndexes::OpenIndexes(Table& table, const std::vector<std::string>& pat
   if (paths.size() != keys.size()) return false;
   table_ = &table;  // CatchUp reads the table
   std::vector<OpenIndex> opened;
+  std::vector<size_t> caught_up;
   bool ok = true;
   for (size_t i = 0; ok && i < paths.size(); ++i) {
-    OpenIndex index{std::make_unique<IndexFile>(), keys[i], 0, false, nullptr};
+    OpenIndex index;
+    index.file = std::make_unique<IndexFile>();
+    index.key = keys[i];
     IndexOpenMode mode = ModeFor(paths[i]);
     switch (index.file->TryOpen(paths[i], mode)) {
       case IndexFile::OpenResult::kOpened:
-        ok = CatchUp(index);  // also rebuilds a file made for another key
+        caught_up.push_back(i);  // once every file is open: one pass checks them together
         break;
       case IndexFile::OpenResult::kUnusable:
         ok = mode == IndexOpenMode::kReadWrite && index.file->OpenForRebuild(paths[i]) &&
@@ -530,6 +199,10 @@ bool TableIndexes::OpenIndexes(Table& table, const std::vector<std::string>& pat
     index.inode = InodeOf(paths[i]);
     opened.push_back(std::move(index));
   }
+  if (ok) CheckPrefixes(opened);
+  for (size_t i : caught_up) {
+    ok = ok && CatchUp(opened[i]);  // also rebuilds a file made for another key
+  }
   table_ = nullptr;
   if (!ok) return false;
   files_ = std::move(opened);
@@ -544,7 +217,15 @@ void TableIndexes::CloseIndexes() {
     table_->SetObserver(nullptr);
     table_->SetCloseHook(nullptr);
   }
-  if (table_ != nullptr) FlushPending();
+  // Closing never throws (it runs from destructors): a batch that cannot go in now leaves its
+  // files behind their table, to be caught up when next used.
+  if (table_ != nullptr) {
+    try {
+      FlushPending();
+    } catch (...) {
+      DropPending();
+    }
+  }
   DropRun();
   run_depth_ = 0;
   table_ = nullptr;
@@ -609,9 +290,13 @@ bool TableIndexes::CatchUp(OpenIndex& index) {
   const TableStamp now = StampOfTable(*table_);
   if (!HasItsKey(index)) return Rebuild(index);
   if (covered == now) return true;
-  if (covered != TableStamp{} && now.records > covered.records) {
-    // Records appended by another program: the ones before were indexed already. Their
-    // entries go in by batches, the last one with the new stamp.
+  const bool checked = index.prefix_known && index.prefix_covered == covered &&
+                       index.prefix_now == now;
+  if (covered != TableStamp{} && now.records > covered.records &&
+      (checked ? index.prefix_ok : PrefixIndexed(index, covered.records))) {
+    // Records appended by another program, the ones before indexed as they are now (another
+    // program may have changed them in the same session, or a pack renumbered them: then the
+    // file is rebuilt). The new entries go in by batches, the last one with the new stamp.
     constexpr size_t kBatch = 4096;
     FlatEntries batch(index.key.length);
     bool ok = true;
@@ -631,6 +316,80 @@ bool TableIndexes::CatchUp(OpenIndex& index) {
     }
   }
   return Rebuild(index);
+}
+
+namespace {
+
+// Whether `file` holds exactly `rows` (sorted entries of the same key), read under one shared
+// lock.
+bool HoldsRows(IndexFile* file, SortedRows& rows) {
+  if (file->size() != rows.size()) return false;
+  IndexFile::ReadScope scope(file);
+  if (!scope.held()) return false;
+  const int length = rows.key_length();
+  std::vector<uint8_t> row(rows.row_size());
+  rows.Rewind();
+  IndexCursor cursor(file);
+  size_t n = 0;
+  for (bool on = cursor.First(); on; on = cursor.Next(), ++n) {
+    if (n == rows.size() || !rows.Read(1, row.data())) return false;
+    const uint8_t* tail = row.data() + length;
+    const uint32_t recno = uint32_t(tail[0]) | uint32_t(tail[1]) << 8 |
+                           uint32_t(tail[2]) << 16 | uint32_t(tail[3]) << 24;
+    if (cursor.recno() != recno ||
+        cursor.key() != std::string_view(reinterpret_cast<const char*>(row.data()), length)) {
+      return false;
+    }
+  }
+  return n == rows.size();
+}
+
+}  // namespace
+
+bool TableIndexes::PrefixIndexed(OpenIndex& index, uint32_t records) {
+  if (index.file->size() != records) return false;
+  const std::vector<const IndexKey*> key_list = {&index.key};
+  KeyBuild build(*table_, records, key_list);
+  size_t k = 0;
+  FlatEntries entries(1);
+  std::unique_ptr<SortedRuns> runs;
+  if (!build.Read() || !build.TakeSorted(&k, &entries, &runs)) return false;
+  FlatRows in_memory(entries);
+  return HoldsRows(index.file.get(), runs ? static_cast<SortedRows&>(*runs) : in_memory);
+}
+
+void TableIndexes::CheckPrefixes(std::vector<OpenIndex>& files) {
+  const TableStamp now = StampOfTable(*table_);
+  std::vector<OpenIndex*> behind;
+  std::vector<const IndexKey*> keys;
+  TableStamp covered;
+  for (OpenIndex& index : files) {
+    if (!index.file->is_open() || !HasItsKey(index)) continue;
+    const TableStamp its = index.file->covered();
+    if (its == TableStamp{} || its == now || now.records <= its.records) continue;
+    // One pass serves the files that cover the same records (the usual case: every file
+    // was in step before the other program's session).
+    if (!behind.empty() && its != covered) continue;
+    covered = its;
+    behind.push_back(&index);
+    keys.push_back(&index.key);
+  }
+  if (behind.size() < 2) return;  // CatchUp checks a single file itself
+  KeyBuild build(*table_, covered.records, keys);
+  if (!build.Read()) return;
+  for (size_t taken = 0; taken < behind.size(); ++taken) {
+    size_t k = 0;
+    FlatEntries entries(1);
+    std::unique_ptr<SortedRuns> runs;
+    if (!build.TakeSorted(&k, &entries, &runs)) return;
+    FlatRows in_memory(entries);
+    SortedRows& rows = runs ? static_cast<SortedRows&>(*runs) : in_memory;
+    OpenIndex& index = *behind[k];
+    index.prefix_ok = HoldsRows(index.file.get(), rows);
+    index.prefix_known = true;
+    index.prefix_covered = covered;
+    index.prefix_now = now;
+  }
 }
 
 uint64_t TableIndexes::OrdinalPosition() {
@@ -836,6 +595,22 @@ bool TableIndexes::BeginChange() {
   return true;
 }
 
+bool TableIndexes::MakeRoom(std::string_view before, std::string_view after) {
+  // The room the change takes in every file whose key it changes, before the table is
+  // written: on a full disk the change is refused with every file as it was. A change of no
+  // key (a deletion mark) needs none; a run's batches are sized up by its caller.
+  if (run_depth_ != 0) return true;
+  for (OpenIndex& index : files_) {
+    if (!before.empty()) {
+      index.key.build(before, &key_);
+      index.key.build(after, &other_key_);
+      if (key_ == other_key_) continue;
+    }
+    if (!index.file->ReserveForChange()) return false;
+  }
+  return true;
+}
+
 void TableIndexes::EndChange() {
   if (!run_held_) write_scopes_.clear();
 }
@@ -877,7 +652,14 @@ void TableIndexes::AppendRunBegun() {
 
 void TableIndexes::AppendRunEnded() {
   if (run_depth_ == 0 || --run_depth_ != 0) return;
-  FlushPending();
+  try {
+    FlushPending();
+  } catch (...) {
+    // A file whose batch did not go in keeps its old stamp: it is caught up when next used.
+    DropPending();
+    DropRun();
+    throw;
+  }
   DropRun();
 }
 
@@ -890,6 +672,12 @@ void TableIndexes::FlushPending() {
     index.pending->Sort();
     if (!index.file->InsertMany(*index.pending, stamp)) index.file->MarkOutOfStep();
     index.pending->Clear();
+  }
+}
+
+void TableIndexes::DropPending() {
+  for (OpenIndex& index : files_) {
+    if (index.pending) index.pending->Clear();
   }
 }
 

@@ -116,6 +116,7 @@ class TableIndexes : public RecordOrder, public RecordObserver {
   void EndSteps() override;
   // RecordObserver over all open indexes.
   bool BeginChange() override;
+  bool MakeRoom(std::string_view before, std::string_view after) override;
   void EndChange() override;
   void RecordAppended(uint32_t recno, std::string_view record) override;
   void RecordChanged(uint32_t recno, std::string_view before, std::string_view after) override;
@@ -132,15 +133,27 @@ class TableIndexes : public RecordOrder, public RecordObserver {
     uint64_t inode = 0;  // of the file when opened, to notice a file replaced behind the path
     bool stale_reported = false;  // out of step and open read-only: reported once
     std::unique_ptr<FlatEntries> pending;  // appended in a run, not yet in the file
+    // What CheckPrefixes found: whether the file held the entries of the records it covered,
+    // for this coverage and this state of the table.
+    bool prefix_known = false;
+    bool prefix_ok = false;
+    TableStamp prefix_covered, prefix_now;
   };
   void Attach(Table& table);
   OpenIndex& active() { return files_[active_ - 1]; }
   // Writes the entries kept during a run of appends, stamped with the table as it is now.
   void FlushPending();
   // Ends a run's hold of the files (after FlushPending).
+  void DropPending();  // forgets the batch of a run whose entries did not go in
   void DropRun();
   // Brings `index` in step with the table: appended records indexed, otherwise rebuilt.
   bool CatchUp(OpenIndex& index);
+  // Whether the file holds exactly the entries of records 1..records as the table has them
+  // now: what catching up by appends alone takes for granted.
+  bool PrefixIndexed(OpenIndex& index, uint32_t records);
+  // PrefixIndexed for every file in `files` that another program's appends put behind, the
+  // records read once for all of them (KeyBuild), the answers kept for CatchUp.
+  void CheckPrefixes(std::vector<OpenIndex>& files);
   // Whether the file is still built for `index`'s key.
   bool HasItsKey(OpenIndex& index);
   bool Rebuild(OpenIndex& index);

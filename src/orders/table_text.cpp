@@ -61,6 +61,7 @@ bool AppendFromText(Table& target, const std::string& path, TextKind kind, uint6
     run.Appended();
     return ok;
   });
+  run.Finish();
   if (appended != nullptr) *appended = count;
   const bool committed = count == 0 || target.Commit();
   return read && ok && committed;

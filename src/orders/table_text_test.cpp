@@ -11,7 +11,6 @@
 #include <ctime>
 #include <filesystem>
 
-#include "orders/table_bulk.h"
 #include "orders/table_index.h"
 #include "tables/testing/order_fixture.h"
 

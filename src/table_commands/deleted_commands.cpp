@@ -2,7 +2,7 @@
 // record's lock; taking the next lock releases the one before, so only one record is held.
 #include "table_commands/deleted_commands.h"
 
-#include "orders/table_bulk.h"
+#include "orders/table_pack.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "select/find_scan.h"

@@ -77,6 +77,9 @@ bool DbfFile::Create(const std::string& path, const FieldList& fields, ErrorReco
     return false;
   }
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  // A table made here is removed again when it cannot be finished: a failed create leaves
+  // nothing behind (an existing table emptied in place stays, empty).
+  const bool made = fd.valid();
   if (!fd.valid() && errno == EEXIST) {
     // Emptied in place: never through a link, never a file of another kind.
     fd = UniqueFd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
@@ -110,9 +113,14 @@ bool DbfFile::Create(const std::string& path, const FieldList& fields, ErrorReco
   if (!PwriteAll(fd.get(), bytes, 0) ||
       ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) {
     *error = TableErrnoRecord(kEgWrite, "Write error", path, errno);
+    if (made) UnlinkIfSame(path, fd.get());
     return false;
   }
-  return !has_memo || MemoFile::Create(MemoNameFor(path), error, fd.get());
+  if (has_memo && !MemoFile::Create(MemoNameFor(path), error, fd.get())) {
+    if (made) UnlinkIfSame(path, fd.get());
+    return false;
+  }
+  return true;
 }
 
 bool DbfFile::Open(const std::string& path, OpenMode mode, Access access, ErrorRecord* error,

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "tables/temp_file.h"
 
 namespace rostelle {
 namespace {
@@ -93,6 +95,48 @@ int64_t PreadAll(int fd, void* buffer, size_t size, uint64_t offset) {
     done += static_cast<size_t>(n);
   }
   return static_cast<int64_t>(done);
+}
+
+bool IsForeignLink(const std::string& path) {
+  struct stat link, dir;
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+  if (link.st_uid == ::geteuid()) return false;
+  return ::stat(DirectoryOf(path).c_str(), &dir) != 0 || dir.st_uid != link.st_uid;
+}
+
+int OpenCompanionFile(const std::string& path, int flags) {
+  constexpr int kMostLinks = 8;
+  std::string at = path;
+  for (int depth = 0;; ++depth) {
+    const int fd = ::open(at.c_str(), flags | O_NOFOLLOW);
+    if (fd >= 0 || errno != ELOOP) return fd;
+    struct stat before, after;
+    if (depth == kMostLinks || ::lstat(at.c_str(), &before) != 0 || !S_ISLNK(before.st_mode) ||
+        IsForeignLink(at)) {
+      errno = ELOOP;
+      return -1;
+    }
+    // The target as the link names it, read from the link just judged: one swapped in
+    // meanwhile is noticed and refused.
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n <= 0 || size_t(n) >= target.size() || ::lstat(at.c_str(), &after) != 0 ||
+        after.st_ino != before.st_ino || after.st_dev != before.st_dev ||
+        after.st_uid != before.st_uid) {
+      errno = ELOOP;
+      return -1;
+    }
+    target.resize(size_t(n));
+    at = target[0] == '/' ? target : DirectoryOf(at) + "/" + target;
+  }
+}
+
+void UnlinkIfSame(const std::string& path, int fd) {
+  struct stat named, held;
+  if (::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &held) == 0 &&
+      named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+    ::unlink(path.c_str());
+  }
 }
 
 void SetKillAtWrite(int64_t k) { g_kill_at_write = k; }

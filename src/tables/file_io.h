@@ -38,6 +38,20 @@ bool WithRetry(Attempt&& attempt) {
   }
 }
 
+// Whether `path` is a symbolic link this process must not follow: one owned neither by the
+// process's user nor by the owner of the directory it is in (the rule the kernel applies in
+// sticky directories). Another user who can write the directory may plant such a link at a
+// companion's name to make the table's owner write a file of their own.
+bool IsForeignLink(const std::string& path);
+// open(2) of a companion file (index, memo) that follows a link only when it is not a foreign
+// one (IsForeignLink); at a foreign link it fails with ELOOP and opens nothing. Links to links
+// are followed the same way, a few deep.
+int OpenCompanionFile(const std::string& path, int flags);
+
+// Removes the name `path` when it still names the file open on `fd` (nobody put another file
+// there meanwhile); best effort.
+void UnlinkIfSame(const std::string& path, int fd);
+
 // Owns one file descriptor; closing it releases every flock and OFD lock taken through it.
 class UniqueFd {
  public:

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -149,6 +151,42 @@ TEST(TempFileTest, CreateAtNeverReplacesOrFollowsALink) {
   }
   EXPECT_EQ(testing::ReadFile(target), "precious");
   EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+// What a killed maker left is removed by the next sweep; nothing a living maker holds, nothing
+// the program did not make, and no link is.
+TEST(TempFileTest, TheSweepRemovesOnlyWhatAGoneMakerLeft) {
+  testing::TempDir dir;
+  ErrorRecord error;
+  TempFile held = TempFile::Create(dir.path(), 'T', ".dbf", &error);
+  ASSERT_TRUE(held.valid()) << error.description;
+  TempFile left = TempFile::Create(dir.path(), 'K', ".tmp", &error);
+  ASSERT_TRUE(left.valid()) << error.description;
+  const std::string left_path = left.path();
+  left.Keep();
+  left.CloseFd();  // as a kill leaves it: named, marked, its lock free
+  if (::getxattr(left_path.c_str(), "user.rostelle.temporary", nullptr, 0) < 0) {
+    GTEST_SKIP() << "no user extended attributes on this file system";
+  }
+  const std::string stray = dir.File("E$123456.dbf"), link = dir.File("T$123456.dbf");
+  testing::WriteFile(stray, "not the program's");
+  std::filesystem::create_symlink(stray, link);
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead_build = dir.File("book.x02.tmp" + std::to_string(gone) + "_0");
+  const std::string live_build = dir.File("book.x02.tmp" + std::to_string(::getpid()) + "_0");
+  testing::WriteFile(dead_build, "");
+  testing::WriteFile(live_build, "");
+
+  RemoveStaleTemporaryFiles(dir.path());
+  EXPECT_TRUE(std::filesystem::exists(held.path())) << "its maker still holds it";
+  EXPECT_FALSE(std::filesystem::exists(left_path)) << "its maker is gone";
+  EXPECT_EQ(testing::ReadFile(stray), "not the program's");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_FALSE(std::filesystem::exists(dead_build));
+  EXPECT_TRUE(std::filesystem::exists(live_build));
 }
 
 TEST(TempFileTest, ForOpenFileRemovesOnlyTheFileItWasGiven) {

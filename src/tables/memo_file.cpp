@@ -49,20 +49,29 @@ ErrorRecord MemoFile::Failure(int gen_code, const std::string& description, int 
 }
 
 bool MemoFile::Create(const std::string& path, ErrorRecord* error, int like_fd) {
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+  // Made anew here, or an existing one emptied in place; only one made here is removed again
+  // when it cannot be written, so that a failed create leaves nothing behind.
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  const bool made = fd.valid();
+  if (!made && errno == EEXIST) {
+    fd = UniqueFd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+  }
   if (!fd.valid()) {
     *error = TableErrnoRecord(kEgCreate, "Create error", path, errno);
     return false;
   }
+  auto fail = [&](ErrorRecord record) {
+    *error = std::move(record);
+    if (made) UnlinkIfSame(path, fd.get());
+    return false;
+  };
   // Emptied in place only when it is a regular file (never a fifo or a device).
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = TableErrnoRecord(kEgCreate, "Create error: not a regular file", path, EEXIST);
-    return false;
+    return fail(TableErrnoRecord(kEgCreate, "Create error: not a regular file", path, EEXIST));
   }
   if (like_fd >= 0 && !CopyFileMode(like_fd, fd.get())) {
-    *error = TableErrnoRecord(kEgCreate, "Create error", path, errno);
-    return false;
+    return fail(TableErrnoRecord(kEgCreate, "Create error", path, errno));
   }
   std::string header(kMemoBlockSize, '\0');
   header[0] = 1;  // next free block
@@ -70,8 +79,7 @@ bool MemoFile::Create(const std::string& path, ErrorRecord* error, int like_fd) 
   // The header first, then the old blocks cut off: killed between, the file is a memo file
   // whose next free block is 1, which nothing of a new table points past.
   if (!PwriteAll(fd.get(), header, 0) || ::ftruncate(fd.get(), kMemoBlockSize) != 0) {
-    *error = TableErrnoRecord(kEgWrite, "Write error", path, errno);
-    return false;
+    return fail(TableErrnoRecord(kEgWrite, "Write error", path, errno));
   }
   return true;
 }
@@ -82,7 +90,8 @@ bool MemoFile::Open(const std::string& path, MemoKind kind, Access access, Error
   access_ = access;
   kind_ = kind == MemoKind::kDbase4 || kind == MemoKind::kFoxPro ? kind : MemoKind::kDbase3;
   int flags = (access == Access::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  fd_ = UniqueFd(::open(path.c_str(), flags));
+  // Never through a link another user planted: the memo would be written where they chose.
+  fd_ = UniqueFd(OpenCompanionFile(path, flags));
   if (!fd_.valid()) {
     *error = Failure(kEgOpen, "Open error", errno);
     return false;

@@ -20,7 +20,12 @@ class OrderSteps {
     if (order_ != nullptr) order_->BeginSteps();
   }
   ~OrderSteps() {
-    if (order_ != nullptr) order_->EndSteps();
+    // What ending the steps raises (a mark that a file fell behind) must not leave a
+    // destructor; the mark is made again by the next change.
+    try {
+      if (order_ != nullptr) order_->EndSteps();
+    } catch (...) {
+    }
   }
   OrderSteps(const OrderSteps&) = delete;
   OrderSteps& operator=(const OrderSteps&) = delete;
@@ -33,6 +38,14 @@ class OrderSteps {
 
 void SetHidingDeleted(bool hide) { g_hide_deleted = hide; }
 bool HidingDeleted() { return g_hide_deleted; }
+
+bool ReadRecordsRetrying(const DbfFile& file, uint32_t first, uint32_t count, char* buffer) {
+  return WithRetry([&](ErrorRecord* error) {
+    if (file.ReadRecords(first, count, buffer, error)) return true;
+    error->can_retry = error->gen_code == kEgRead;
+    return false;
+  });
+}
 
 Table::Table() = default;
 Table::~Table() { Close(); }
@@ -48,7 +61,17 @@ Table::AppendRun::AppendRun(Table& table) : table_(table), observer_(table.obser
   held_since_ = std::chrono::steady_clock::now();
 }
 
-Table::AppendRun::~AppendRun() { End(); }
+Table::AppendRun::~AppendRun() {
+  // Reached on the way out of a failure: that failure is the one reported. A hook that throws
+  // (the tool's) must not end the program here; the batch's index files are then behind their
+  // table and are caught up when next used.
+  try {
+    End();
+  } catch (...) {
+  }
+}
+
+void Table::AppendRun::Finish() { End(); }
 
 void Table::AppendRun::Begin() {
   // The index files before the header, the order every change of a record takes them in, so
@@ -61,9 +84,13 @@ void Table::AppendRun::Begin() {
 
 void Table::AppendRun::End() {
   if (!held_) return;
-  if (observer_ != nullptr) observer_->AppendRunEnded();
-  table_.file_.EndHeldAppends();
   held_ = false;
+  // The hold is given up whatever the observer's batch raises.
+  struct Release {
+    DbfFile& file;
+    ~Release() { file.EndHeldAppends(); }
+  } release{table_.file_};
+  if (observer_ != nullptr) observer_->AppendRunEnded();
 }
 
 void Table::AppendRun::Appended() {
@@ -182,12 +209,7 @@ bool Table::Load(uint32_t recno) {
     // Sized once, so that record_ never dangles into a reallocated window.
     if (window_.size() < static_cast<size_t>(fit) * length) window_.resize(fit * length);
     window_count_ = 0;
-    bool read = WithRetry([&](ErrorRecord* error) {
-      if (file_.ReadRecords(recno, count, window_.data(), error)) return true;
-      error->can_retry = error->gen_code == kEgRead;
-      return false;
-    });
-    if (!read) {
+    if (!ReadRecordsRetrying(file_, recno, count, window_.data())) {
       MoveToEnd();
       return false;
     }
@@ -220,12 +242,7 @@ bool Table::LoadFresh(uint32_t recno) {
     return false;
   }
   record_ = current_;
-  bool read = WithRetry([&](ErrorRecord* error) {
-    if (file_.ReadRecords(recno, 1, current_.data(), error)) return true;
-    error->can_retry = error->gen_code == kEgRead;
-    return false;
-  });
-  if (!read) {
+  if (!ReadRecordsRetrying(file_, recno, 1, current_.data())) {
     MoveToEnd();
     return false;
   }

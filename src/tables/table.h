@@ -35,6 +35,10 @@ std::string TableAlias(std::string_view table_path);
 void SetHidingDeleted(bool hide);
 bool HidingDeleted();
 
+// Reads records first..first+count-1 of `file` into `buffer`; a read error goes to RaiseError
+// with a retry offered. False once it is given up.
+bool ReadRecordsRetrying(const DbfFile& file, uint32_t first, uint32_t count, char* buffer);
+
 // A visibility condition that can also look through many records at once: a window of records
 // read ahead is tested in one call, without a call per record.
 class RecordTest {
@@ -112,6 +116,14 @@ class RecordObserver {
   // Called before the first write of a change or append (memo included); false refuses the change
   // (the observer has already raised why) and nothing is written.
   virtual bool BeginChange() { return true; }
+  // Called after BeginChange, before anything is written, with the record as it was (empty for
+  // an append) and as it will be: false refuses the change (the observer has raised why), as
+  // when the disk cannot take what the change adds to the observer's own files.
+  virtual bool MakeRoom(std::string_view before, std::string_view after) {
+    (void)before;
+    (void)after;
+    return true;
+  }
   // Called after the change (whether it succeeded or not), once for each BeginChange that
   // returned true.
   virtual void EndChange() {}
@@ -343,6 +355,10 @@ class Table {
     AppendRun& operator=(const AppendRun&) = delete;
     // Counts one append; every kRenewEvery appends the hold is given up and taken again.
     void Appended();
+    // Ends the run: the observer's batch goes out and the hold is given up. A failure there is
+    // raised like any failed write. The destructor ends a run that was not finished and lets
+    // nothing it raises escape (a destructor never throws): a run that completes calls this.
+    void Finish();
 
    private:
     void Begin();

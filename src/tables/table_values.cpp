@@ -319,7 +319,10 @@ bool Table::RecordEdit::CommitChange() {
   }
   if (!changed()) return true;
   ChangeScope scope(t.observer_);
-  if (!scope.begun() || !WriteMemos()) return false;
+  if (!scope.begun() || (t.observer_ != nullptr && !t.observer_->MakeRoom(start_, record_)) ||
+      !WriteMemos()) {
+    return false;
+  }
   if (record_ != start_) {
     bool written = WithRetry([&](ErrorRecord* error) {
       return t.file_.WriteRecord(recno_, record_, start_, error);
@@ -339,7 +342,9 @@ bool Table::RecordEdit::CommitNew() {
   Table& t = table_;
   if (!t.CanAppend()) return false;
   ChangeScope scope(t.observer_);
-  if (!scope.begun()) return false;
+  if (!scope.begun() || (t.observer_ != nullptr && !t.observer_->MakeRoom({}, record_))) {
+    return false;
+  }
   // With memo texts to write first, the record's space is made sure of before them; alone, a
   // failed append of the record puts the file back itself.
   if (!memos_.empty()) {

@@ -1,22 +1,86 @@
 // Exclusive temporary files, mode copying, early writeback and directory sync.
 #include "tables/temp_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace rostelle {
 namespace {
 
 constexpr int kSecondsTried = 86400;
 
+// The byte whose lock a temporary file's maker holds for the file's whole life, through the
+// descriptor it made the file with: a file of the temporary names with that byte free has no
+// living maker (a kill leaves the lock to nobody). Far past any record lock (kLockBase).
+constexpr off_t kLifeLockByte = 0x7FFFFFFFFFFFFFF0;
+
+// Takes the life lock through `fd`; false when another descriptor holds it.
+bool LifeLock(int fd) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kLifeLockByte;
+  lock.l_len = 1;
+  while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Marks a file as one of this program's temporary files (an extended attribute), so that a
+// file of a like name that something else put there is never taken for a stale one. Best
+// effort: where the file system has no such attributes, nothing is ever removed as stale.
+constexpr char kTemporaryMark[] = "user.rostelle.temporary";
+
+void MarkTemporary(int fd) { ::fsetxattr(fd, kTemporaryMark, "1", 1, 0); }
+
+bool MarkedTemporary(int fd) {
+  char value[4];
+  return ::fgetxattr(fd, kTemporaryMark, value, sizeof value) == 1 && value[0] == '1';
+}
+
+// A new file at `path`, created exclusively, its life lock taken and then its mark set: a
+// sweep that finds the mark finds the lock taken while its maker lives. EEXIST when the name is
+// taken.
 UniqueFd CreateExclusive(const std::string& path) {
-  return UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.valid() && LifeLock(fd.get())) MarkTemporary(fd.get());
+  return fd;
+}
+
+// Whether `name` is one of the names this layer gives the temporary files it sweeps: T, E or K
+// (import, copy, pack), "$", six digits, an extension of three characters; or an index file's build name
+// ("<name>.tmp<pid>_<n>"), whose *pid it gives.
+bool IsTemporaryName(std::string_view name, pid_t* pid) {
+  *pid = 0;
+  auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (name.size() == 12 && std::string_view("TEK").find(name[0]) != std::string_view::npos &&
+      name[1] == '$' && digits(name.substr(2, 6)) && name[8] == '.') {
+    return true;
+  }
+  const size_t tmp = name.rfind(".tmp");
+  const size_t underscore = name.rfind('_');
+  if (tmp == std::string_view::npos || underscore == std::string_view::npos ||
+      underscore < tmp + 5 || !digits(name.substr(tmp + 4, underscore - tmp - 4)) ||
+      !digits(name.substr(underscore + 1))) {
+    return false;
+  }
+  *pid = static_cast<pid_t>(std::strtol(std::string(name.substr(tmp + 4)).c_str(), nullptr, 10));
+  return *pid > 0;
 }
 
 }  // namespace
@@ -59,6 +123,43 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+void RemoveStaleTemporaryFiles(const std::string& dir) {
+  const std::string where = dir.empty() ? std::string(".") : dir;
+  DIR* listing = ::opendir(where.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> names;
+  while (const struct dirent* entry = ::readdir(listing)) {
+    pid_t pid = 0;
+    if (IsTemporaryName(entry->d_name, &pid)) names.push_back(entry->d_name);
+  }
+  ::closedir(listing);
+  for (const std::string& name : names) {
+    const std::string path = where + "/" + name;
+    pid_t pid = 0;
+    IsTemporaryName(name, &pid);
+    struct stat named, held;
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != ::geteuid()) {
+      continue;  // only a plain file of this user's, never a link
+    }
+    if (pid != 0) {
+      // An index file's build name: stale once the process named in it is gone.
+      if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+      ::unlink(path.c_str());
+      continue;
+    }
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // One of ours whose life lock is free: its maker is gone. Removed only while the name is
+    // still that file.
+    if (!fd.valid() || !MarkedTemporary(fd.get()) || !LifeLock(fd.get()) ||
+        ::fstat(fd.get(), &held) != 0 || ::lstat(path.c_str(), &named) != 0 ||
+        held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+      continue;
+    }
+    ::unlink(path.c_str());
+  }
+}
+
 TempFile::TempFile(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {
   struct stat st;
   if (::fstat(fd_.get(), &st) == 0) {
@@ -70,6 +171,7 @@ TempFile::TempFile(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(st
 TempFile TempFile::Create(const std::string& dir, char letter, std::string_view ext,
                           ErrorRecord* error) {
   const std::string prefix = (dir.empty() ? std::string(".") : dir) + "/";
+  RemoveStaleTemporaryFiles(dir);
   const std::time_t now = std::time(nullptr);
   std::string path;
   for (int i = 0; i < kSecondsTried; ++i) {

@@ -45,8 +45,16 @@ class EarlyWriteback {
 // The directory part of `path`: "." for a bare name, "/" for a name in the root.
 std::string DirectoryOf(const std::string& path);
 
+// Removes from `dir` the temporary files that a process killed meanwhile left there: plain
+// files of this user's with the names of the pack, copy and import files ("K$", "E$", "T$" and
+// the time of day), marked as made by TempFile, whose maker's lock is free, and index files' build names whose process is
+// gone. Every TempFile::Create runs it first.
+void RemoveStaleTemporaryFiles(const std::string& dir);
+
 // A new file created with O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC (mode 0600 until CopyFileMode),
-// removed again by the destructor unless Keep() was called. Create tries
+// removed again by the destructor unless Keep() was called. Its descriptor holds a lock for the
+// file's whole life (taken before the file is marked as a temporary one), by which
+// RemoveStaleTemporaryFiles tells that its maker is gone. Create tries
 // "<dir>/<letter>$hhmmss<ext>", moving on a second while a name is taken (up to a day); CreateAt
 // an exact name. A failure gives an invalid TempFile, *error (EG_CREATE) and errno.
 class TempFile {

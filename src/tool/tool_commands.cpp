@@ -1,6 +1,9 @@
 // The command table and the dispatch of rostelle-tool.
 #include "tool/tool_commands.h"
 
+#include <exception>
+#include <new>
+
 #include "tables/error.h"
 #include "tables/lock_region.h"
 
@@ -84,6 +87,11 @@ int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
       err << "rostelle-tool " << command.name << ": " << failure.what() << "\n";
     } catch (const TableError& error) {
       err << "rostelle-tool " << command.name << ": " << DescribeError(error.record()) << "\n";
+    } catch (const std::bad_alloc&) {
+      err << "rostelle-tool " << command.name << ": out of memory\n";
+    } catch (const std::exception& error) {
+      // Nothing leaves a command unreported: a failure of any kind is its one line and exit 1.
+      err << "rostelle-tool " << command.name << ": " << error.what() << "\n";
     }
     return 1;
   }

@@ -129,6 +129,7 @@ void RunImport(CommandContext& context) {
   ImportSettings settings;
   settings.kind = StructureKind(table.Structure());
   settings.today = Today();
+  settings.joins_name_fields = true;
   settings.charset = options.charset;
   settings.separator = options.separator;
   settings.headings = options.headings;

@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "base/codepage.h"
 #include "base/profile.h"
+#include "expr/table_condition.h"
 #include "orders/table_bulk.h"
 #include "print/household_labels.h"
 #include "print/label_data.h"

@@ -3,10 +3,14 @@
 #include <sys/stat.h>
 
 #include "base/ascii.h"
+#include "expr/table_condition.h"
 #include "formats/text_reader.h"
 #include "orders/sort_orders.h"
+#include "orders/table_append.h"
 #include "orders/table_bulk.h"
+#include "orders/table_copy.h"
 #include "orders/table_index.h"
+#include "orders/table_pack.h"
 #include "orders/table_text.h"
 #include "orders/table_vcard.h"
 #include "tables/error.h"
@@ -69,7 +73,8 @@ void RunCount(CommandContext& context) {
 void RunReindex(CommandContext& context) {
   Table& table = OpenTable(context.args[0], OpenMode::kShared, Access::kReadWrite);
   int kind = KindWithOrders(table);
-  AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1), 0);
+  AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1), 0,
+                   ToolOrderCallbacks());
 }
 
 void RunPack(CommandContext& context) {
@@ -80,7 +85,8 @@ void RunPack(CommandContext& context) {
     throw ToolFailure("cannot remove the deleted records of " + path);
   }
   if (kind == kAddressBook || kind == kGeneric) {
-    AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1), 0);
+    AttachSortOrders(kind, Rebuild::kAll, table.path(), table, IndexesOfSlot(1), 0,
+                     ToolOrderCallbacks());
   }
 }
 
@@ -164,16 +170,18 @@ void RunAppendText(CommandContext& context) {
   // Read once without appending, so that a file the reader refuses (a line break inside a
   // character field's quotes) appends nothing.
   std::string refusal;
+  uint64_t lines = 0;
   {
     ScopedErrorHandler note([&](const ErrorRecord& error) {
       refusal = error.gen_code == kEgDataType ? error.description : DescribeError(error);
       return ErrorAction::kDefault;
     });
     if (!ReadTextFile(source, TextKindOf(options.format), table.format(),
-                      [](std::string_view) { return true; })) {
+                      [&](std::string_view) { return ++lines, true; })) {
       throw ToolFailure("cannot read " + TextFilePath(source) + ": " + refusal);
     }
   }
+  if (!RoomForAppends(table, lines, 0, &refusal)) throw ToolFailure(refusal);
   AttachExistingOrders(table);
   uint64_t appended = 0;
   bool done = AppendFromText(table, source, TextKindOf(options.format), &appended);

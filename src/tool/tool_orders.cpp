@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iostream>
 
 #include "base/codepage.h"
 #include "orders/sort_orders.h"
 #include "orders/table_index.h"
+#include "tables/file_io.h"
 #include "tables/layouts.h"
 #include "tables/sort_keys.h"
 #include "tool/tool_commands.h"
@@ -71,7 +73,8 @@ void ApplyWalkOptions(Table& table, const WalkOptions& options, TableCondition* 
       throw ToolFailure("this kind of table has no order " + std::to_string(options.order));
     }
     TableIndexes& indexes = IndexesOfSlot(1);
-    if (AttachSortOrders(kind, Rebuild::kMissingOnly, table.path(), table, indexes, 0)) {
+    if (AttachSortOrders(kind, Rebuild::kMissingOnly, table.path(), table, indexes, 0,
+                         ToolOrderCallbacks())) {
       throw ToolFailure("not enough disk space for the sort orders of " + table.path());
     }
     if (!indexes.SetOrder(options.order)) throw ToolFailure("cannot open the sort orders");
@@ -88,14 +91,31 @@ void AttachExistingOrders(Table& table) {
   if (kind != kAddressBook && kind != kGeneric) return;
   std::vector<std::string> paths;
   std::vector<IndexKey> keys;
+  const SortOrderCallbacks callbacks = ToolOrderCallbacks();
   for (const OrderSpec& order_spec : OrdersOfKind(kind)) {
     std::string path = SortOrderFile(table.path(), order_spec);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) continue;
+    if (IsForeignLink(path)) {
+      callbacks.foreign_link(path);
+      if (!TableIndexes::BuildFiles(table, {path}, {KeyOfOrder(order_spec, table.format())})) {
+        continue;
+      }
+    } else if (::stat(path.c_str(), &st) != 0) {
+      continue;
+    }
     paths.push_back(path);
     keys.push_back(KeyOfOrder(order_spec, table.format()));
   }
   if (!paths.empty()) IndexesOfSlot(1).OpenIndexes(table, paths, keys);
+}
+
+SortOrderCallbacks ToolOrderCallbacks() {
+  SortOrderCallbacks callbacks;
+  callbacks.foreign_link = [](const std::string& path) {
+    std::cerr << "rostelle-tool: " << path
+              << " was a link of another user; not followed, built anew as a plain file\n";
+  };
+  return callbacks;
 }
 
 }  // namespace rostelle::tool

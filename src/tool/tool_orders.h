@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "orders/table_bulk.h"
+#include "expr/table_condition.h"
+#include "orders/sort_orders.h"
 #include "tables/table.h"
 
 namespace rostelle::tool {
@@ -34,8 +35,13 @@ int KindWithOrders(const Table& table);
 // attached (missing files built) with order N active, the condition. Throws ToolFailure.
 void ApplyWalkOptions(Table& table, const WalkOptions& options, TableCondition* condition);
 
-// Opens the index files of the table's kind that exist, so that changes keep them right.
+// Opens the index files of the table's kind that exist, so that changes keep them right. A
+// link another user planted at an index file's name is never followed: a plain file is built
+// in its place, and the command says so once on stderr.
 void AttachExistingOrders(Table& table);
+
+// The tool's callbacks for attaching the orders: a planted link told on stderr.
+SortOrderCallbacks ToolOrderCallbacks();
 
 }  // namespace rostelle::tool
 

@@ -5,7 +5,8 @@
 # is long enough for the append hold to be renewed on the way, so the index files are brought
 # up to date in batches more than once. A Visual FoxPro source is imported the same way and is
 # never written to, whichever write the kill came at. A vCard file is imported the same way
-# (through its temporary table with a memo), and leaves no file but that table's behind.
+# (through its temporary table with a memo), and leaves no file but that table's behind, which
+# the next temporary file made there removes.
 # Usage: import_kills.py PATH-TO-ROSTELLE-TOOL
 import os
 
@@ -110,11 +111,17 @@ class ImportKills(IntegrityTest):
 
         def verify(folder, syscall, k):
             problems = self.problems(folder)
-            # What a kill may leave: the temporary table and its memo, never another file.
+            # What a kill may leave: the temporary table and its memo, never another file; and
+            # those go as soon as a temporary file is next made there (an export's).
             left = sorted(set(os.listdir(folder)) - before)
             odd = [n for n in left if not (n.startswith('T$') and n[-4:] in ('.dbf', '.dbt'))]
             if odd:
                 problems.append('files left: %r' % odd)
+            elif left:
+                r = support.tool('export', 'book.dbf', 'swept.csv', '--csv', cwd=folder)
+                still = sorted(set(os.listdir(folder)) - before - {'swept.csv'})
+                if r.returncode != 0 or still:
+                    problems.append('left by the kill and not swept: %r (%r)' % (still, r))
             return problems
 
         kills = support.kill_sweep(self, self.pristine, args, verify)

@@ -145,6 +145,17 @@ class IntegrityTest(unittest.TestCase):
         self.assertEqual(r.returncode, 0, 'rostelle-tool %s: %r' % (' '.join(args), r))
         return r
 
+    def make_pristine(self, records, deleted=()):
+        """A folder self.pristine holding book.dbf of `records` records (sort orders built),
+        those numbered in `deleted` marked; for kill sweeps to copy. Returns the table's path."""
+        self.pristine = self.path('pristine')
+        os.mkdir(self.pristine)
+        table = os.path.join(self.pristine, 'book.dbf')
+        make_addressbook(table, records)
+        for recno in deleted:
+            self.tool_ok('delete', table, str(recno))
+        return table
+
     def assertCheckOk(self, table, msg=''):
         r = tool('check', table)
         self.assertFalse(r.timed_out, 'check did not finish %s' % msg)

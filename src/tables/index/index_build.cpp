@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tables/file_io.h"
 #include "tables/index/sorted_runs.h"
 #include "tables/temp_file.h"
 
@@ -245,7 +246,6 @@ bool LinkIntoPlace(TempFile* temp, int fd, const std::string& path) {
     return true;
   }
   int err = errno;
-  if (err == EEXIST) return false;
   if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK || err == ENOENT) {
     // No hard links here (or no /proc): an exclusive rename does the same.
     if (::renameat2(AT_FDCWD, temp->path().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) ==
@@ -254,8 +254,17 @@ bool LinkIntoPlace(TempFile* temp, int fd, const std::string& path) {
       return true;
     }
     err = errno;
-    if (err == EEXIST) return false;
   }
+  if (err == EEXIST && IsForeignLink(path)) {
+    // A link another user planted: the new file takes the name; the link's target is left
+    // alone.
+    if (::rename(temp->path().c_str(), path.c_str()) == 0) {
+      temp->Keep();
+      return true;
+    }
+    err = errno;
+  }
+  if (err == EEXIST) return false;
   ThrowSystemFault(kEgCreate, kIdxCreate, "Create error", err);
 }
 

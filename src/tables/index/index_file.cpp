@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "tables/file_io.h"
+
 namespace rostelle {
 
 namespace {
@@ -38,7 +40,9 @@ IndexFile::OpenResult IndexFile::OpenAs(const std::string& path, IndexOpenMode m
   OpenResult result = OpenResult::kFailed;
   bool ok = Guard("Open", [&] {
     if (int err = file_.Open(path, mode); err != 0) {
-      if (err == ENOENT && kind == OpenKind::kQuiet) {
+      // A link another user planted at the name is no index file of this table: one is built
+      // in its place (Create renames over the link, never writes through it).
+      if ((err == ENOENT || (err == ELOOP && IsForeignLink(path))) && kind == OpenKind::kQuiet) {
         result = OpenResult::kMissing;
         return;
       }

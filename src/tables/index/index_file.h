@@ -118,6 +118,11 @@ class IndexFile {
   TableStamp covered();
   // Commits a header with this stamp (exclusive lock; nests in a WriteScope).
   bool SetCovered(const TableStamp& stamp);
+  // Makes sure of the disk space one change of an entry (an insert or a replace, splits
+  // included) may take, beyond the end of the file, without changing its size or bytes: a full
+  // disk then refuses the change before the table is written. Exclusive lock (nests in a
+  // WriteScope); false after a reported failure. Nothing for a read-only handle.
+  bool ReserveForChange();
   // Best effort: commits a header whose stamp is all zero. Never reports anything; false when
   // it could not (read-only handle, lock not obtained, write failed).
   bool MarkOutOfStep();

@@ -8,6 +8,8 @@
 #include <new>
 #include <unordered_map>
 
+#include "tables/file_io.h"
+
 namespace rostelle {
 
 // The pages of one change (one or many entries), and its commit. Pages reachable from the
@@ -220,6 +222,20 @@ bool IndexFile::Replace(std::string_view old_key, std::string_view new_key, uint
     if (old_key == new_key) return;
     EraseLocked(old_key, recno);
     InsertLocked(new_key, recno);
+  });
+}
+
+bool IndexFile::ReserveForChange() {
+  if (!file_.is_open() || mode_ == IndexOpenMode::kReadOnly) return true;
+  return Guard("Reserve", [&] {
+    ExclusiveLock lock(this);
+    // A replace writes the erase's root-to-leaf path and the insert's, each page of which may
+    // split, and a new root: at most three pages a level and one more.
+    const uint64_t pages = 3 * uint64_t(std::max(header_.height, 1)) + 1;
+    const uint64_t end = std::max(file_.Size(), uint64_t(header_.page_count) * kPageSize);
+    if (!ReserveSpace(file_.fd(), end, pages * kPageSize)) {
+      ThrowSystemFault(kEgWrite, kIdxWrite, "Write error", errno);
+    }
   });
 }
 

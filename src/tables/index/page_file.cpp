@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <new>
 
+#include "tables/file_io.h"
 #include "tables/lock_region.h"
 
 namespace rostelle {
@@ -87,7 +88,7 @@ bool RetryAfterFault(const std::string& path, const char* operation, int tries,
 int PageFile::Open(const std::string& path, IndexOpenMode mode) {
   Close();
   int flags = (mode == IndexOpenMode::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  fd_ = ::open(path.c_str(), flags);
+  fd_ = OpenCompanionFile(path, flags);
   if (fd_ < 0) return errno;
   legacy_lock_ = !OnNetworkFileSystem(fd_);
   return 0;

@@ -1,7 +1,7 @@
 // DOEXPABX: the records the open table shows (selection, Hide Deleted Records, sort order)
 // written to a table of the same layout, to one of the two text formats or to a vCard file.
 #include "base/free_space.h"
-#include "orders/table_bulk.h"
+#include "orders/table_copy.h"
 #include "orders/table_text.h"
 #include "orders/table_vcard.h"
 #include "resources/string_ids.h"

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/ascii.h"
+#include "orders/table_append.h"
 #include "orders/table_bulk.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
@@ -398,6 +400,27 @@ std::string SampleValue(Table& source, int position, DateFormat format,
   return out;
 }
 
+bool JoinsNameFields(const FieldList& source, const FieldList& target, const ImportJoins& joins,
+                     const std::string& target_name, std::string* problem) {
+  auto has = [](const FieldList& fields, const std::string& name) {
+    for (const FieldDescriptor& field : fields) {
+      if (EqualsIgnoringCase(field.name, name)) return true;
+    }
+    return false;
+  };
+  for (const ImportJoin& join : joins) {
+    if (!has(target, join.target)) {
+      *problem = "no field " + join.target + " in " + target_name;
+      return false;
+    }
+    if (!has(source, join.source)) {
+      *problem = "no field " + join.source + " in the import source";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Table& target,
                    const ImportSettings& settings, ImportOutcome* outcome) {
   *outcome = ImportOutcome();
@@ -470,6 +493,14 @@ bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Tab
   const char* kNameParts[5] = {"MR_MS", "FIRST", "MI", "LAST", "HONORS"};
   for (int i = 0; i < 5; ++i) name_parts[i] = target.FieldPosition(kNameParts[i]);
 
+  int memo_joins = 0;
+  for (const ResolvedJoin& join : resolved) {
+    if (join.target_type == FieldType::kMemo) ++memo_joins;
+  }
+  if (!RoomForAppends(target, source.RecordCount(), memo_joins > 0 ? MemoFileSize(source) : 0,
+                      &outcome->problem)) {
+    return false;
+  }
   TargetRecord record(target.format());
   ReadingWalk walk(source);
   Table::AppendRun run(target);
@@ -508,6 +539,7 @@ bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Tab
     run.Appended();
     if (settings.progress) settings.progress(outcome->appended);
   }
+  run.Finish();
   source.Close();
   const bool committed = outcome->appended == 0 || target.Commit();
   return ok && committed;

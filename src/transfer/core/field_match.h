@@ -80,6 +80,9 @@ struct ImportSettings {
   // A copy of a source record marked for deletion is marked too, as a same-kind import keeps
   // the marks (a same-kind table in another code page comes through the joins).
   bool keep_deletion_marks = false;
+  // Joins typed by hand (the command line) must name fields that are there: one that does not
+  // refuses the import by that name rather than leave the field blank in every record.
+  bool joins_name_fields = false;
   // Every value is copied as it is (after conversion): no date of today, no mailing name.
   bool exact_copy = false;
 
@@ -139,6 +142,12 @@ bool ChooseUnrepresentable(const ImportSettings& settings, int64_t values,
 // failed (raised through RaiseError; the records appended before it stay, whole). The appends
 // are committed to disk at the end. Joins naming fields that do not exist are ignored; with no
 // joins nothing is appended.
+// True when every join names a field of `source` and one of `target` (names compared without
+// regard to case); otherwise false with *problem naming the first that does not (in the table
+// `target_name`, or in the import source).
+bool JoinsNameFields(const FieldList& source, const FieldList& target, const ImportJoins& joins,
+                     const std::string& target_name, std::string* problem);
+
 bool ImportMatched(const std::string& source_path, const ImportJoins& joins, Table& target,
                    const ImportSettings& settings, ImportOutcome* outcome);
 

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 
+#include "base/fd_io.h"
 #include "formats/text_measure.h"
 #include "formats/text_reader.h"
-#include "orders/table_bulk.h"
+#include "orders/table_append.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
 #include "tables/layouts.h"
@@ -56,14 +58,8 @@ bool ReadWhole(const std::string& path, uint64_t limit, std::string* bytes, std:
     return false;
   }
   bytes->resize(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  while (done < bytes->size()) {
-    ssize_t n = ::read(fd.get(), bytes->data() + done, bytes->size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  bytes->resize(done);
+  const ptrdiff_t done = ReadFull(fd.get(), bytes->data(), bytes->size());
+  bytes->resize(done < 0 ? 0 : static_cast<size_t>(done));
   return true;
 }
 
@@ -83,6 +79,7 @@ bool FillTable(const TemporaryTable& temporary, Fill&& fill) {
   {
     Table::AppendRun run(table);
     ok = fill(table);
+    run.Finish();
   }
   table.Close();
   return ok;
@@ -299,8 +296,11 @@ bool ImportSameKind(const std::string& source_path, Table& target,
   });
   if (!opened) return false;
   const int kind = StructureKind(source.Structure());
+  const uint32_t records = source.RecordCount();
+  const uint64_t memo_bytes = MemoFileSize(source);
   const std::string charset = TableCharset(source, source_path);
   source.Close();
+  if (!RoomForAppends(target, records, memo_bytes, &outcome->problem)) return false;
   const int want = StructureKind(target.Structure());
   if (kind != want) {
     outcome->problem = source_path + (want == kAddressBook ? " is not an Address Book"
@@ -406,21 +406,26 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
   }
   ImportJoins used = joins;
   if (used.empty() && type == ImportType::kVcard) used = VcardDefaultJoins(settings.kind);
+  Table probe;
+  std::string why;
+  if (!NotingFailures(&why, [&] {
+        return probe.Open(source, OpenMode::kShared, Access::kReadOnly);
+      })) {
+    outcome->problem = why;
+    return false;
+  }
   if (used.empty()) {
-    Table probe;
-    std::string why;
-    if (!NotingFailures(&why, [&] {
-          return probe.Open(source, OpenMode::kShared, Access::kReadOnly);
-        })) {
-      outcome->problem = why;
-      return false;
-    }
     used = MatchAllJoins(probe.Structure(), target.Structure());
     if (used.empty()) {
       outcome->problem = "no field of the source has the name of a field of " + target.path();
       return false;
     }
+  } else if (settings.joins_name_fields &&
+             !JoinsNameFields(probe.Structure(), target.Structure(), used, target.path(),
+                              &outcome->problem)) {
+    return false;
   }
+  probe.Close();
   return ImportMatched(source, used, target, used_settings, outcome);
 }
 

@@ -82,8 +82,11 @@ bool ImportSameKind(const std::string& source_path, Table& target,
                     const ImportSettings& settings, ImportOutcome* outcome);
 
 // One import as the command line runs it: the source read into a temporary table where its
-// type needs one (a delimited or fixed-length file by the layout FindTextLayout finds) (in the target's directory, removed on every way out), then imported through
-// `joins` (empty: Match All against the target; refused when that finds no pair), or appended directly for kSameKind. For
+// type needs one (a delimited or fixed-length file by the layout FindTextLayout finds) (in the
+// target's directory, removed on every way out), then imported through `joins` (empty: Match All
+// against the target; refused when that finds no pair; with settings.joins_name_fields a join
+// naming a field that is not there is refused by that name), or appended directly for
+// kSameKind. For
 // kFixedLength, `fixed_widths` gives the fields' widths. False with outcome->problem.
 bool ImportFile(ImportType type, const std::string& source_path, Table& target,
                 const ImportJoins& joins, const std::vector<int>& fixed_widths,

@@ -153,6 +153,56 @@ TEST_F(ImportFileTest, AFirstLineLongerThan2000BytesGivesOneField) {
   EXPECT_EQ(Text("LAST"), "");
 }
 
+// Joins typed by hand name fields that are there, or the import is refused by the name.
+TEST_F(ImportFileTest, HandTypedJoinsToFieldsThatAreNotThereAreRefusedByName) {
+  testing::WriteFile(dir_.File("people.csv"), "\"Ann\",\"Lee\"\r\n");
+  ImportSettings settings = Settings();
+  settings.joins_name_fields = true;
+  const struct {
+    ImportJoins joins;
+    std::string problem;
+  } cases[] = {
+      {{{"FIELD1", "NOSUCH"}}, "no field NOSUCH in " + target().path()},
+      {{{"FIELD1", "FIRST"}, {"NOSUCHSRC", "LAST"}}, "no field NOSUCHSRC in the import source"},
+      {{{"FIELD3", "LAST"}}, "no field FIELD3 in the import source"},
+  };
+  for (const auto& c : cases) {
+    ImportOutcome outcome;
+    EXPECT_FALSE(ImportFile(ImportType::kDelimited, dir_.File("people.csv"), target(), c.joins,
+                            {}, settings, &outcome));
+    EXPECT_EQ(outcome.problem, c.problem);
+    EXPECT_EQ(outcome.appended, 0u);
+    EXPECT_TRUE(Leftovers().empty());
+  }
+  EXPECT_EQ(target().RecordCount(), 0u);
+  ImportOutcome outcome;
+  EXPECT_TRUE(ImportFile(ImportType::kDelimited, dir_.File("people.csv"), target(),
+                         {{"field2", "last"}}, {}, settings, &outcome))
+      << "names compare without regard to case: " << outcome.problem;
+  EXPECT_EQ(outcome.appended, 1u);
+}
+
+// A value as long as a first line of the guess allows still imports: the temporary table's
+// fields stay within what a table holds, a longer value cut at the widest character field.
+TEST_F(ImportFileTest, LongValuesImportCutAtTheWidestCharacterField) {
+  for (size_t length : {size_t(228), size_t(229), size_t(254), size_t(255), size_t(1000),
+                        size_t(1990)}) {
+    testing::WriteFile(dir_.File("long.csv"),
+                       "\"Ann\",\"" + std::string(length, 'x') + "\"\r\n\"Bo\",\"short\"\r\n");
+    const uint32_t before = target().RecordCount();
+    ImportOutcome outcome = Import(ImportType::kDelimited, dir_.File("long.csv"),
+                                   {{"FIELD1", "FIRST"}, {"FIELD2", "MEMO"}});
+    EXPECT_EQ(outcome.problem, "") << length;
+    EXPECT_EQ(outcome.appended, 2u) << length;
+    ASSERT_EQ(target().RecordCount(), before + 2) << length;
+    target().GoTo(before + 1);
+    EXPECT_EQ(Text("FIRST"), "Ann");
+    EXPECT_EQ(target().FieldMemo(target().FieldPosition("MEMO")),
+              std::string(std::min<size_t>(length, 254), 'x'))
+        << length;
+  }
+}
+
 TEST_F(ImportFileTest, FixedLengthText) {
   testing::WriteFile(dir_.File("people.sdf"), "Smith     John  Leeds \r\nLee       Ann   York  \r\n");
   ImportOutcome outcome =

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/fd_io.h"
 #include "tables/dbf_header.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
@@ -37,24 +38,16 @@ bool TemporaryTable::Create(const std::string& dir, const FieldList& fields) {
   }
   std::string bytes = EncodeDbfHeader(fields, 0);
   bytes.push_back(kDbfEndOfFile);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      RaiseError(TableErrnoRecord(kEgWrite, "Write error", file.path(), n < 0 ? errno : ENOSPC,
-                                  "IMPORT"));
-      return false;
-    }
-    done += static_cast<size_t>(n);
+  if (!WriteAll(file.fd(), bytes)) {
+    RaiseError(TableErrnoRecord(kEgWrite, "Write error", file.path(), errno, "IMPORT"));
+    return false;
   }
   struct stat st;
   if (::fstat(file.fd(), &st) != 0) {
     RaiseError(TableErrnoRecord(kEgCreate, "Create error", file.path(), errno, "IMPORT"));
     return false;
   }
-  file.CloseFd();
-  memo.CloseFd();
+  // The descriptors stay open: they hold the files' life locks while the import reads them.
   file_ = std::move(file);
   memo_ = std::move(memo);
   device_ = st.st_dev;

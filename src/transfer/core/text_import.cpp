@@ -179,6 +179,24 @@ bool SeparatorFromName(std::string_view name, char* separator) {
   return false;
 }
 
+namespace {
+
+// The fields of the temporary table a delimited file is read into, as the guess gives them but
+// within what a table can hold: at most kMaxFields fields, none wider than a character field
+// may be, and records no longer than the header can say. A longer value is cut at its field's
+// width, as any value longer than its field is; the line still imports.
+FieldList DelimitedTemporaryFields(const DelimitedGuess& guess) {
+  constexpr int kMaxFields = 255;
+  constexpr int kMaxCharacterWidth = 254;
+  constexpr int kMaxRecordLength = 65535;
+  const int count = std::min(guess.field_count, kMaxFields);
+  const int width = std::max(1, std::min({guess.width, kMaxCharacterWidth,
+                                          (kMaxRecordLength - 1) / std::max(count, 1)}));
+  return TemporaryFields(count, width);
+}
+
+}  // namespace
+
 FieldList DelimitedFieldsFor(std::string_view head, const TextLayout& layout,
                              std::vector<std::string>* columns) {
   DelimitedGuess guess = GuessDelimitedLayout(head, layout.separator);
@@ -190,7 +208,7 @@ FieldList DelimitedFieldsFor(std::string_view head, const TextLayout& layout,
     const DelimitedGuess data = GuessDelimitedLayout(head.substr(next), layout.separator);
     guess.width = std::max(guess.width, data.width);
   }
-  FieldList fields = TemporaryFields(guess.field_count, guess.width);
+  FieldList fields = DelimitedTemporaryFields(guess);
   std::vector<std::string> headings;
   if (layout.headings) headings = FirstLineValues(head, layout);
   std::set<std::string> taken;
