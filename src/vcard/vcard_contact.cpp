@@ -57,6 +57,7 @@ std::string Trim(std::string_view text) { return std::string(TrimAscii(text)); }
 
 // One line of text: line ends become blanks.
 std::string OneLine(std::string_view text) {
+  if (text.find_first_of("\r\n") == std::string_view::npos) return Trim(text);
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;

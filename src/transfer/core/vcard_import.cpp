@@ -122,7 +122,7 @@ bool BuildVcardTable(const std::string& path, const std::array<std::string, 3>& 
     Table::AppendRun run(t);
     VcardCard card;
     VcardRefusal refusal;
-    std::string oem;
+    std::string oem, record, memo;
     for (;;) {
       VcardReader::Next next = reader.Read(&card, &refusal);
       if (next == VcardReader::Next::kEnd) break;
@@ -131,17 +131,25 @@ bool BuildVcardTable(const std::string& path, const std::array<std::string, 3>& 
         continue;
       }
       const VcardContact contact = ContactOfCard(card, sublists);
-      Table::RecordEdit edit(t, Table::RecordEdit::Kind::kNewRecord);
+      // The stored bytes of the record built here and appended in one write; the memo
+      // follows once the record is there.
+      record.assign(static_cast<size_t>(t.format().record_length()), ' ');
+      memo.clear();
+      int memo_position = 0;
       bool lacking = false;
-      for (int i = 0; i < kVcardFieldCount && ok; ++i) {
+      for (int i = 0; i < kVcardFieldCount; ++i) {
         const VcardFieldInfo& info = InfoOf(static_cast<VcardField>(i));
-        const std::string& value = contact.values[i];
+        const std::string& value = contact.values[static_cast<size_t>(i)];
         const int position = i + 1;
+        const FieldSlot& slot = t.format().field(position);
+        const size_t offset = static_cast<size_t>(slot.offset);
         switch (info.type) {
-          case VcardFieldType::kLogical: ok = edit.PutLogical(position, value == "T"); break;
-          case VcardFieldType::kDate:
-            if (!value.empty()) ok = edit.PutDate(position, DateFromStored(value));
+          case VcardFieldType::kLogical: record[offset] = value == "T" ? 'T' : 'F'; break;
+          case VcardFieldType::kDate: {
+            const std::string stored = value.empty() ? "" : DateToStored(DateFromStored(value));
+            if (stored.size() == 8) record.replace(offset, 8, stored);
             break;
+          }
           default: {
             if (value.empty()) break;
             if (converter.Convert(value, true, &oem) == OemConverter::Result::kNearest) {
@@ -153,13 +161,19 @@ bool BuildVcardTable(const std::string& path, const std::array<std::string, 3>& 
               }
               lacking = true;
             }
-            ok = info.type == VcardFieldType::kMemo ? edit.PutMemo(position, oem)
-                                                     : edit.PutText(position, oem);
+            if (info.type == VcardFieldType::kMemo) {
+              memo = oem;
+              memo_position = position;
+            } else {
+              record.replace(offset, std::min(oem.size(), static_cast<size_t>(slot.desc.width)),
+                             oem, 0, static_cast<size_t>(slot.desc.width));
+            }
           }
         }
       }
-      ok = ok && edit.Commit();
+      ok = t.AppendRecord(record) && (memo.empty() || t.PutMemo(memo_position, memo));
       if (!ok) break;
+      run.Appended();
       ++report->cards;
       if (lacking) report->records_lacking.push_back(report->cards);
     }
