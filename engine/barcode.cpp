@@ -4,8 +4,11 @@
 
 #include <zint.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "base/ascii.h"
 
@@ -62,7 +65,10 @@ double DefaultBarcodeHeight(Symbology symbology) { return SpecOf(symbology).heig
 
 bool EncodeBarcode(Symbology symbology, std::string_view data, double height, BarcodeShape* shape,
                    std::string* error) {
+  std::vector<Bar> storage = std::move(shape->bars);  // kept: one shape is reused symbol after symbol
+  storage.clear();
   *shape = {};
+  shape->bars = std::move(storage);
   if (data.empty()) {
     *error = "there is nothing to encode";
     return false;
@@ -126,6 +132,9 @@ bool EncodeBarcode(Symbology symbology, std::string_view data, double height, Ba
         std::lround(total > 0 ? run / total * kSteps : static_cast<double>(row) * kSteps / rows));
     run += symbol->row_height[row];
   }
+  // Each bar with the rows it spans (first * rows + last), to group the bars by them below.
+  std::vector<std::pair<int, Bar>> found;
+  found.reserve(static_cast<size_t>(columns));
   for (int column = 0; column < columns;) {
     int first = 0;
     while (first < rows && !set(first, column)) ++first;
@@ -140,7 +149,25 @@ bool EncodeBarcode(Symbology symbology, std::string_view data, double height, Ba
     if (rows == 1) {
       while (column < columns && set(0, column)) ++column;
     }
-    shape->bars.push_back({start, edge[first], column - start, edge[last + 1] - edge[first]});
+    found.push_back({first * rows + last,
+                     {start, edge[first], column - start, edge[last + 1] - edge[first]}});
+  }
+  // Bars that span the same rows together, in x order within each group: they draw the same
+  // in any order, and a page of symbols laid out so repeats itself in long runs (neighbouring
+  // bars of one kind recur from symbol to symbol), which is what its compressor is fast on.
+  // The four-state codes have three rows, so six kinds of bar: counted into place.
+  constexpr int kFewKinds = 16;
+  const int kinds = rows * rows;
+  if (kinds <= kFewKinds) {
+    int place[kFewKinds + 1] = {};
+    for (const auto& [span, bar] : found) ++place[span + 1];
+    for (int kind = 0; kind < kinds; ++kind) place[kind + 1] += place[kind];
+    shape->bars.resize(found.size());
+    for (const auto& [span, bar] : found) shape->bars[static_cast<size_t>(place[span]++)] = bar;
+  } else {
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [span, bar] : found) shape->bars.push_back(bar);
   }
   return true;
 }

@@ -33,8 +33,9 @@ struct BarcodeShape {
 
 // Encodes `data` as `symbology` into *shape, `height` points tall; the bars keep the
 // symbology's standard pitch (22 bars an inch for the four-state codes, 0.25 mm modules for
-// Code 128, square modules filling the height for QR). False with *error when the data cannot
-// be encoded; then nothing is to be drawn, never a guess.
+// Code 128, square modules filling the height for QR). They come grouped by their top and
+// height (for QR: row by row), left to right within a group. False with *error when the data
+// cannot be encoded; then nothing is to be drawn, never a guess.
 bool EncodeBarcode(Symbology symbology, std::string_view data, double height, BarcodeShape* shape,
                    std::string* error);
 

@@ -1,7 +1,11 @@
 // The barcode and text-fitting keys of the definition format: what they set and their defaults
 // (their broken values are among the cases of report_definition_test.cpp); and the encoder's
-// refusals of data it cannot encode.
+// refusals of data it cannot encode and the order its bars come in.
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
 
 #include "engine/barcode.h"
 #include "engine/report_definition.h"
@@ -64,6 +68,24 @@ TEST(BarcodeTest, RefusesDataItCannotEncodeAndSizesWhatItCan) {
   EXPECT_EQ(shape.bars.size(), 65u);
   EXPECT_NEAR(shape.width, 129 * 72.0 / 44, 1e-6);  // 65 bars 1/22 in apart
   EXPECT_NEAR(shape.height, 10.44, 1e-9);
+  // Each bar once, those of one top and height together and left to right among themselves.
+  std::set<int> xs;
+  std::set<std::pair<int, int>> groups_done;
+  for (size_t k = 0; k < shape.bars.size(); ++k) {
+    const Bar& bar = shape.bars[k];
+    EXPECT_TRUE(xs.insert(bar.x).second) << "bar at " << bar.x << " twice";
+    EXPECT_EQ(bar.x % 2, 0);
+    if (k == 0 || bar.y != shape.bars[k - 1].y || bar.height != shape.bars[k - 1].height) {
+      EXPECT_TRUE(groups_done.insert({bar.y, bar.height}).second) << "split group at " << bar.x;
+    } else {
+      EXPECT_GT(bar.x, shape.bars[k - 1].x);
+    }
+  }
+  EXPECT_EQ(xs.size(), 65u);
+  EXPECT_GE(groups_done.size(), 2u);
+  // A shape used again for data that cannot be encoded is left without bars.
+  EXPECT_FALSE(EncodeBarcode(Symbology::kImb, "0123456709498765432", 10.44, &shape, &error));
+  EXPECT_TRUE(shape.bars.empty());
   ASSERT_TRUE(EncodeBarcode(Symbology::kAusPost, "11399876", 12, &shape, &error)) << error;
   ASSERT_TRUE(EncodeBarcode(Symbology::kQr, "https://example.org/a", 36, &shape, &error));
   EXPECT_NEAR(shape.width, shape.height, 1e-6);

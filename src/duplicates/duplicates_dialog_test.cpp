@@ -169,6 +169,13 @@ TEST_F(DuplicatesDialogTest, MergeTakesTheClickedValuesAndUndoMergePutsEverythin
   EXPECT_EQ(wt::LoggedBoxes(log_), std::vector<std::string>{"Undo Merge: There is no merge to undo."});
 }
 
+TEST_F(DuplicatesDialogTest, IsLaidOutWholeWithItsOwnMnemonics) {
+  Find([](HWND dialog) {
+    wt::ExpectSoundLayout(dialog, "Find Duplicates");
+    wt::Click(dialog, win::IDCANCEL);
+  });
+}
+
 TEST_F(DuplicatesDialogTest, NotDuplicatesIsRememberedAndSkipChangesNothing) {
   Find([](HWND dialog) { wt::Click(dialog, dup::kSkipButton); });
   EXPECT_EQ(RecordBytes(path_), original_);

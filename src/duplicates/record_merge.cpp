@@ -54,13 +54,24 @@ MergeOutcome WriteBack(Table& table, uint32_t recno, const std::string& bytes) {
   return edit.PutStored(bytes) && edit.Commit() ? MergeOutcome::kDone : MergeOutcome::kFailed;
 }
 
-bool SameExceptMemo(const RecordFormat& format, std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  int memo = MemoPosition(format);
-  if (memo == 0) return a == b;
-  const FieldSlot& slot = format.field(memo);
-  return a.substr(0, slot.offset) == b.substr(0, slot.offset) &&
-         a.substr(slot.offset + slot.desc.width) == b.substr(slot.offset + slot.desc.width);
+bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+// Whether the kept record `now` is as the merge left it (`merged`): the same bytes, but for the
+// memo reference when `any_memo` (a merge cut short before its written entry), and for a date
+// the merge left empty that a save of the record form has since filled in (the form gives every
+// record it stores a date, so the next command after a merge would otherwise rule out its undo).
+bool KeptAsMerged(const RecordFormat& format, std::string_view now, std::string_view merged,
+                  bool any_memo) {
+  if (now.size() != merged.size() || now.substr(0, 1) != merged.substr(0, 1)) return false;
+  for (int p = 1; p <= format.field_count(); ++p) {
+    const FieldSlot& slot = format.field(p);
+    std::string_view a = now.substr(slot.offset, slot.desc.width);
+    std::string_view b = merged.substr(slot.offset, slot.desc.width);
+    if (a == b || (any_memo && slot.desc.type == FieldType::kMemo)) continue;
+    if (slot.desc.type == FieldType::kDate && IsBlank(b)) continue;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -237,8 +248,8 @@ MergeResult UndoMerge(Table& table, const std::string& journal_path, uint32_t id
     if (o == MergeOutcome::kDone && now != before) {
       bool as_merged;
       if (recno == entry->kept) {
-        as_merged = entry->written.empty() ? SameExceptMemo(format, now, entry->planned)
-                                           : now == entry->written;
+        as_merged = entry->written.empty() ? KeptAsMerged(format, now, entry->planned, true)
+                                           : KeptAsMerged(format, now, entry->written, false);
       } else {
         std::string marked = before;
         marked[0] = kRecordDeleted;

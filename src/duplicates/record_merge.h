@@ -58,6 +58,8 @@ struct MergeResult {
 MergeResult MergeRecords(Table& table, const std::string& journal_path, const MergePlan& plan);
 
 // Puts the records of merge `id` back as they were; the last merge not undone when `id` is 0.
+// Refused (kChanged) when a record has changed since the merge, except for a date the merge
+// left empty on the kept record and a save has filled in since.
 MergeResult UndoMerge(Table& table, const std::string& journal_path, uint32_t id);
 
 // Remembers every pair of the records (by their fingerprints) as not duplicates.

@@ -154,6 +154,34 @@ TEST_F(RecordMergeTest, ARecordChangedSinceIsNeitherMergedNorUndone) {
   EXPECT_EQ(undo.recno, 3u);
 }
 
+// Saving the kept record in the form gives its empty date the day's date: Undo Merge still
+// puts every record back as it was, the empty dates included.
+TEST_F(RecordMergeTest, ADateGivenToTheKeptRecordSinceStillLetsTheMergeBeUndone) {
+  Table table;
+  Open(table);
+  ASSERT_EQ(MergeRecords(table, journal_, ProposeMerge(table, {2, 3})).outcome,
+            MergeOutcome::kDone);
+  table.GoTo(3);
+  ASSERT_TRUE(table.LockRecord());
+  ASSERT_TRUE(table.PutDate(table.FieldPosition("DATE"), Date{2027, 1, 5}));
+  table.UnlockRecord();
+  ASSERT_EQ(UndoMerge(table, journal_, 0).outcome, MergeOutcome::kDone);
+  EXPECT_EQ(RecordBytes(path_), original_);
+
+  // A date the merge did write is the user's, like any other field.
+  table.GoTo(3);
+  ASSERT_TRUE(table.LockRecord());
+  ASSERT_TRUE(table.PutDate(table.FieldPosition("DATE"), Date{2027, 1, 4}));
+  table.UnlockRecord();
+  ASSERT_EQ(MergeRecords(table, journal_, ProposeMerge(table, {2, 3})).outcome,
+            MergeOutcome::kDone);
+  table.GoTo(3);
+  ASSERT_TRUE(table.LockRecord());
+  ASSERT_TRUE(table.PutDate(table.FieldPosition("DATE"), Date{2027, 1, 5}));
+  table.UnlockRecord();
+  EXPECT_EQ(UndoMerge(table, journal_, 0).outcome, MergeOutcome::kChanged);
+}
+
 TEST_F(RecordMergeTest, APackedTableCannotBeUndoneAndIsLeftAsItIs) {
   {
     Table table;

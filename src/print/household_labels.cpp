@@ -68,11 +68,6 @@ std::string JoinNames(const std::vector<std::string>& names) {
   return out;
 }
 
-bool Raise(ErrorRecord record) {
-  RaiseError(record);
-  return false;
-}
-
 }  // namespace
 
 const char* HouseholdNamingName(HouseholdNaming naming) {
@@ -148,56 +143,34 @@ std::string HouseholdName(HouseholdNaming naming,
 
 bool MakeHouseholdLabels(const LabelSource& source, const LabelOptions& options,
                          HouseholdNaming naming, const std::string& path, Households* households) {
-  if (options.lines < 1 || options.lines > kMaxLabelLines) {
-    return Raise(TableErrorRecord(kEgArg, "Create error: a label has 1 to 12 lines", path, 0,
-                                  "DOMAKEPRO"));
-  }
   Table& table = source.table;
   Households found = FindHouseholds(table);
   if (households != nullptr) *households = found;
-  if (!Table::Create(path, LabelDataFields(options.lines))) return false;
-  Table labels;
-  if (!labels.Open(path, OpenMode::kExclusive, Access::kReadWrite)) return false;
-
   uint32_t remembered = table.RecordNumber();
-  PrintLayout household_layout = HouseholdLayout(source.layout);
-  const RecordFormat& format = table.format();
-  LabelLineComposer single(source.kind, source.layout, format, source.texts, options.letter_case);
-  LabelLineComposer shared(source.kind, household_layout, format, source.texts,
-                           options.letter_case);
-  MemoReader memo = [&table](int position) { return table.FieldMemo(position); };
-  int n = std::min(labels.FieldCount(), kMaxLabelLines);
-  int copies = options.copies > 1 ? options.copies : 1;
-  std::string blank(static_cast<size_t>(labels.format().record_length()), ' ');
-  bool filled = true;
-  for (int i = 1; filled && i < options.starting_label; ++i) filled = labels.AppendRecord(blank);
-  LabelLines lines;
-  std::string row;
+  LabelUnits units;
+  units.layout = HouseholdLayout(source.layout);
+  const FieldSlot& slot = table.format().field(kMailName);
   for (const std::vector<uint32_t>& members : found.members) {
-    if (!filled) break;
-    std::vector<std::pair<std::string, std::string>> people;
-    for (uint32_t r : members) {
-      table.GoTo(r);
-      people.emplace_back(Trimmed(table.FieldText(abx::kFirst)), Trimmed(table.FieldText(abx::kLast)));
-    }
-    table.GoTo(members.front());
-    if (members.size() == 1) {
-      single.Compose(table.Record(), memo, n, &lines);
-    } else {
-      std::string record(table.Record());
-      const FieldSlot& slot = format.field(kMailName);
+    LabelUnit unit{members.front(), {}};
+    if (members.size() > 1) {
+      std::vector<std::pair<std::string, std::string>> people;
+      for (uint32_t r : members) {
+        table.GoTo(r);
+        people.emplace_back(Trimmed(table.FieldText(abx::kFirst)),
+                            Trimmed(table.FieldText(abx::kLast)));
+      }
+      table.GoTo(unit.recno);
+      unit.record = table.Record();
       std::string name = HouseholdName(naming, people);
       name.resize(static_cast<size_t>(slot.desc.width), ' ');
-      record.replace(slot.offset, slot.desc.width, name);
-      shared.Compose(record, memo, n, &lines);
+      unit.record.replace(slot.offset, slot.desc.width, name);
     }
-    LabelRow(lines, n, options.blank_lines, &row);
-    for (int i = 0; filled && i < copies; ++i) filled = labels.AppendRecord(row);
+    units.units.push_back(std::move(unit));
   }
   table.GoTo(remembered);
-  filled = filled && labels.Commit();
-  labels.Close();
-  return filled;
+  LabelOptions household_options = options;
+  household_options.units = &units;
+  return DOMAKEPRO(source, household_options, path);
 }
 
 }  // namespace rostelle

@@ -47,7 +47,8 @@ std::string HouseholdName(HouseholdNaming naming,
                           const std::vector<std::pair<std::string, std::string>>& people);
 
 // DOMAKEPRO with one row (or `copies` rows) per household instead of per record, for All
-// Records of an Address Book table; `households` (optional) receives what was counted.
+// Records of an Address Book table; `households` (optional) receives what was counted. With a
+// postal barcode or a presort each household's label is one piece, at its first member's address.
 bool MakeHouseholdLabels(const LabelSource& source, const LabelOptions& options,
                          HouseholdNaming naming, const std::string& path, Households* households);
 

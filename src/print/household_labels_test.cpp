@@ -56,13 +56,17 @@ class HouseholdLabelsTest : public ::testing::Test {
     ASSERT_TRUE(edit.Commit());
   }
   std::vector<std::vector<std::string>> Labels(const PrintLayout& layout, HouseholdNaming naming,
-                                               Households* households, int lines, int copies = 1) {
+                                               Households* households, int lines, int copies = 1,
+                                               PostalOptions* postal = nullptr,
+                                               PresortOptions* presort = nullptr) {
     LabelTexts texts;
     LabelSource source{table_, kAddressBook, layout, texts};
     LabelOptions options;
     options.lines = lines;
     options.copies = copies;
     options.starting_label = 2;
+    options.postal = postal;
+    options.presort = presort;
     std::string labels = dir_.File("P$000000.pro");
     EXPECT_TRUE(MakeHouseholdLabels(source, options, naming, labels, households));
     return TableRows(labels);
@@ -105,6 +109,37 @@ TEST_F(HouseholdLabelsTest, TheNameGoesOnTheFirstNameLineAndTheOtherNameLinesGo)
   EXPECT_EQ(rows[1], (std::vector<std::string>{"John and Mary Smith", "12 High Street", "", ""}));
   EXPECT_EQ(rows[2], rows[1]);  // copies
   EXPECT_EQ(rows[3], (std::vector<std::string>{"Dear Ann Jones", "3 Mill Road", "Jones", ""}));
+}
+
+// Each household is one piece of the mailing: sorted for the post at its address, given the
+// barcode of its postcode, counted once in the groups.
+TEST_F(HouseholdLabelsTest, AHouseholdIsOnePieceOfAPresortWithItsBarcode) {
+  PostalOptions postal;
+  postal.default_country = "United Kingdom";
+  PresortOptions presort;
+  presort.default_country = "United Kingdom";
+  presort.minimums = {2, 2};
+  Households households;
+  auto rows = Labels(DefaultLayout(kAddressBook), HouseholdNaming::kFamily, &households, 6, 1,
+                     &postal, &presort);
+  std::vector<std::vector<std::string>> shown;  // line 1, barcode, its type, the group mark
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), 9u);
+    shown.push_back({row[0], row[6], row[7], row[8]});
+  }
+  EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{
+                       {"", "", "", ""},
+                       {"The Smith Family", "LS14AB", "rm4scc", "OUTWARD LS1 (2)"},
+                       {"12 High Street", "LS14AB", "rm4scc", ""},  // Peter's flat
+                       {"", "", "", "MIXED (3)"},
+                       {"", "", "", ""},
+                       {"3 Mill Road", "YO12CD", "rm4scc", ""}}));
+  EXPECT_EQ(postal.pieces, 3u);
+  EXPECT_EQ(postal.left_out, 2);
+  int pieces = 0;
+  for (const PresortGroup& group : presort.result.groups) pieces += group.count;
+  EXPECT_EQ(pieces, 5) << "one piece per household";
+  EXPECT_EQ(table_.RecordNumber(), 2u);
 }
 
 }  // namespace

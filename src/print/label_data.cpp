@@ -2,6 +2,7 @@
 #include "print/label_data.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "tables/error.h"
 #include "tables/file_io.h"
@@ -67,6 +68,27 @@ class PostalFields {
   int barcode_ = 0, country_ = 0, postcode_ = 0, address1_ = 0, address2_ = 0;
 };
 
+// Calls `each(unit)` with the table at each printed record, in printing order before a presort:
+// the record of every unit, or with All Records every record from the current one to the end,
+// else the current record (none at the end position); `unit` is null for a record of its own.
+// False as soon as `each` is.
+template <typename Each>
+bool ForEachPrinted(Table& table, const LabelOptions& options, Each& each) {
+  if (options.units) {
+    for (const LabelUnit& unit : options.units->units) {
+      table.GoTo(unit.recno);
+      if (!each(&unit)) return false;
+    }
+    return true;
+  }
+  if (options.records == RecordRange::kCurrentRecord) return table.at_end() || each(nullptr);
+  Table::SequentialScope walk(table);
+  for (; !table.eof(); table.Skip()) {
+    if (!each(nullptr)) return false;
+  }
+  return true;
+}
+
 // Sort for the post: the printed records' numbers and postcode-order keys are gathered in one
 // walk, sorted, grouped, and the rows then written group by group, each copy one piece.
 template <typename AppendOne>
@@ -78,19 +100,16 @@ bool AppendPresorted(const LabelSource& source, const LabelOptions& options,
   struct Entry {
     std::string key;
     uint32_t recno;
+    const LabelUnit* unit;
   };
   std::vector<Entry> entries;
-  auto gather = [&] {
-    Entry entry{{}, table.RecordNumber()};
+  auto gather = [&](const LabelUnit* unit) {
+    Entry entry{{}, table.RecordNumber(), unit};
     key_of.Build(table.Record(), &entry.key);
     entries.push_back(std::move(entry));
+    return true;
   };
-  if (options.records == RecordRange::kCurrentRecord) {
-    if (!table.at_end()) gather();
-  } else {
-    Table::SequentialScope walk(table);
-    for (; !table.eof(); table.Skip()) gather();
-  }
+  ForEachPrinted(table, options, gather);
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     return a.key != b.key ? a.key < b.key : a.recno < b.recno;
   });
@@ -109,14 +128,15 @@ bool AppendPresorted(const LabelSource& source, const LabelOptions& options,
   presort.result = Presort(pieces, presort.minimums);
   const PresortResult& result = presort.result;
   for (size_t at = 0; at < result.order.size(); ++at) {
-    table.GoTo(entries[result.order[at] / static_cast<uint32_t>(copies)].recno);
+    const Entry& entry = entries[result.order[at] / static_cast<uint32_t>(copies)];
+    table.GoTo(entry.recno);
     bool first = at == 0 || result.group_of[at] != result.group_of[at - 1];
     std::string mark;
     if (first) {
       const PresortGroup& group = result.groups[static_cast<size_t>(result.group_of[at])];
       mark = group.Name() + " (" + std::to_string(group.count) + ")";
     }
-    if (!append_one(mark)) return false;
+    if (!append_one(entry.unit, mark)) return false;
   }
   return true;
 }
@@ -127,6 +147,11 @@ bool AppendRecordRows(int kind, const LabelSource& source, const LabelOptions& o
   Table& table = source.table;
   LabelLineComposer composer(kind, source.layout, table.format(), source.texts,
                              options.letter_case);
+  std::optional<LabelLineComposer> unit_composer;
+  if (options.units) {
+    unit_composer.emplace(kind, options.units->layout, table.format(), source.texts,
+                          options.letter_case);
+  }
   MemoReader memo = [&table](int position) { return table.FieldMemo(position); };
   // The label table's own width decides, so that every row fits it.
   int extra = labels.FieldPosition("BARCODE");
@@ -137,9 +162,14 @@ bool AppendRecordRows(int kind, const LabelSource& source, const LabelOptions& o
   LabelLines lines;
   std::string row;
   PostalFields postal(table, kind, options.postal, labels);
-  // One row of the current record, with `mark` (the presort group's name) when given.
-  auto append_one = [&](std::string_view group_mark) {
-    composer.Compose(table.Record(), memo, n, &lines);
+  // One row of the current record (or of `unit`, at its record), with `group_mark` (the presort
+  // group's name) when given.
+  auto append_one = [&](const LabelUnit* unit, std::string_view group_mark) {
+    if (unit && !unit->record.empty()) {
+      unit_composer->Compose(unit->record, memo, n, &lines);
+    } else {
+      composer.Compose(table.Record(), memo, n, &lines);
+    }
     LabelRow(lines, n, options.blank_lines, &row);
     postal.Fill(&row);
     if (options.presort) {
@@ -149,21 +179,16 @@ bool AppendRecordRows(int kind, const LabelSource& source, const LabelOptions& o
     }
     return labels.AppendRecord(row);
   };
-  auto append = [&]() {
+  auto append = [&](const LabelUnit* unit) {
     for (int i = 0; i < copies; ++i) {
-      if (!append_one({})) return false;
+      if (!append_one(unit, {})) return false;
     }
     return true;
   };
   if (options.presort && kind == kAddressBook && mark > 0) {
     return AppendPresorted(source, options, append_one);
   }
-  if (options.records == RecordRange::kCurrentRecord) return table.at_end() || append();
-  Table::SequentialScope walk(table);
-  for (; !table.eof(); table.Skip()) {
-    if (!append()) return false;
-  }
-  return true;
+  return ForEachPrinted(table, options, append);
 }
 
 }  // namespace

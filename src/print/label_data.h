@@ -14,7 +14,9 @@
 #ifndef ROSTELLE_PRINT_LABEL_DATA_H_
 #define ROSTELLE_PRINT_LABEL_DATA_H_
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "print/label_lines.h"
 #include "print/postal_barcode.h"
@@ -53,6 +55,18 @@ inline constexpr int kBarcodeWidth = 40;
 inline constexpr int kPresortMarkWidth = 24;
 inline constexpr int kBarcodeTypeWidth = 8;
 
+// One label standing for several records (a household): printed from the record `recno` (its
+// address, barcode and postcode), composed from `record` through the units' layout when
+// `record` is not empty, else from the record's own bytes through the source's layout.
+struct LabelUnit {
+  uint32_t recno = 0;
+  std::string record;  // stored bytes of the table's format, or empty
+};
+struct LabelUnits {
+  PrintLayout layout;
+  std::vector<LabelUnit> units;  // in printing order (before any presort)
+};
+
 // The options of one Print or Preview, as the Print Records dialog holds them.
 struct LabelOptions {
   LetterCase letter_case = LetterCase::kAsStored;
@@ -63,6 +77,9 @@ struct LabelOptions {
   int lines = 0;                    // the style's line count: LINE1..LINEn, 1 to 12
   PostalOptions* postal = nullptr;    // none: no barcode fields
   PresortOptions* presort = nullptr;  // none: the records in the table's order
+  // Address Book only: these labels instead of one per record (each a piece of a presort, each
+  // given its barcode); `records` is then not looked at.
+  const LabelUnits* units = nullptr;
 };
 
 // Where the lines come from. `table` is the open table (its order, condition and hidden-deleted

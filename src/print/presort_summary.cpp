@@ -15,8 +15,9 @@ std::vector<std::vector<std::string>> PresortSummaryRows(const PresortResult& re
     rows.push_back({group.Name(), std::to_string(group.count), ""});
     total += group.count;
   }
-  rows.push_back({"TOTAL", std::to_string(total),
-                  std::to_string(result.groups.size()) + " groups"});
+  size_t groups = result.groups.size();
+  rows.push_back(
+      {"TOTAL", std::to_string(total), std::to_string(groups) + (groups == 1 ? " group" : " groups")});
   return rows;
 }
 

@@ -2,6 +2,8 @@
 // minimums changed; the printing order keeps postcode order inside each group.
 #include "print/presort.h"
 
+#include "print/presort_summary.h"
+
 #include <gtest/gtest.h>
 
 namespace rostelle {
@@ -83,6 +85,14 @@ TEST(PresortTest, SortingPrefixesFollowEachPostsRules) {
     EXPECT_EQ(p.first, c.first) << c.postcode;
     EXPECT_EQ(p.second, c.second) << c.postcode;
   }
+}
+
+TEST(PresortTest, TheSummaryCountsItsGroups) {
+  using Rows = std::vector<std::vector<std::string>>;
+  PresortResult none;
+  EXPECT_EQ(PresortSummaryRows(none), (Rows{{"TOTAL", "0", "0 groups"}}));
+  PresortResult one = Presort({{"", ""}, {"", ""}}, {});
+  EXPECT_EQ(PresortSummaryRows(one), (Rows{{"MIXED", "2", ""}, {"TOTAL", "2", "1 group"}}));
 }
 
 }  // namespace

@@ -419,6 +419,42 @@ TEST_F(PrintDialogTest, PostalBarcodesComeFromPostalDetailsAndTheLabelsWithoutAr
   EXPECT_TRUE(PrintHeld.postal_barcode) << "the choice is held for the next opening";
 }
 
+// Ids that cannot make an Intelligent Mail barcode are refused where they are typed, with the
+// dialog left open and nothing stored; a serial that is not a number would start again at 0.
+TEST_F(PrintDialogTest, PostalDetailsRefusesIdsThatCannotMakeABarcode) {
+  MakeTable(kAddressBook, kThreeFriends);
+  struct Case {
+    const char *id, *service, *mailer, *serial;
+    bool refused;
+  } cases[] = {
+      {"00", "270", "123456", "41", false},        {"05", "270", "123456", "41", true},
+      {"00", "27", "123456", "41", true},          {"00", "270", "1234567", "41", true},
+      {"00", "270", "123456", "4l", true},         {"00", "270", "123456789", "1234567", true},
+      {"00", "270", "123456789", "999999", false}, {"", "", "", "", false},
+  };
+  for (const Case& c : cases) {
+    std::string stored_before = Setting("ZUD", "IMb Serial");
+    size_t boxes_before = Boxes().size();
+    Run([&](HWND dialog) {
+      Later([&] {
+        HWND postal = DialogNamed("Postal Barcode Setup");
+        ASSERT_NE(postal, nullptr);
+        Type(postal, prt::kImbBarcodeIdBox, c.id);
+        Type(postal, prt::kImbServiceBox, c.service);
+        Type(postal, prt::kImbMailerBox, c.mailer);
+        Type(postal, prt::kImbSerialBox, c.serial);
+        Click(postal, prt::kOkButton);
+        if (c.refused) Click(postal, win::IDCANCEL);  // still open
+      });
+      Click(dialog, prt::kPostalButton);
+      Click(dialog, win::IDCANCEL);
+    });
+    EXPECT_EQ(Boxes().size(), boxes_before + (c.refused ? 1 : 0)) << c.mailer << " " << c.serial;
+    EXPECT_EQ(Setting("ZUD", "IMb Serial"), c.refused ? stored_before : std::string(c.serial))
+        << c.mailer << " " << c.serial;
+  }
+}
+
 TEST_F(PrintDialogTest, SortForThePostPrintsGroupByGroupWithAMarkOnEachFirstLabel) {
   MakeTable(kAddressBook, {{{"MAIL_NAME", "Ann"}, {"POSTCODE", "45678"}, {"COUNTRY", "USA"}},
                            {{"MAIL_NAME", "Bob"}, {"POSTCODE", "12399"}, {"COUNTRY", "USA"}},

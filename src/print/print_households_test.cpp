@@ -70,6 +70,34 @@ TEST_F(PrintHouseholdsTest, ShowsTheLabelsSavedThenPrintsOneLabelPerHousehold) {
   EXPECT_EQ(PrintHeld.household_naming, HouseholdNaming::kFirstNames);
 }
 
+// Households sorted for the post: one presorted run whose pieces are the households.
+TEST_F(PrintHouseholdsTest, WithSortForThePostEachHouseholdIsOnePiece) {
+  MakeTable(kAddressBook, kTwoHouses);
+  Store("ZUD", "Postal Country", "United Kingdom");
+  Store("ZUD", "Presort 5-Digit Minimum", "1");
+  Answer({"IDOK"});
+  Rows rows;
+  Run([&](HWND dialog) {
+    Click(dialog, prt::kHouseholdBox);
+    Click(dialog, prt::kBulkMailBox);
+    Click(dialog, prt::kSortForPostBox);
+    EXPECT_TRUE(Checked(dialog, prt::kHouseholdBox));
+    EXPECT_TRUE(Checked(dialog, prt::kSortForPostBox));
+    Click(dialog, prt::kPreviewButton);
+    rows = TableRows(DataFile());
+    Click(dialog, win::IDCANCEL);
+  });
+  EXPECT_EQ(rows, (Rows{{"THE SMITH FAMILY", "12 HIGH STREET", "", "", "", "OUTWARD LS1 (1)"},
+                        {"ANN JONES", "3 MILL RD", "", "", "", "MIXED (1)"}}));
+  std::string unavailable =
+      res::String(res::kIdsErrorPrintEngine) + ": " + res::String(res::kIdsEngineUnavailable);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                         "One Label per Household: 4 records print as 2 household labels: 2 "
+                         "labels saved.",
+                         unavailable, unavailable}))
+      << "the count, then the labels and the summary go to the engine";
+}
+
 TEST_F(PrintHouseholdsTest, CancelAtTheCountPrintsNothing) {
   MakeTable(kAddressBook, kTwoHouses);
   PrintHeld.households = true;

@@ -19,48 +19,50 @@ DialogItem Push(int id, const char* text, int x, int y, DWORD type = win::BS_PUS
   return dlg::PushButton(id, text, x, y, 56, type);
 }
 
+// The options down the left as they are read, then the buttons down the right: Tab visits
+// them in that order. The list is wide enough for the longest style name.
 std::vector<DialogItem> PrintItems() {
   using namespace prt;
   std::vector<DialogItem> items = {
-      Label("Print &Style:", 6, 6, 150),
-      DialogItem{"LISTBOX", kStyleList, "", 6, 16, 160, 76,
+      Label("Pr&int Style:", 6, 6, 190),
+      DialogItem{"LISTBOX", kStyleList, "", 6, 16, 190, 76,
                  win::LBS_NOTIFY | win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP},
-      dlg::GroupBox("", 6, 92, 160, 20),
-      Label("", 10, 101, 36, kAcrossText, win::SS_LEFT),
-      Label("", 46, 101, 36, kDownText, win::SS_CENTER),
-      Label("", 82, 101, 44, kPerPageText, win::SS_CENTER),
-      Label("", 126, 101, 36, kLinesText, win::SS_RIGHT),
-      dlg::GroupBox("Records", 6, 116, 76, 38),
-      DialogItem{"BUTTON", kAllRecordsRadio, "&All Records", 12, 126, 66, 10,
+      dlg::GroupBox("", 6, 92, 190, 20),
+      Label("", 10, 101, 44, kAcrossText, win::SS_LEFT),
+      Label("", 56, 101, 40, kDownText, win::SS_CENTER),
+      Label("", 98, 101, 52, kPerPageText, win::SS_CENTER),
+      Label("", 152, 101, 40, kLinesText, win::SS_RIGHT),
+      dlg::GroupBox("Records", 6, 116, 80, 38),
+      DialogItem{"BUTTON", kAllRecordsRadio, "&All Records", 12, 126, 70, 10,
                  win::BS_RADIOBUTTON | win::WS_TABSTOP | win::WS_GROUP},
-      DialogItem{"BUTTON", kCurrentRecordRadio, "Current &Record", 12, 139, 66, 10,
+      DialogItem{"BUTTON", kCurrentRecordRadio, "Current &Record", 12, 139, 70, 10,
                  win::BS_RADIOBUTTON | win::WS_TABSTOP},
-      DialogItem{"BUTTON", kBulkMailBox, "&Bulk Mail", 90, 120, 76, 10,
+      DialogItem{"BUTTON", kBulkMailBox, "&Bulk Mail", 100, 120, 80, 10,
                  win::BS_CHECKBOX | win::WS_TABSTOP | win::WS_GROUP},
-      DialogItem{"BUTTON", kOmitBlankBox, "O&mit Blank Lines", 90, 133, 76, 10,
+      DialogItem{"BUTTON", kOmitBlankBox, "O&mit Blank Lines", 100, 133, 80, 10,
                  win::BS_CHECKBOX | win::WS_TABSTOP | win::WS_GROUP},
       Label("&Copies:", 6, 162, 30),
       TextBox(kCopiesBox, 38, 160, 30),
-      Label("Starting &Label:", 76, 162, 56),
-      TextBox(kStartLabelBox, 134, 160, 32),
-      Push(kPrintButton, "&Print", 174, 6, win::BS_DEFPUSHBUTTON),
-      Push(kPreviewButton, "Pre&view", 174, 24),
-      Push(kSetupButton, "Print &Setup", 174, 42),
-      Push(win::IDCANCEL, "Cancel", 174, 60),
-      Push(kHelpButton, "&Help", 174, 78),
-      Push(kLayoutButton, "La&yout", 174, 106),
-      Push(kBitmapButton, "&Use Bitmap", 174, 124),
-      Push(kReturnButton, "Re&turn Address", 174, 142),
-      Push(kPostalButton, "Postal &Details", 174, 160),
+      Label("Starting &Label:", 100, 162, 56),
+      TextBox(kStartLabelBox, 158, 160, 38),
       DialogItem{"BUTTON", kPostalBarcodeBox, "P&ostal Barcode", 6, 180, 76, 10,
                  win::BS_CHECKBOX | win::WS_TABSTOP | win::WS_GROUP},
-      DialogItem{"BUTTON", kSortForPostBox, "Sort &for the Post", 90, 180, 76, 10,
+      DialogItem{"BUTTON", kSortForPostBox, "Sort &for the Post", 100, 180, 80, 10,
                  win::BS_CHECKBOX | win::WS_TABSTOP | win::WS_GROUP},
-      DialogItem{"BUTTON", kHouseholdBox, "One label per house&hold", 6, 194, 160, 10,
+      DialogItem{"BUTTON", kHouseholdBox, "One label per hous&ehold", 6, 194, 160, 10,
                  win::BS_CHECKBOX | win::WS_TABSTOP | win::WS_GROUP},
       Label("&Name:", 18, 209, 28),
-      DialogItem{"COMBOBOX", kHouseholdNameList, "", 48, 207, 118, 60,
+      DialogItem{"COMBOBOX", kHouseholdNameList, "", 48, 207, 148, 60,
                  win::CBS_DROPDOWNLIST | win::WS_VSCROLL | win::WS_TABSTOP},
+      Push(kPrintButton, "&Print", 204, 6, win::BS_DEFPUSHBUTTON),
+      Push(kPreviewButton, "Pre&view", 204, 24),
+      Push(kSetupButton, "Print &Setup", 204, 42),
+      Push(win::IDCANCEL, "Cancel", 204, 60),
+      Push(kHelpButton, "&Help", 204, 78),
+      Push(kLayoutButton, "La&yout", 204, 106),
+      Push(kBitmapButton, "&Use Bitmap", 204, 124),
+      Push(kReturnButton, "Re&turn Address", 204, 142),
+      Push(kPostalButton, "Postal &Details", 204, 160),
   };
   return items;
 }
@@ -120,7 +122,7 @@ std::vector<DialogItem> PostalItems() {
 
 }  // namespace
 
-const win::DialogTemplate DialogPrint = dlg::ModalTemplate("Print Records", 236, 226, PrintItems());
+const win::DialogTemplate DialogPrint = dlg::ModalTemplate("Print Records", 266, 226, PrintItems());
 const win::DialogTemplate Custom3_Print = dlg::ModalTemplate("Layout", 342, 190, LayoutItems());
 const win::DialogTemplate Print_Ret3 =
     dlg::ModalTemplate("Return Address Print Definition", 272, 148, ReturnItems());

@@ -123,9 +123,6 @@ LabelsArguments ParseLabelsArguments(const std::vector<std::string>& args) {
     throw ToolFailure("--summary and the minimums go with --presort");
   }
   if (a.presort && a.summary.empty()) a.summary = PresortSummaryPath(a.pdf);
-  // A household's one label stands for records of several postcodes' order positions: the two
-  // orders do not combine.
-  if (a.households && a.presort) throw ToolFailure("--households and --presort go apart");
   return a;
 }
 

@@ -5,7 +5,9 @@ A style marked "glabels = absent" must really have no template. Differences that
 source explains ("glabels-differs = ATTRIBUTE, ...: why") must still be there, so that a change on
 either side is seen. A style that differs from glabels by more than 0.5 mm names the maker's own
 figures ("maker = size WxH top T side S pitch XxY: where"), and its geometry must match them to
-their rounding. Usage: compare_glabels.py lbl_us.def label_styles.txt"""
+their rounding; where none could be found ("maker = none found: why") its geometry must match the
+LibreOffice label database's figures that its [LO] source line quotes.
+Usage: compare_glabels.py lbl_us.def label_styles.txt"""
 import glob
 import os
 import re
@@ -157,6 +159,21 @@ def maker_geometry(text):
     return {"size": pair("size"), "origin": (one("side"), one("top")), "pitch": pair("pitch")}
 
 
+NONE_FOUND = "none found:"
+LO_LINE = re.compile(r"\[LO\] .*?: pitch ([\d.]+) x ([\d.]+), size ([\d.]+) x ([\d.]+), "
+                     r"left ([\d.]+), top ([\d.]+) mm")
+
+
+def lo_geometry(block):
+    """The figures of the block's [LO] source line (size, origin, pitch in mm), or None."""
+    for source in block.get("source", []):
+        m = LO_LINE.match(source)
+        if m:
+            px, py, w, h, left, top = (float(g) for g in m.groups())
+            return {"size": (w, h), "origin": (left, top), "pitch": (px, py)}
+    return None
+
+
 def check_maker(name, block, mine, found, failures):
     makers = block.get("maker", [])
     if not makers:
@@ -166,15 +183,23 @@ def check_maker(name, block, mine, found, failures):
             failures.append("%s: differs from glabels by more than %.1f mm and names no maker's "
                             "figures" % (name, NOTABLE))
         return
-    try:
-        figures = maker_geometry(makers[0])
-    except (AttributeError, ValueError):
-        failures.append("%s: the maker line cannot be read: %r" % (name, makers[0]))
-        return
+    if makers[0].startswith(NONE_FOUND):
+        figures, whose, tolerance = lo_geometry(block), "in [LO]", TOLERANCE
+        if figures is None:
+            failures.append("%s: no maker's figures and no [LO] source line to check against" %
+                            name)
+            return
+    else:
+        whose, tolerance = "by the maker", MAKER_TOLERANCE
+        try:
+            figures = maker_geometry(makers[0])
+        except (AttributeError, ValueError):
+            failures.append("%s: the maker line cannot be read: %r" % (name, makers[0]))
+            return
     for attribute, value in figures.items():
-        if any(abs(x - y) > MAKER_TOLERANCE for x, y in zip(mine[attribute], value)):
-            failures.append("%s: %s %s here, %s by the maker" % (
-                name, attribute, fmt(mine[attribute]), fmt(value)))
+        if any(abs(x - y) > tolerance for x, y in zip(mine[attribute], value)):
+            failures.append("%s: %s %s here, %s %s" % (
+                name, attribute, fmt(mine[attribute]), fmt(value), whose))
 
 
 def main(table_path, source_path):

@@ -135,7 +135,9 @@ bool ShowDialog(HWND owner, PrinterSetupChoice* choice) {
                    });
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
     PrinterKind kind = entries[std::max(0, printer->currentIndex())].kind;
-    if (kind == PrinterKind::kAddress && !rostelle::IsPrinterAddress(read().port)) {
+    // What was typed, not what would be kept (which has no password to find).
+    std::string typed_text = address->text().trimmed().toStdString();
+    if (kind == PrinterKind::kAddress && !rostelle::IsPrinterAddress(typed_text)) {
       MessageBox(owner, "Type the printer's address, such as ipp://printer.local/ipp/print.",
                  "Print Setup", MB_OK | MB_ICONINFORMATION);
       address->setFocus();
@@ -143,7 +145,7 @@ bool ShowDialog(HWND owner, PrinterSetupChoice* choice) {
     }
     // A password is never kept in the settings: the printer asks for it when it prints.
     rostelle::PrinterAddress typed;
-    if (kind == PrinterKind::kAddress && rostelle::ParsePrinterAddress(read().port, &typed) &&
+    if (kind == PrinterKind::kAddress && rostelle::ParsePrinterAddress(typed_text, &typed) &&
         !typed.password.empty()) {
       MessageBox(owner,
                  "Type the address without the password: it is not kept in the settings, and "

@@ -4,6 +4,14 @@
 
 #include <cups/cups.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <fstream>
 #include <iterator>
 
@@ -202,6 +210,48 @@ TEST_F(PrinterSetupTest, ReadyOnlyWhereAJobHasSomewhereToGo) {
   for (const Case& c : cases) EXPECT_EQ(ready(c.device, c.port), c.ready) << c.device;
   FreeLibrary(driver);
   unsetenv("CUPS_SERVER");
+}
+
+// The dialog itself, typed into as the user would: what is not an address, and an address with
+// a password, are refused with a message and the dialog stays; the address typed without the
+// password is kept.
+TEST_F(PrinterSetupTest, TheDialogRefusesAnAddressWithAPasswordUntilItIsTypedWithout) {
+  setenv("CUPS_SERVER", (dir_ / "no-cups.sock").c_str(), 1);
+  const char* const typed[] = {"lobby.local", "ipp://bob:secret@lobby.local/ipp/print",
+                               "ipp://bob@lobby.local/ipp/print"};
+  std::size_t next = 0;
+  std::vector<std::string> boxes;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      boxes.push_back(box->text().toStdString());
+      box->accept();
+      return;
+    }
+    auto* dialog = qobject_cast<QDialog*>(modal);
+    if (!dialog || next == std::size(typed) || boxes.size() < next) return;
+    auto* printer = dialog->findChild<QComboBox*>("printer");
+    auto* address = dialog->findChild<QLineEdit*>("address");
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(printer && address && buttons);
+    printer->setCurrentIndex(printer->findText(kAddressEntry));
+    address->setText(typed[next++]);
+    // Clicked from the loop, so that this timer goes on answering the box OK may bring.
+    QMetaObject::invokeMethod(buttons->button(QDialogButtonBox::Ok), "click",
+                              Qt::QueuedConnection);
+  });
+  user.start(20);
+  bool kept = RunPrinterSetup(nullptr, "", "");
+  user.stop();
+  unsetenv("CUPS_SERVER");
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(next, std::size(typed));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("printer's address"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("without the password"), std::string::npos) << boxes[1];
+  EXPECT_EQ(Ini("WIN.INI", "windows", "device"),
+            "IPP lobby.local,ipp,ipp://bob@lobby.local/ipp/print");
 }
 
 }  // namespace

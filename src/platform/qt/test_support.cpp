@@ -6,7 +6,12 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -183,6 +188,106 @@ void PlatformTest::TearDown() {
   Pump();
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
+}
+
+namespace {
+
+using backend::Kind;
+using backend::Window;
+
+// A caption as shown: "&&" is one "&", a single "&" marks the next letter.
+QString Shown(const QString& text, QChar* mnemonic) {
+  QString out;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) {
+      ++i;
+      if (text[i] != '&' && mnemonic) *mnemonic = text[i].toLower();
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+bool IsGroupBox(const Window* c) {
+  return c->kind == Kind::kButton && (c->style & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// How much of a control's width its caption may take.
+int RoomForCaption(const QWidget* widget) {
+  if (qobject_cast<const QPushButton*>(widget)) return widget->width() - 6;
+  if (auto* box = qobject_cast<const QAbstractButton*>(widget)) {
+    return widget->width() - (box->sizeHint().width() -
+                              box->fontMetrics().horizontalAdvance(Shown(box->text(), nullptr)));
+  }
+  if (qobject_cast<const QGroupBox*>(widget)) return widget->width() - 16;
+  if (auto* label = qobject_cast<const QLabel*>(widget)) return label->contentsRect().width();
+  return widget->width();
+}
+
+QString Caption(const QWidget* widget) {
+  if (auto* box = qobject_cast<const QAbstractButton*>(widget)) return box->text();
+  if (auto* group = qobject_cast<const QGroupBox*>(widget)) return group->title();
+  if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+  return {};
+}
+
+}  // namespace
+
+void ExpectSoundLayout(HWND dialog, const char* name) {
+  Window* d = backend::Find(dialog);
+  ASSERT_TRUE(d && d->client) << name;
+  Pump();
+  QRect room = d->client->rect();
+  std::vector<Window*> controls;
+  for (Window* c : backend::ChildrenOf(dialog)) {
+    if (c->frame && c->frame->isVisibleTo(d->client)) controls.push_back(c);
+  }
+  std::map<QChar, QString> mnemonics;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    QWidget* widget = controls[i]->frame;
+    QRect rect = widget->geometry();
+    QString caption = Caption(widget);
+    EXPECT_TRUE(room.contains(rect)) << name << ": \"" << caption.toStdString() << "\" (id "
+                                     << controls[i]->id << ") reaches outside the dialog";
+    QChar mnemonic;
+    QString shown = Shown(caption, &mnemonic);
+    if (!shown.contains('\n')) {
+      EXPECT_LE(widget->fontMetrics().horizontalAdvance(shown), RoomForCaption(widget))
+          << name << ": \"" << shown.toStdString() << "\" is cut";
+    }
+    if (!mnemonic.isNull()) {
+      auto [it, added] = mnemonics.try_emplace(mnemonic, caption);
+      EXPECT_TRUE(added) << name << ": \"" << caption.toStdString() << "\" and \""
+                         << it->second.toStdString() << "\" share a mnemonic";
+    }
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      QRect other = controls[j]->frame->geometry();
+      if (!rect.intersects(other)) continue;
+      bool held = (IsGroupBox(controls[i]) && rect.contains(other)) ||
+                  (IsGroupBox(controls[j]) && other.contains(rect));
+      EXPECT_TRUE(held) << name << ": \"" << caption.toStdString() << "\" (id "
+                        << controls[i]->id << ") overlaps \""
+                        << Caption(controls[j]->frame).toStdString() << "\" (id "
+                        << controls[j]->id << ")";
+    }
+  }
+}
+
+std::vector<int> TabOrder(HWND dialog) {
+  std::vector<int> order;
+  std::vector<Window*> children = backend::ChildrenOf(dialog);
+  if (children.empty()) return order;
+  QWidget* first = children.front()->frame;
+  QWidget* at = first;
+  do {
+    Window* c = backend::FindByWidget(at);
+    if (c && c->parent == dialog && (at->focusPolicy() & Qt::TabFocus) && at->isEnabled() &&
+        at->isVisibleTo(at->window())) {
+      order.push_back(c->id);
+    }
+    at = at->nextInFocusChain();
+  } while (at && at != first);
+  return order;
 }
 
 }  // namespace win::testing

@@ -51,6 +51,14 @@ void Click(HWND dialog, int id);
 void Type(HWND dialog, int id, const char* text);
 std::string Text(HWND dialog, int id);
 
+// What a user of the open `dialog` would see as faults of its layout, each a test failure naming
+// `name`: a control reaching outside the dialog, two controls overlapping (a group box holds
+// the controls wholly inside it), a caption wider than its control, two controls with the same
+// mnemonic (the letter after "&", case-blind).
+void ExpectSoundLayout(HWND dialog, const char* name);
+// The ids of the dialog's controls in the order Tab visits them, from the first one made.
+std::vector<int> TabOrder(HWND dialog);
+
 // Clears the log and gives each test its own directory (also the Windows directory).
 class PlatformTest : public ::testing::Test {
  protected:
