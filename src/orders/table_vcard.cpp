@@ -2,6 +2,7 @@
 #include "orders/table_vcard.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "base/codepage.h"
@@ -51,9 +52,12 @@ struct Positions {
 // A field's text without its padding blanks (a plain loop: this runs for every field of a
 // million records).
 std::string_view Unpadded(std::string_view text) {
+  static constexpr char kBlanks[] = "        ";
   size_t begin = 0, end = text.size();
+  // The padding at the end first, eight blanks at a time: most fields are mostly padding.
+  while (end >= 8 && std::memcmp(text.data() + end - 8, kBlanks, 8) == 0) end -= 8;
+  while (end > 0 && text[end - 1] == ' ') --end;
   while (begin < end && text[begin] == ' ') ++begin;
-  while (end > begin && text[end - 1] == ' ') --end;
   return text.substr(begin, end - begin);
 }
 
