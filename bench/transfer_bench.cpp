@@ -1,6 +1,7 @@
 // Imports against the table layer's bulk append of the same records in the same run: 100,000
 // records from a comma-delimited file, from a dBASE table through Match All, and 10,000 cards
-// of a Cardfile. Each run appends to a fresh Address Book table; the *SixOrders runs to one
+// of a Cardfile; 100,000 vCards of the same contacts beside the comma-delimited import, and
+// the export of 1,000,000 records as vCards beside their comma-delimited export. Each run appends to a fresh Address Book table; the *SixOrders runs to one
 // with its six sort orders open, as the program has it.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include "orders/sort_orders.h"
 #include "orders/table_append.h"
 #include "orders/table_text.h"
+#include "orders/table_vcard.h"
 #include "tables/layouts.h"
 #include "tables/table.h"
 #include "transfer/core/cardfile.h"
@@ -21,6 +23,7 @@ namespace {
 
 constexpr int kRecords = 100000;
 constexpr int kCards = 10000;
+constexpr int kExported = 1000000;
 
 const std::filesystem::path& Dir() {
   static const std::filesystem::path dir = [] {
@@ -63,6 +66,46 @@ const std::string& DosCsvFile() {
 const std::string& Utf8CsvFile() {
   static const std::string path =
       WriteCsv("utf8.csv", "J\xC3\xBCrgen", "M\xC3\xBCller", "K\xC3\xB6ln");
+  return path;
+}
+
+// The same contacts as vCards, as a phone writes them.
+const std::string& VcardFile() {
+  static const std::string path = [] {
+    const std::string p = PathOf("people.vcf");
+    std::ofstream out(p, std::ios::binary);
+    for (int i = 0; i < kRecords; ++i) {
+      out << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith" << i << ";John;Q;Mr;\r\nFN:Mr John Q Smith"
+          << i << "\r\nORG:Acme Tools Ltd.\r\nTITLE:Sales \"Lead\"\r\n"
+          << "ADR;TYPE=WORK:;;12 High Street;Leeds;West Yorks;LS1 4AB;United Kingdom\r\n"
+          << "TEL;TYPE=HOME:0113 496 0000\r\nCATEGORIES:Friends\r\n"
+          << "X-ROSTELLE-DATE:19940131\r\nEND:VCARD\r\n";
+    }
+    return p;
+  }();
+  return path;
+}
+
+// A table of kExported records of the same contacts, for the exports.
+const std::string& MillionTable() {
+  static const std::string path = [] {
+    const std::string csv = PathOf("million.csv");
+    {
+      std::ofstream out(csv, std::ios::binary);
+      for (int i = 0; i < kExported; ++i) {
+        out << "\"Mr\",\"John\",\"Q\",\"Smith" << i << "\",\"\",\"\",\"Sales Lead\","
+            << "\"Acme Tools Ltd.\",\"12 High Street\",\"\",\"Leeds\",\"West Yorks\",\"LS1 4AB\","
+            << "\"United Kingdom\",\"0113 496 0000\",\"\",\"\",\"\",\"\",\"\",\"\",F,T,F,19940131\r\n";
+      }
+    }
+    const std::string p = PathOf("million.dbf");
+    Table::Create(p, AddressBookLayout());
+    Table t;
+    t.Open(p, OpenMode::kExclusive, Access::kReadWrite);
+    AppendFromText(t, csv, TextKind::kDelimited);
+    std::filesystem::remove(csv);
+    return p;
+  }();
   return path;
 }
 
@@ -239,6 +282,40 @@ void BM_BulkAppendCards(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCards);
 }
 
+void BM_ImportVcard(benchmark::State& state) {
+  const std::string& vcf = VcardFile();
+  Measure(state, [&](Table& target) {
+    ImportOutcome outcome;
+    ImportSettings settings = Settings();
+    settings.sublists = {"Customers", "Friends", "Family"};
+    ImportFile(ImportType::kVcard, vcf, target, {}, {}, settings, &outcome);
+    if (outcome.appended != kRecords) state.SkipWithError(outcome.problem.c_str());
+  });
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+template <typename Write>
+void ExportMillion(benchmark::State& state, Write&& write) {
+  Table source;
+  source.Open(MillionTable(), OpenMode::kShared, Access::kReadOnly);
+  for (auto _ : state) {
+    if (!write(source)) state.SkipWithError("the export failed");
+  }
+  state.SetItemsProcessed(state.iterations() * kExported);
+}
+
+void BM_ExportCsvMillion(benchmark::State& state) {
+  ExportMillion(state, [](Table& t) {
+    return CopyToText(t, PathOf("million_out.csv"), TextKind::kDelimited);
+  });
+}
+
+void BM_ExportVcardMillion(benchmark::State& state) {
+  VcardExportOptions options;
+  options.rev = "20260101T000000Z";
+  ExportMillion(state, [&](Table& t) { return CopyToVcard(t, PathOf("million.vcf"), options); });
+}
+
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportCsvDosText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportCsvUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -249,6 +326,9 @@ BENCHMARK(BM_ImportDbfMatchAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BulkAppendDbf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportCardfile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BulkAppendCards)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportVcard)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportCsvMillion)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ExportVcardMillion)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
 }  // namespace rostelle

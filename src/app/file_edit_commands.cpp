@@ -43,6 +43,9 @@ const char* TransferTypeOf(int id) {
       return "CSV8";
     case ids::kImportCardfile:
       return "WCRD";
+    case ids::kImportVcard:
+    case ids::kExportVcard:
+      return "VCF";
     default:
       return "ABXGEN";
   }

@@ -132,17 +132,22 @@ void AppendUtf8(char32_t c, std::string* out) {
 
 constinit const std::array<unsigned char, 256> kOemUpperTable = MakeUpperTable();
 
+void AppendOemToUtf8(std::string_view oem, std::string* out) {
+  size_t run = 0;  // the start of the ASCII bytes not yet copied
+  for (size_t i = 0; i < oem.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(oem[i]);
+    if (b < 0x80) continue;
+    out->append(oem.substr(run, i - run));
+    AppendUtf8(kHighHalf[b - 0x80], out);
+    run = i + 1;
+  }
+  out->append(oem.substr(run));
+}
+
 std::string OemToUtf8(std::string_view oem) {
   std::string out;
   out.reserve(oem.size());
-  for (char ch : oem) {
-    unsigned char b = static_cast<unsigned char>(ch);
-    if (b < 0x80) {
-      out.push_back(ch);
-    } else {
-      AppendUtf8(kHighHalf[b - 0x80], &out);
-    }
-  }
+  AppendOemToUtf8(oem, &out);
   return out;
 }
 

@@ -13,6 +13,8 @@ namespace rostelle {
 // Text side: OEM bytes 0x00-0x1F and 0x7F are control characters and pass unchanged; 0x20-0x7E
 // are ASCII; 0x80-0xFF become their UTF-8 characters.
 std::string OemToUtf8(std::string_view oem);
+// The same appended to *out (for writers that reuse one buffer).
+void AppendOemToUtf8(std::string_view oem, std::string* out);
 // Appends the UTF-8 bytes of `c` (a character of the Basic Multilingual Plane) to *out.
 void AppendUtf8(char32_t c, std::string* out);
 

@@ -9,6 +9,7 @@
 
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
+#include "orders/export_file.h"
 #include "orders/table_bulk.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
@@ -24,30 +25,13 @@ bool CopyToText(Table& source, const std::string& path, TextKind kind,
     return false;
   }
   const std::string final_path = TextFilePath(path);
-  auto fail = [&](const char* description, int gen_code, const std::string& file) {
-    RaiseError(TableErrnoRecord(gen_code, description, file, errno, "COPY"));
-    return false;
-  };
-  // Written under a fresh name beside the target (removed on every way out), then renamed.
-  ErrorRecord error;
-  TempFile temp = TempFile::Create(DirectoryOf(final_path), 'E', ".tmp", &error);
-  if (!temp.valid()) {
-    error.operation = "COPY";
-    RaiseError(error);
-    return false;
-  }
-  UniqueFd like(::open(source.path().c_str(), O_RDONLY | O_CLOEXEC));
-  if (!like.valid() || !CopyFileMode(like.get(), temp.fd())) {
-    return fail("Create error", kEgCreate, temp.path());
-  }
-  bool ok = true;
-  {
+  return ExportThroughTemporary(source, final_path, [&](int fd) {
     TextWriter writer(source.format(), kind);
     if (options.for_others) writer.SetForOtherPrograms(options.headings);
-    ok = writer.Attach(temp.fd(), final_path);
+    bool ok = writer.Attach(fd, final_path);
     if (ok) {
       ReadingWalk walk(source);
-      EarlyWriteback writeback(temp.fd());
+      EarlyWriteback writeback(fd);
       uint32_t since_poll = 0;
       ForEachVisible(source, [&](Table& t) {
         if (++since_poll == EarlyWriteback::kRecordsPerPoll) {
@@ -58,15 +42,8 @@ bool CopyToText(Table& source, const std::string& path, TextKind kind,
       });
       ok = ok && writer.Finish();
     }
-  }
-  if (!ok) return false;
-  if (::fsync(temp.fd()) != 0) return fail("Write error", kEgWrite, final_path);
-  if (::rename(temp.path().c_str(), final_path.c_str()) != 0) {
-    return fail("Rename error", kEgCreate, final_path);
-  }
-  temp.Keep();
-  if (!SyncDirectory(final_path)) return fail("Write error", kEgWrite, final_path);
-  return true;
+    return ok;
+  });
 }
 
 bool AppendFromText(Table& target, const std::string& path, TextKind kind, uint64_t* appended) {

@@ -23,6 +23,8 @@ inline constexpr int kImportFixed = 4014;
 inline constexpr int kImportDosList = 4015;
 inline constexpr int kImportCardfile = 4016;
 inline constexpr int kExportUtf8 = 4017;  // comma-delimited text for other programs
+inline constexpr int kImportVcard = 4018;
+inline constexpr int kExportVcard = 4019;
 // Edit menu.
 inline constexpr int kUndoField = 4101;
 inline constexpr int kCut = 4102;

@@ -58,6 +58,7 @@ inline constexpr int kIdsDbaseExportFilter = 9045;          // "dBASE"
 inline constexpr int kIdsCommaDelimitedFilter = 9046;
 inline constexpr int kIdsFixedLengthFilter = 9047;          // "ASCII SDF"
 inline constexpr int kIdsCardfileFilter = 9048;
+inline constexpr int kIdsVcardFilter = 9230;
 inline constexpr int kIdsBitmapsFilter = 9049;              // title and filter of the bitmap dialog
 inline constexpr int kIdsCantImportOpenTable = 9050;
 inline constexpr int kIdsErrorTryingToImport = 9051;

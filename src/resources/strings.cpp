@@ -66,6 +66,7 @@ const std::map<int, std::string>& Table() {
       {kIdsCommaDelimitedFilter, "ASCII Comma Delimited"},
       {kIdsFixedLengthFilter, "ASCII SDF"},
       {kIdsCardfileFilter, "Windows Cardfile"},
+      {kIdsVcardFilter, "vCard Contacts"},
       {kIdsBitmapsFilter, "BitMaps"},
       {kIdsCantImportOpenTable, "You can't import the file you are currently working on!"},
       {kIdsErrorTryingToImport, "An error occurred trying to import"},

@@ -22,11 +22,12 @@ const std::vector<ToolCommand>& ToolCommands() {
       {"reindex", "PATH", 1, 1, RunReindex},
       {"pack", "PATH", 1, 1, RunPack},
       {"export",
-       "PATH OUT --csv|--sdf|--dbf [--order N] [--filter EXPR] [--encoding utf-8|437] [--header]",
-       3, 10, RunExport},
+       "PATH OUT --csv|--sdf|--dbf|--vcard [--order N] [--filter EXPR] [--hide-deleted] "
+       "[--encoding utf-8|437] [--header] [--version 3.0|4.0]",
+       3, 12, RunExport},
       {"append-text", "PATH SOURCE --csv|--sdf", 3, 3, RunAppendText},
       {"import",
-       "PATH SOURCE --same|--dbf|--csv|--sdf|--crd|--dta [--widths W1,W2...] [--match NAME=SOURCE...] "
+       "PATH SOURCE --same|--dbf|--csv|--sdf|--crd|--dta|--vcard [--skip-bad-cards] [--widths W1,W2...] [--match NAME=SOURCE...] "
        "[--encoding SET] [--separator comma|semicolon|tab] [--header|--no-header] "
        "[--unrepresentable=refuse|nearest|skip]",
        3, -1, RunImport},

@@ -8,6 +8,7 @@
 #include "tables/table_layer.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_orders.h"
+#include "tool/tool_settings.h"
 #include "transfer/core/charset.h"
 #include "transfer/core/import_sources.h"
 #include "transfer/core/text_import.h"
@@ -24,6 +25,7 @@ struct ImportOptions {
   char separator = 0;
   int headings = -1;
   Unrepresentable unrepresentable = Unrepresentable::kRefuse;
+  bool skip_bad_cards = false;
 };
 
 ImportOptions ParseImportOptions(const std::vector<std::string>& args) {
@@ -31,6 +33,7 @@ ImportOptions ParseImportOptions(const std::vector<std::string>& args) {
       {"--same", ImportType::kSameKind},    {"--dbf", ImportType::kDbase},
       {"--csv", ImportType::kDelimited},    {"--sdf", ImportType::kFixedLength},
       {"--crd", ImportType::kCardfile},     {"--dta", ImportType::kDosList},
+      {"--vcard", ImportType::kVcard},
   };
   ImportOptions options;
   for (size_t i = 2; i < args.size(); ++i) {
@@ -71,6 +74,8 @@ ImportOptions ParseImportOptions(const std::vector<std::string>& args) {
       if (!SeparatorFromName(args[++i], &options.separator)) {
         throw ToolFailure("--separator takes comma, semicolon or tab, not \"" + args[i] + "\"");
       }
+    } else if (arg == "--skip-bad-cards") {
+      options.skip_bad_cards = true;
     } else if (arg == "--header" || arg == "--no-header") {
       options.headings = arg == "--header" ? 1 : 0;
     } else if (arg.rfind("--unrepresentable=", 0) == 0) {
@@ -82,7 +87,12 @@ ImportOptions ParseImportOptions(const std::vector<std::string>& args) {
       throw ToolFailure("unknown option " + arg);
     }
   }
-  if (!options.type_given) throw ToolFailure("give one of --same, --dbf, --csv, --sdf, --crd, --dta");
+  if (!options.type_given) {
+    throw ToolFailure("give one of --same, --dbf, --csv, --sdf, --crd, --dta, --vcard");
+  }
+  if (options.skip_bad_cards && options.type != ImportType::kVcard) {
+    throw ToolFailure("--skip-bad-cards goes with --vcard");
+  }
   if (options.type == ImportType::kFixedLength && options.widths.empty()) {
     throw ToolFailure("--sdf needs --widths W1,W2,...");
   }
@@ -124,16 +134,36 @@ void RunImport(CommandContext& context) {
   settings.separator = options.separator;
   settings.headings = options.headings;
   settings.unrepresentable = options.unrepresentable;
+  settings.sublists = SublistNames(ToolSettingsPath(), table);
+  // Cards that cannot be read: the others are imported only with --skip-bad-cards; without it
+  // the refusal names every card.
+  std::vector<std::string> bad_cards;
+  settings.accept_partial = [&](const std::vector<std::string>& refused) {
+    bad_cards = refused;
+    return options.skip_bad_cards;
+  };
   ImportOutcome outcome;
   const bool done = ImportFile(options.type, source, table, options.joins, options.widths,
                                settings, &outcome);
-  if (!outcome.problem.empty()) throw ToolFailure(outcome.problem);
+  if (!outcome.problem.empty()) {
+    if (bad_cards.empty() || options.skip_bad_cards) throw ToolFailure(outcome.problem);
+    std::string text = source + ": " + std::to_string(bad_cards.size()) +
+                       (bad_cards.size() == 1 ? " card" : " cards") +
+                       " cannot be read (--skip-bad-cards imports the others):";
+    for (const std::string& line : bad_cards) text += "\n  " + line;
+    throw ToolFailure(text);
+  }
   if (!done) {
     throw ToolFailure("stopped after importing " + std::to_string(outcome.appended) + " records");
   }
   context.out << outcome.appended << "\n";
   const std::string summary = outcome.Summary();
   if (!summary.empty()) context.out << summary << "\n";
+  if (!bad_cards.empty()) {
+    context.out << bad_cards.size() << (bad_cards.size() == 1 ? " card" : " cards")
+                << " left out:\n";
+    for (const std::string& line : bad_cards) context.out << "  " << line << "\n";
+  }
 }
 
 }  // namespace rostelle::tool

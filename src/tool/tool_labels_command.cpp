@@ -26,6 +26,7 @@
 #include "tool/tool_commands.h"
 #include "tool/tool_engine.h"
 #include "tool/tool_orders.h"
+#include "tool/tool_settings.h"
 
 namespace rostelle::tool {
 namespace {
@@ -162,12 +163,8 @@ LabelTexts TextsFromSettings(const std::string& settings, const Table& table) {
   LabelTexts texts;
   texts.date_format =
       DateFormatFromCode(ProfileNumber(GetProfileText(settings, "ZUD", "Date Format", "1")));
-  const int defaults[] = {res::kIdsList1Name, res::kIdsList2Name, res::kIdsList3Name};
-  for (int n = 0; n < 3; ++n) {
-    texts.list_names[n] =
-        GetProfileText(settings, "ZUD LIST NAMES " + table.alias(),
-                       "List" + std::to_string(n + 1) + "Name", res::String(defaults[n]));
-  }
+  const std::array<std::string, 3> names = SublistNames(settings, table);
+  for (int n = 0; n < 3; ++n) texts.list_names[n] = names[n];
   return texts;
 }
 
@@ -225,7 +222,7 @@ void RunLabels(CommandContext& context) {
   ApplyWalkOptions(table, ParseWalkOptions(a.walk, 0, {"hide-deleted", "order", "filter"}),
                    &condition);
 
-  std::string settings = ResolveProfilePath(res::String(res::kIdsSettingsFile));
+  std::string settings = ToolSettingsPath();
   PrintLayout layout = LayoutForPrinting(settings, kind);
   LabelTexts texts = TextsFromSettings(settings, table);
   std::string bitmap = GetProfileText(settings, "ZUD", "LastBitmap", program_dir + "/velr.bmp");

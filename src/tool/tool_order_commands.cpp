@@ -12,12 +12,14 @@
 #include "orders/table_index.h"
 #include "orders/table_pack.h"
 #include "orders/table_text.h"
+#include "orders/table_vcard.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
 #include "tables/layouts.h"
 #include "tables/table_layer.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_orders.h"
+#include "tool/tool_settings.h"
 
 namespace rostelle::tool {
 namespace {
@@ -88,12 +90,44 @@ void RunPack(CommandContext& context) {
   }
 }
 
+namespace {
+
+// The visible records as vCards (3.0 unless --version 4.0), the sublists named as the
+// Preferences name them.
+void ExportVcard(const std::string& path, const std::string& out, const WalkOptions& options) {
+  VcardExportOptions vcard;
+  if (options.version == "4.0") {
+    vcard.version = VcardVersion::k40;
+  } else if (!options.version.empty() && options.version != "3.0") {
+    throw ToolFailure("--version takes 3.0 or 4.0, not \"" + options.version + "\"");
+  }
+  if (!options.encoding.empty() || options.header) {
+    throw ToolFailure("a vCard file is UTF-8 and has no heading row");
+  }
+  if (SameFile(path, out)) throw ToolFailure("cannot export a table onto itself");
+  Table& table = OpenTable(path, OpenMode::kShared, Access::kReadOnly);
+  TableCondition condition;
+  ApplyWalkOptions(table, options, &condition);
+  vcard.sublists = SublistNames(ToolSettingsPath(), table);
+  if (!NamingSharingRefusals([&] { return CopyToVcard(table, out, vcard); })) {
+    throw ToolFailure("cannot export to " + out);
+  }
+}
+
+}  // namespace
+
 void RunExport(CommandContext& context) {
   const std::string& path = context.args[0];
   const std::string& out = context.args[1];
   WalkOptions options =
-      ParseWalkOptions(context.args, 2, {"order", "filter", "format", "encoding"});
-  if (options.format.empty()) throw ToolFailure("give one of --csv, --sdf or --dbf");
+      ParseWalkOptions(context.args, 2,
+                       {"order", "filter", "format", "encoding", "vcard", "hide-deleted"});
+  if (options.format.empty()) throw ToolFailure("give one of --csv, --sdf, --dbf or --vcard");
+  if (options.format == "vcard") {
+    ExportVcard(path, out, options);
+    return;
+  }
+  if (!options.version.empty()) throw ToolFailure("--version goes with --vcard");
   // UTF-8 is for other programs, and only the delimited format has room for it; code page 437
   // is the format as DOS programs read it.
   TextExportOptions text_options;

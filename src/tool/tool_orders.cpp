@@ -42,6 +42,10 @@ WalkOptions ParseWalkOptions(const std::vector<std::string>& args, size_t first,
     } else if ((a == "--csv" || a == "--sdf" || a == "--dbf") && Allowed(allowed, "format") &&
                options.format.empty()) {
       options.format = a.substr(2);
+    } else if (a == "--vcard" && Allowed(allowed, "vcard") && options.format.empty()) {
+      options.format = "vcard";
+    } else if (a == "--version" && Allowed(allowed, "vcard") && has_value) {
+      options.version = args[++i];
     } else if (a == "--encoding" && Allowed(allowed, "encoding") && has_value) {
       options.encoding = args[++i];
     } else if (a == "--header" && Allowed(allowed, "encoding")) {

@@ -17,9 +17,10 @@ struct WalkOptions {
   bool hide_deleted = false;
   int order = 0;       // 0: record order
   std::string filter;  // UTF-8 condition text, empty for none
-  std::string format;  // "csv", "sdf" or "dbf"; empty when not given
+  std::string format;  // "csv", "sdf", "dbf" or "vcard"; empty when not given
   std::string encoding;  // "--encoding SET" as given; empty when not given
   bool header = false;   // "--header"
+  std::string version;   // "--version V" (a vCard export's version); empty when not given
 };
 
 // Parses args[first..]; `allowed` names the options the command takes ("hide-deleted",

@@ -21,6 +21,7 @@ constexpr VcardFieldInfo kFields[kVcardFieldCount] = {
     {"N_MIDDLE", T::kText, 254, "MI", nullptr},
     {"N_FAMILY", T::kText, 254, "LAST", nullptr},
     {"N_SUFFIX", T::kText, 254, "HONORS", nullptr},
+    {"FN", T::kText, 254, "MAIL_NAME", nullptr},
     {"ORG", T::kText, 254, "COMPANY", nullptr},
     {"TITLE", T::kText, 254, "TITLE", nullptr},
     {"ADR_STREET", T::kText, 254, "ADDRESS1", nullptr},
@@ -56,6 +57,7 @@ std::string Trim(std::string_view text) { return std::string(TrimAscii(text)); }
 
 // One line of text: line ends become blanks.
 std::string OneLine(std::string_view text) {
+  if (text.find_first_of("\r\n") == std::string_view::npos) return Trim(text);
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
@@ -315,7 +317,7 @@ VcardContact ContactOfCard(const VcardCard& card, const std::array<std::string, 
   }
   std::string composed = ComposedName(c);
   if (!formatted.empty() && !NameForms(c, full_middle).count(formatted)) {
-    extra.insert(extra.begin(), "FN: " + formatted);
+    c[F::kFormatted] = formatted;
   }
 
   for (const std::string& name_skipped : card.skipped) {
@@ -375,17 +377,24 @@ std::string UidOfRecord(const VcardRecord& record, std::string_view table_name) 
     add(table_name);
     for (const std::string* part : {&record.first, &record.last, &record.company,
                                     &record.mr_ms, &record.date, &record.postcode}) {
-      add(Trim(*part));
+      add(TrimAscii(*part));
     }
     return h;
   };
-  uint64_t a = hash(14695981039346656037ULL), b = hash(0x9E3779B97F4A7C15ULL);
-  char text[48];
-  std::snprintf(text, sizeof text, "urn:uuid:%08x-%04x-5%03x-%04x-%012llx",
-                static_cast<unsigned>(a >> 32), static_cast<unsigned>((a >> 16) & 0xFFFF),
-                static_cast<unsigned>(a & 0xFFF),
-                static_cast<unsigned>(0x8000 | ((b >> 48) & 0x3FFF)),
-                static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
+  const uint64_t a = hash(14695981039346656037ULL), b = hash(0x9E3779B97F4A7C15ULL);
+  std::string text = "urn:uuid:";
+  auto hex = [&text](uint64_t value, int digits) {
+    for (int i = digits - 1; i >= 0; --i) text += "0123456789abcdef"[(value >> (4 * i)) & 0xF];
+  };
+  hex(a >> 32, 8);
+  text += '-';
+  hex((a >> 16) & 0xFFFF, 4);
+  text += "-5";
+  hex(a & 0xFFF, 3);
+  text += '-';
+  hex(0x8000 | ((b >> 48) & 0x3FFF), 4);
+  text += '-';
+  hex(b & 0xFFFFFFFFFFFFULL, 12);
   return text;
 }
 
@@ -403,80 +412,131 @@ void AppendFolded(std::string_view line, std::string* out) {
   out->append("\r\n");
 }
 
+namespace {
+
+// Blanks, tabs and line ends off both ends, by a plain loop (this runs for every field of
+// every record an export writes).
+std::string_view Stripped(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t begin = 0, end = text.size();
+  while (begin < end && blank(text[begin])) ++begin;
+  while (end > begin && blank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+// One property line at a time, written straight into the output and folded there when it
+// comes out longer than a line may be (rare: most lines are short).
+class CardLines {
+ public:
+  explicit CardLines(std::string* out) : out_(out) {}
+  CardLines& Begin(std::string_view name) {
+    start_ = out_->size();
+    out_->append(name);
+    out_->push_back(':');
+    return *this;
+  }
+  CardLines& Raw(std::string_view text) {
+    out_->append(text);
+    return *this;
+  }
+  CardLines& Escaped(std::string_view text) {
+    AppendVcardEscaped(text, out_);
+    return *this;
+  }
+  void End() {
+    if (out_->size() - start_ <= kFoldAt) {
+      out_->append("\r\n");
+      return;
+    }
+    const std::string line = out_->substr(start_);
+    out_->resize(start_);
+    AppendFolded(line, out_);
+  }
+  // A whole line of one escaped text, left out when the text is blank.
+  void Text(std::string_view name, std::string_view value) {
+    value = Stripped(value);
+    if (!value.empty()) Begin(name).Escaped(value).End();
+  }
+
+ private:
+  static constexpr size_t kFoldAt = 75;  // AppendFolded's first line
+  std::string* out_;
+  size_t start_ = 0;
+};
+
+}  // namespace
+
 void AppendCard(const VcardRecord& r, VcardVersion version, std::string_view uid,
                 std::string_view rev, const std::array<std::string, 3>& sublists,
                 std::string* out) {
   const bool v4 = version == VcardVersion::k40;
-  auto type = [v4](std::string_view upper) {
-    std::string t(upper);
-    if (v4) {
-      for (char& ch : t) ch = AsciiLower(ch);
-    }
-    return t;
-  };
-  auto line = [out](std::string_view name, std::string_view value) {
-    std::string text(name);
-    text += ':';
-    text += value;
-    AppendFolded(text, out);
-  };
-  auto text_line = [&](std::string_view name, const std::string& value) {
-    std::string v = Trim(value);
-    if (!v.empty()) line(name, VcardEscape(v));
-  };
+  CardLines lines(out);
   out->append("BEGIN:VCARD\r\n");
   out->append(v4 ? "VERSION:4.0\r\n" : "VERSION:3.0\r\n");
-  line("UID", uid);
-  std::string mail_name = Trim(r.mail_name);
+  lines.Begin("UID").Raw(uid).End();
+  std::string_view mail_name = Stripped(r.mail_name);
+  std::string composed;
   if (mail_name.empty()) {
-    mail_name = Joined({r.mr_ms, r.first, r.mi, r.last, r.honors}, " ");
+    composed = Joined({r.mr_ms, r.first, r.mi, r.last, r.honors}, " ");
+    mail_name = composed;
   }
-  line("FN", VcardEscape(mail_name));
-  line("N", VcardEscape(Trim(r.last)) + ";" + VcardEscape(Trim(r.first)) + ";" +
-                VcardEscape(Trim(r.mi)) + ";" + VcardEscape(Trim(r.mr_ms)) + ";" +
-                VcardEscape(Trim(r.honors)));
-  text_line("ORG", r.company);
-  text_line("TITLE", r.title);
-  std::string street = Trim(r.address1);
-  if (!Trim(r.address2).empty()) street += (street.empty() ? "" : "\n") + Trim(r.address2);
-  if (!street.empty() || !Trim(r.town).empty() || !Trim(r.county).empty() ||
-      !Trim(r.postcode).empty() || !Trim(r.country).empty()) {
-    line("ADR;TYPE=" + type(Trim(r.company).empty() ? "HOME" : "WORK"),
-         ";;" + VcardEscape(street) + ";" + VcardEscape(Trim(r.town)) + ";" +
-             VcardEscape(Trim(r.county)) + ";" + VcardEscape(Trim(r.postcode)) + ";" +
-             VcardEscape(Trim(r.country)));
+  lines.Begin("FN").Escaped(mail_name).End();
+  lines.Begin("N").Escaped(Stripped(r.last)).Raw(";").Escaped(Stripped(r.first)).Raw(";")
+      .Escaped(Stripped(r.mi)).Raw(";").Escaped(Stripped(r.mr_ms)).Raw(";")
+      .Escaped(Stripped(r.honors)).End();
+  lines.Text("ORG", r.company);
+  lines.Text("TITLE", r.title);
+  const std::string_view street1 = Stripped(r.address1), street2 = Stripped(r.address2);
+  const std::string_view town = Stripped(r.town), county = Stripped(r.county),
+                         postcode = Stripped(r.postcode), country = Stripped(r.country);
+  if (!street1.empty() || !street2.empty() || !town.empty() || !county.empty() ||
+      !postcode.empty() || !country.empty()) {
+    const bool work = !Stripped(r.company).empty();
+    lines.Begin(work ? (v4 ? "ADR;TYPE=work" : "ADR;TYPE=WORK")
+                     : (v4 ? "ADR;TYPE=home" : "ADR;TYPE=HOME"))
+        .Raw(";;")
+        .Escaped(street1);
+    if (!street2.empty()) {
+      if (!street1.empty()) lines.Raw("\\n");
+      lines.Escaped(street2);
+    }
+    lines.Raw(";").Escaped(town).Raw(";").Escaped(county).Raw(";").Escaped(postcode).Raw(";")
+        .Escaped(country).End();
   }
   struct Phone {
     const std::string* value;
-    const char* types;
-  } phones[] = {{&r.phone_home, "HOME,VOICE"},
-                {&r.phone_work, "WORK,VOICE"},
-                {&r.phone_fax, "FAX"},
-                {&r.phone_car, "CELL"}};
-  for (const Phone& p : phones) {
-    if (!Trim(*p.value).empty()) {
-      line("TEL;TYPE=" + type(p.types), VcardEscape(Trim(*p.value)));
-    }
-  }
-  std::string categories;
+    const char* types3;
+    const char* types4;
+  } phones[] = {{&r.phone_home, "TEL;TYPE=HOME,VOICE", "TEL;TYPE=home,voice"},
+                {&r.phone_work, "TEL;TYPE=WORK,VOICE", "TEL;TYPE=work,voice"},
+                {&r.phone_fax, "TEL;TYPE=FAX", "TEL;TYPE=fax"},
+                {&r.phone_car, "TEL;TYPE=CELL", "TEL;TYPE=cell"}};
+  for (const Phone& p : phones) lines.Text(v4 ? p.types4 : p.types3, *p.value);
+  bool any_list = false;
   for (int i = 0; i < 3; ++i) {
     if (!r.lists[i]) continue;
-    std::string name = Trim(sublists[i]).empty() ? "LIST" + std::to_string(i + 1)
-                                                 : Trim(sublists[i]);
-    if (!categories.empty()) categories += ',';
-    categories += VcardEscape(name);
+    if (!any_list) lines.Begin("CATEGORIES");
+    if (any_list) lines.Raw(",");
+    any_list = true;
+    const std::string_view name = Stripped(sublists[i]);
+    if (name.empty()) {
+      lines.Raw("LIST" + std::to_string(i + 1));
+    } else {
+      lines.Escaped(name);
+    }
   }
-  if (!categories.empty()) line("CATEGORIES", categories);
-  std::string memo = r.memo;
+  if (any_list) lines.End();
+  std::string_view memo = r.memo;
   while (!memo.empty() && (memo.back() == '\r' || memo.back() == '\n' || memo.back() == ' ')) {
-    memo.pop_back();
+    memo.remove_suffix(1);
   }
-  if (!memo.empty()) line("NOTE", VcardEscape(memo));
-  text_line("X-ROSTELLE-USER1", r.user1);
-  text_line("X-ROSTELLE-USER2", r.user2);
-  text_line("X-ROSTELLE-USER3", r.user3);
-  if (!Trim(r.date).empty()) line("X-ROSTELLE-DATE", Trim(r.date));
-  line("REV", rev);
+  if (!memo.empty()) lines.Begin("NOTE").Escaped(memo).End();
+  lines.Text("X-ROSTELLE-USER1", r.user1);
+  lines.Text("X-ROSTELLE-USER2", r.user2);
+  lines.Text("X-ROSTELLE-USER3", r.user3);
+  const std::string_view date = Stripped(r.date);
+  if (!date.empty()) lines.Begin("X-ROSTELLE-DATE").Raw(date).End();
+  lines.Begin("REV").Raw(rev).End();
   out->append("END:VCARD\r\n");
 }
 

@@ -5,6 +5,9 @@
 // is joined to at first):
 //   N_PREFIX N_GIVEN N_MIDDLE N_FAMILY N_SUFFIX   N: prefix, given, middle initial, family,
 //                                                   suffix -> MR_MS FIRST MI LAST HONORS
+//   FN                                             the formatted name when it says more than the
+//                                                   name parts (a company's card, "The Lees")
+//                                                   -> MAIL_NAME (the import composes it otherwise)
 //   ORG TITLE                                      -> COMPANY TITLE
 //   ADR_STREET ADR_EXT ADR_CITY ADR_REGION ADR_CODE ADR_CTRY
 //       the preferred ADR, else (with an ORG) the first work one, else the first home one, else
@@ -38,7 +41,7 @@
 namespace rostelle {
 
 enum class VcardField {
-  kPrefix, kGiven, kMiddle, kFamily, kSuffix, kOrg, kTitle,
+  kPrefix, kGiven, kMiddle, kFamily, kSuffix, kFormatted, kOrg, kTitle,
   kStreet, kStreetMore, kCity, kRegion, kPostcode, kCountry,
   kTelHome, kTelWork, kTelFax, kTelCell,
   kUser1, kUser2, kUser3, kDate,

@@ -235,12 +235,26 @@ bool VcardReader::NextPhysical(std::string* line) {
     any = true;
   } else {
     if (file_ == nullptr) return false;
-    int c;
-    while ((c = std::getc(file_)) != EOF) {
+    // The file is read ahead in large blocks and each line cut out of the block.
+    constexpr size_t kBlock = 1 << 16;
+    for (;;) {
+      if (buffer_at_ >= buffer_.size()) {
+        buffer_.resize(kBlock);
+        const size_t got = std::fread(buffer_.data(), 1, kBlock, file_);
+        buffer_.resize(got);
+        buffer_at_ = 0;
+        if (got == 0) break;
+      }
       any = true;
-      if (c == '\n') break;
+      const char* start = buffer_.data() + buffer_at_;
+      const size_t left = buffer_.size() - buffer_at_;
+      const void* found = std::memchr(start, '\n', left);
+      const size_t piece = found == nullptr ? left : static_cast<const char*>(found) - start;
       // Past the limit the rest of the line is read and dropped, never held.
-      if (line->size() <= kMaxVcardLineBytes) line->push_back(static_cast<char>(c));
+      const size_t room = kMaxVcardLineBytes + 1 - std::min(line->size(), kMaxVcardLineBytes + 1);
+      line->append(start, std::min(piece, room));
+      buffer_at_ += piece + (found == nullptr ? 0 : 1);
+      if (found != nullptr) break;
     }
   }
   if (!any) return false;

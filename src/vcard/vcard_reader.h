@@ -87,6 +87,8 @@ class VcardReader {
   void SkipContinuations();
 
   std::FILE* file_ = nullptr;
+  std::string buffer_;     // the file's bytes read ahead, from buffer_at_ on
+  size_t buffer_at_ = 0;
   std::string text_;
   size_t text_at_ = 0;
   bool from_text_ = false;

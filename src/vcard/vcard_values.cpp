@@ -50,23 +50,31 @@ std::vector<std::string> VcardSplitRaw(std::string_view value, char separator) {
   return parts;
 }
 
+void AppendVcardEscaped(std::string_view text, std::string* out) {
+  size_t run = 0;  // the start of the bytes copied as they are
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\\' && c != ',' && c != ';' && c != '\r' && c != '\n') continue;
+    out->append(text.substr(run, i - run));
+    switch (c) {
+      case '\\': out->append("\\\\"); break;
+      case ',': out->append("\\,"); break;
+      case ';': out->append("\\;"); break;
+      case '\r':
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        out->append("\\n");
+        break;
+      default: out->append("\\n"); break;
+    }
+    run = i + 1;
+  }
+  out->append(text.substr(run));
+}
+
 std::string VcardEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case ',': out += "\\,"; break;
-      case ';': out += "\\;"; break;
-      case '\r':
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        out += "\\n";
-        break;
-      case '\n': out += "\\n"; break;
-      default: out += c;
-    }
-  }
+  AppendVcardEscaped(text, &out);
   return out;
 }
 

@@ -18,6 +18,8 @@ std::vector<std::string> VcardSplit(std::string_view value, char separator);
 std::vector<std::string> VcardSplitRaw(std::string_view value, char separator);
 // Escapes a text for writing: backslash, comma, semicolon, and line ends as "\n".
 std::string VcardEscape(std::string_view text);
+// The same appended to *out.
+void AppendVcardEscaped(std::string_view text, std::string* out);
 
 }  // namespace rostelle
 

@@ -288,5 +288,69 @@ TEST_F(Transfer, TheFormRefusesACharacterTheTablesCannotHold) {
   EXPECT_EQ(ReadRecord(table_, 1)["FIRST"], "Sren Zo\x89") << "stored as shown";
 }
 
+// A partly valid vCard file: the readable cards offered, the match dialog opening with the
+// cards' fields joined, its content view showing the first card, a join removed by the user; a
+// character code page 437 lacks asked about once; then the table exported as cards.
+TEST_F(Transfer, VcardCardsThroughTheMatchDialogAndBackOut) {
+  Start(kAddressBook);
+  WriteSettings("[ZUD]\nLastDbfName=" + table_ + "\nLastDbfType=         0\n"
+                "[ZUD LIST NAMES VELRADD]\nList2Name=Friends\n");
+  const std::string vcf = Path("phone.vcf");
+  std::ofstream(vcf, std::ios::binary)
+      << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\nORG:Acme\r\n"
+         "TEL;TYPE=CELL:0700 1\r\nCATEGORIES:Friends\r\nEND:VCARD\r\n"
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Broken;Bo;;;\r\nno colon here\r\nEND:VCARD\r\n"
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:S\xC3\xB8rensen;Kai;;;\r\nORG:Bo\xC3\xABl\r\n"
+         "NOTE:first\\nsecond\r\nEND:VCARD\r\n";
+  const std::string lacking = "wait window \"caption=Characters the Table Cannot Hold\" found=";
+  RunResult r = Run({Command(4018), lacking + "1 5000", "text active 7030", "click active 8221",
+                     lacking + "0 5000", kMatchShown, "items active 6010", "click active 8211",
+                     "items active 6008", "click active 8210", "select active 6010 1",
+                     "click active 8008", "items active 6010", "click active 1", kMatchGone},
+                    {vcf, "IDOK", "IDOK"});
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> boxes = Texts(r, "MessageBox");
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes[0].find("card 2: line 12 is not a property"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("Import the other cards?"), std::string::npos);
+  ASSERT_EQ(Lines(r.log, "text").size(), 1u);
+  EXPECT_NE(Field(Lines(r.log, "text")[0], "value").find("2 values hold"), std::string::npos)
+      << "asked once for both values";
+  const std::vector<std::string> joins = Items(r, 0);
+  ASSERT_GE(joins.size(), 3u);
+  EXPECT_EQ(joins[0], "N_PREFIX  ->  MR_MS");
+  EXPECT_EQ(joins[1], "N_GIVEN  ->  FIRST");
+  std::vector<std::string> content = Items(r, 1);
+  ASSERT_GE(content.size(), 4u);
+  for (std::string& value : content) value.erase(value.find_last_not_of(' ') + 1);
+  EXPECT_EQ(content[1], "Ann") << "the first card's values";
+  EXPECT_EQ(content[3], "Lee");
+  EXPECT_EQ(Items(r, 2).size(), joins.size() - 1) << "the join the user removed";
+  ASSERT_EQ(RecordCount(table_), 2);
+  Record ann = ReadRecord(table_, 1);
+  EXPECT_EQ(ann["FIRST"], "") << "its join was removed";
+  EXPECT_EQ(ann["LAST"], "Lee");
+  EXPECT_EQ(ann["COMPANY"], "Acme");
+  EXPECT_EQ(ann["PHONE_CAR"], "0700 1");
+  EXPECT_EQ(ann["LIST2"], "T");
+  Record kai = ReadRecord(table_, 2);
+  EXPECT_EQ(kai["LAST"], "Sorensen") << "the nearest letter";
+  EXPECT_EQ(kai["COMPANY"], "Bo\x89l");
+  EXPECT_TRUE(Temporary().empty());
+
+  const std::string out = Path("out.vcf");
+  RunResult e = Run({Command(4019)}, {out});
+  EXPECT_EQ(e.status, 0);
+  std::ifstream in(out, std::ios::binary);
+  const std::string cards((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::count(cards.begin(), cards.end(), '\n'),
+            std::count(cards.begin(), cards.end(), '\r')) << "CR LF line ends";
+  EXPECT_NE(cards.find("N:Lee;;;;\r\n"), std::string::npos) << cards;
+  EXPECT_NE(cards.find("CATEGORIES:Friends\r\n"), std::string::npos);
+  EXPECT_NE(cards.find("ORG:Bo\xC3\xABl\r\n"), std::string::npos) << "UTF-8";
+  EXPECT_NE(cards.find("NOTE:first\\nsecond"), std::string::npos);
+  EXPECT_LT(cards.find("Lee"), cards.find("Sorensen"));
+}
+
 }  // namespace
 }  // namespace rostelle::e2e

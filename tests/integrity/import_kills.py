@@ -4,7 +4,9 @@
 # and once the program has opened it again every sort order agrees with the records. The run
 # is long enough for the append hold to be renewed on the way, so the index files are brought
 # up to date in batches more than once. A Visual FoxPro source is imported the same way and is
-# never written to, whichever write the kill came at.
+# never written to, whichever write the kill came at. A vCard file is imported the same way
+# (through its temporary table with a memo), and leaves no file but that table's behind, which
+# the next temporary file made there removes.
 # Usage: import_kills.py PATH-TO-ROSTELLE-TOOL
 import os
 
@@ -47,6 +49,12 @@ class ImportKills(IntegrityTest):
         for row in self.new:
             fox.append(tuple(row[name] for name in FIELDS) + (None, 'note'))
         fox.close()
+        with open(os.path.join(self.pristine, 'people.vcf'), 'w', newline='') as f:
+            for n, row in enumerate(self.new, start=1):
+                note = 'NOTE:card %d\\nsecond line\r\n' % n if n % 10 == 0 else ''
+                f.write('BEGIN:VCARD\r\nVERSION:3.0\r\nN:%s;%s;;;\r\nORG:%s\r\n'
+                        'ADR:;;;%s;;;\r\n%sEND:VCARD\r\n' % (
+                            row['LAST'], row['FIRST'], row['COMPANY'], row['TOWN'], note))
         self.sources = {name: open(os.path.join(self.pristine, name), 'rb').read()
                         for name in ('people.dbf', 'people.fpt')}
 
@@ -96,6 +104,35 @@ class ImportKills(IntegrityTest):
 
         kills = support.kill_sweep(self, self.pristine, args, verify)
         self.assertGreater(kills, 2 * IMPORTED)
+
+    def test_vcard_import_is_whole_at_every_kill(self):
+        args = [support.TOOL, 'import', 'book.dbf', 'people.vcf', '--vcard']
+        before = set(os.listdir(self.pristine))
+
+        def verify(folder, syscall, k):
+            problems = self.problems(folder)
+            # What a kill may leave: the temporary table and its memo, never another file; and
+            # those go as soon as a temporary file is next made there (an export's).
+            left = sorted(set(os.listdir(folder)) - before)
+            odd = [n for n in left if not (n.startswith('T$') and n[-4:] in ('.dbf', '.dbt'))]
+            if odd:
+                problems.append('files left: %r' % odd)
+            elif left:
+                r = support.tool('export', 'book.dbf', 'swept.csv', '--csv', cwd=folder)
+                still = sorted(set(os.listdir(folder)) - before - {'swept.csv'})
+                if r.returncode != 0 or still:
+                    problems.append('left by the kill and not swept: %r (%r)' % (still, r))
+            return problems
+
+        kills = support.kill_sweep(self, self.pristine, args, verify)
+        self.assertGreater(kills, 2 * IMPORTED)
+        folder = self.path('whole')
+        os.mkdir(folder)
+        support.copy_folder(self.pristine, folder)
+        self.tool_ok('import', 'book.dbf', 'people.vcf', '--vcard', cwd=folder)
+        self.assertEqual(self.problems(folder), [])
+        self.assertEqual(sorted(set(os.listdir(folder)) - before), [],
+                         'the import left files behind')
 
 
 if __name__ == '__main__':

@@ -22,6 +22,7 @@ constexpr int kGenericSortItems[] = {ids::kSortRecordOrder, ids::kSortLine1};
 constexpr int kNeedRecordsItems[] = {
     ids::kTableView,   ids::kPrint,           ids::kExportOwnKind,
     ids::kExportDbase, ids::kExportDelimited, ids::kExportFixed, ids::kExportUtf8,
+    ids::kExportVcard,
 };
 
 void Enable(win::HMENU menu, int id, bool enabled) {

@@ -1,8 +1,9 @@
 // DOEXPABX: the records the open table shows (selection, Hide Deleted Records, sort order)
-// written to a table of the same layout or to one of the two text formats.
+// written to a table of the same layout, to one of the two text formats or to a vCard file.
 #include "base/free_space.h"
 #include "orders/table_copy.h"
 #include "orders/table_text.h"
+#include "orders/table_vcard.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
 #include "select/find_scan.h"
@@ -29,6 +30,7 @@ constexpr FileType kTargetTypes[] = {
     {"CSV", res::kIdsCommaDelimitedFilter, "*.csv"},
     {"SDF", res::kIdsFixedLengthFilter, "*.sdf"},
     {"CSV8", res::kIdsCommaDelimitedFilter, "*.csv"},
+    {"VCF", res::kIdsVcardFilter, "*.vcf"},
 };
 
 void ReturnTo(Table& table, uint32_t recno) {
@@ -82,6 +84,10 @@ void DOEXPABX(const std::string& type_text) {
       CopyToTable(table, path);
     } else if (t == "CSV8") {
       CopyToText(table, path, TextKind::kDelimited, {.for_others = true, .headings = true});
+    } else if (t == "VCF") {
+      VcardExportOptions options;
+      for (int i = 0; i < 3; ++i) options.sublists[static_cast<size_t>(i)] = ListNames[i];
+      CopyToVcard(table, path, options);
     } else {
       CopyToText(table, path, t == "CSV" ? TextKind::kDelimited : TextKind::kFixedLength);
     }

@@ -42,6 +42,7 @@ constexpr FileType kSourceTypes[] = {
     {"CSV", res::kIdsCommaDelimitedFilter, "*.csv"},
     {"SDF", res::kIdsFixedLengthFilter, "*.sdf"},
     {"WCRD", res::kIdsCardfileFilter, "*.crd"},
+    {"VCF", res::kIdsVcardFilter, "*.vcf"},
 };
 
 void TellProblem(HWND owner, const std::string& problem, int caption) {
@@ -304,6 +305,8 @@ void DOIMPABX(const std::string& program_dir, int table_kind, HWND form,
       XIMPCSV(table_kind, program_dir, form, file, t == "CSV" ? 1 : 2);
     } else if (t == "WCRD") {
       ImportCardfile(form, table_kind, file);
+    } else if (t == "VCF") {
+      ImportVcardFile(form, table_kind, file);
     } else {
       ImportDosList(form, table_kind, file);
     }

@@ -26,6 +26,7 @@ struct MatchState {
   std::string source_file;
   const TemporaryTable* temporary = nullptr;  // set for a table this import built
   const ImportSettings* settings = nullptr;   // set by a text import
+  const ImportJoins* preset = nullptr;        // the joins the dialog opens with
   int table_kind = 0;
   FieldList source_fields;
   std::vector<std::string> samples;
@@ -138,7 +139,8 @@ win::BOOL OnInit(HWND dialog) {
     win::EndDialog(dialog, 0);
     return 1;
   }
-  state->joins.clear();
+  state->joins = state->preset != nullptr ? *state->preset : ImportJoins();
+  FillJoinList(dialog);
   state->sample_recno = 1;
   SetShowNames(dialog, matchShowsNames);
   win::SendDlgItemMessage(dialog, xfer::kSourceList, win::LB_SETCURSEL, 0, 0);
@@ -238,11 +240,13 @@ void XIMPDBF(const ImportJoins& joins, HWND dialog) {
 }
 
 void XIMATCH(const std::string&, const std::string& source_file, HWND form, int table_kind,
-             const TemporaryTable* temporary, const ImportSettings* settings) {
+             const TemporaryTable* temporary, const ImportSettings* settings,
+             const ImportJoins* preset) {
   MatchState s;
   s.source_file = source_file;
   s.temporary = temporary;
   s.settings = settings;
+  s.preset = preset;
   s.table_kind = table_kind;
   MatchState* outer = std::exchange(state, &s);
   win::DialogBox(Instance, &IMPORT_MATCH, form, XIMATCHDLG);

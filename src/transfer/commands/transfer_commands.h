@@ -21,20 +21,25 @@ namespace rostelle {
 // import to the next while the program runs.
 extern bool matchShowsNames;
 
-// The whole import command; `type_text` one of "ABXGEN", "DBF", "QKL", "CSV", "SDF", "WCRD".
+// The whole import command; `type_text` one of "ABXGEN", "DBF", "QKL", "CSV", "SDF", "WCRD",
+// "VCF".
 // Ends with the open table's last record current.
 void DOIMPABX(const std::string& program_dir, int table_kind, win::HWND form,
               const std::string& type_text, const std::string& table_file);
 
 // Runs the Import Match Fields dialog on the table `source_file` ("DBF" the only type). A
-// `temporary` source is the table this import read a text file, a Cardfile or a DOS list into.
-// `settings` (optional) are those the text imports prepared for their temporary table.
+// `temporary` source is the table this import read a text file, a Cardfile, a DOS list or a
+// vCard file into; `settings`, when given, are the ones its reading settled; `preset`, when
+// given, the joins the dialog opens with.
 void XIMATCH(const std::string& source_type, const std::string& source_file, win::HWND form,
              int table_kind, const TemporaryTable* temporary = nullptr,
-             const ImportSettings* settings = nullptr);
+             const ImportSettings* settings = nullptr, const ImportJoins* preset = nullptr);
 win::BOOL XIMATCHDLG(win::HWND dialog, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 // Imports with `joins` from the dialog's source, showing the progress in its status line.
 void XIMPDBF(const ImportJoins& joins, win::HWND dialog);
+
+// The vCard source (vcard_command.cpp): the cards of `file`, then the match dialog.
+void ImportVcardFile(win::HWND form, int table_kind, const std::string& file);
 
 // The text imports: mode 1 comma-delimited, mode 2 fixed-length.
 void XIMPCSV(int table_kind, const std::string& program_dir, win::HWND form,
@@ -58,8 +63,8 @@ ImportSettings AskingImportSettings(int table_kind, win::HWND owner);
 // Tells what an import changed on its way (nearest letters, records left out, line breaks).
 void TellImportChanges(win::HWND owner, const ImportOutcome& outcome);
 
-// The whole export command; `type_text` one of "ABXGEN", "DBF", "CSV", "SDF", or "CSV8" for
-// comma-delimited text in UTF-8 with a heading row, as other programs read it. Ends with the
+// The whole export command; `type_text` one of "ABXGEN", "DBF", "CSV", "SDF", "VCF", or "CSV8"
+// for comma-delimited text in UTF-8 with a heading row, as other programs read it. Ends with the
 // record that was current before.
 void DOEXPABX(const std::string& type_text);
 

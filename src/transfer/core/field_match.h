@@ -21,6 +21,7 @@
 #ifndef ROSTELLE_TRANSFER_CORE_FIELD_MATCH_H_
 #define ROSTELLE_TRANSFER_CORE_FIELD_MATCH_H_
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -100,6 +101,12 @@ struct ImportSettings {
   // record numbers) and what the file's reading found (lines, column names).
   std::vector<int64_t> skip_records;
   const TextImportReport* text = nullptr;
+
+  // A vCard source: the target's sublist names (a card's CATEGORIES naming one sets its flag),
+  // and, when some cards cannot be read, whether the others are imported (asked with a line
+  // for each refused card; unset: nothing is imported).
+  std::array<std::string, 3> sublists;
+  std::function<bool(const std::vector<std::string>& refused)> accept_partial;
 };
 
 // Why an import refused its source before appending anything, or stopped. Messages are UTF-8

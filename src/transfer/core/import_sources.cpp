@@ -18,6 +18,7 @@
 #include "tables/layouts.h"
 #include "tables/temp_file.h"
 #include "transfer/core/code_pages.h"
+#include "transfer/core/vcard_import.h"
 
 namespace rostelle {
 namespace {
@@ -91,6 +92,7 @@ bool ImportTypeFromText(std::string_view text, ImportType* type) {
       {"ABXGEN", ImportType::kSameKind},  {"DBF", ImportType::kDbase},
       {"CSV", ImportType::kDelimited},    {"SDF", ImportType::kFixedLength},
       {"WCRD", ImportType::kCardfile},    {"QKL", ImportType::kDosList},
+      {"VCF", ImportType::kVcard},
   };
   for (const auto& [name, value] : kTypes) {
     if (name == text) return *type = value, true;
@@ -362,8 +364,10 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
   std::string source = source_path;
   std::string problem;
   TextImportReport report;
+  VcardImportReport vcard_report;
   ImportSettings text_settings;
-  const bool text = type == ImportType::kDelimited || type == ImportType::kFixedLength;
+  const bool text = type == ImportType::kDelimited || type == ImportType::kFixedLength ||
+                    type == ImportType::kVcard;
   switch (type) {
     case ImportType::kDelimited:
     case ImportType::kFixedLength: {
@@ -418,6 +422,10 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
       }
       break;
     }
+    case ImportType::kVcard:
+      BuildVcardImport(source_path, dir, settings, &temporary, &vcard_report, &text_settings,
+                       &problem);
+      break;
     default:
       break;
   }
@@ -432,6 +440,7 @@ bool ImportFile(ImportType type, const std::string& source_path, Table& target,
     source = temporary.path();
   }
   ImportJoins used = joins;
+  if (used.empty() && type == ImportType::kVcard) used = VcardDefaultJoins(settings.kind);
   Table probe;
   std::string why;
   if (!NotingFailures(&why, [&] {

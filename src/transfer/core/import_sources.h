@@ -26,8 +26,10 @@
 namespace rostelle {
 
 // The source types, with the type texts the commands pass: "ABXGEN", "DBF", "CSV", "SDF",
-// "WCRD", "QKL".
-enum class ImportType { kSameKind, kDbase, kDelimited, kFixedLength, kCardfile, kDosList };
+// "WCRD", "QKL", "VCF".
+enum class ImportType {
+  kSameKind, kDbase, kDelimited, kFixedLength, kCardfile, kDosList, kVcard
+};
 bool ImportTypeFromText(std::string_view text, ImportType* type);
 
 constexpr size_t kDosListTrailerBytes = 137;

@@ -1,10 +1,10 @@
-// The temporary table an import reads a text file, a Cardfile or a DOS list into: "T$hhmmss.dbf"
-// in the open table's directory, created exclusively (never through a link, a taken name moving
-// on to the next free second), with character fields and, where a field is a memo field, its
-// memo file beside it (made the same way). Both are removed when the object goes, on every way
-// out. Every later open is by name, so each is checked to have found
-// the file made (its device and inode): a name swapped meanwhile for a link or another file is
-// refused.
+// The temporary table an import reads a text file, a Cardfile, a DOS list or a vCard file into:
+// "T$hhmmss.dbf" in the open table's directory, created exclusively (never through a link, a
+// taken name moving on to the next free second); with a memo field, its memo file "T$hhmmss.dbt"
+// is made exclusively beside it too (a table name whose memo name is taken is passed over).
+// Both are removed when the object goes, on every way out. Every later open is by name, so each
+// is checked to have found the file made (its device and inode): a name swapped meanwhile for a
+// link or another file is refused.
 #ifndef ROSTELLE_TRANSFER_CORE_TEMPORARY_TABLE_H_
 #define ROSTELLE_TRANSFER_CORE_TEMPORARY_TABLE_H_
 
