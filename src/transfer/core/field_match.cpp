@@ -300,6 +300,16 @@ bool ChooseUnrepresentable(const ImportSettings& settings, int64_t values,
   return false;
 }
 
+bool SettleUnrepresentable(const ImportSettings& settings, int64_t values,
+                           const std::string& first, const std::vector<int64_t>& records,
+                           ImportSettings* used, std::string* problem) {
+  if (values == 0) return true;
+  Unrepresentable choice;
+  if (!ChooseUnrepresentable(settings, values, first, &choice, problem)) return false;
+  if (choice == Unrepresentable::kSkip) used->skip_records = records;
+  return true;
+}
+
 std::string ImportOutcome::Summary() const {
   std::string out;
   auto list = [&](const char* what, const std::vector<int64_t>& numbers) {

@@ -132,6 +132,12 @@ struct ImportOutcome {
 bool ChooseUnrepresentable(const ImportSettings& settings, int64_t values,
                            const std::string& first, Unrepresentable* choice,
                            std::string* problem);
+// The same for the values of a temporary table: true at once when there are none; on a skip
+// `records` (its records holding them) go into used->skip_records; false with *problem on a
+// refusal or a cancel.
+bool SettleUnrepresentable(const ImportSettings& settings, int64_t values,
+                           const std::string& first, const std::vector<int64_t>& records,
+                           ImportSettings* used, std::string* problem);
 
 // Appends one record to `target` per record of the table at `source_path` (record-number order,
 // deleted records skipped while they are hidden, copies not marked unless

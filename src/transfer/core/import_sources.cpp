@@ -281,14 +281,11 @@ bool BuildTextImport(const std::string& path, TextKind kind, const FieldList& fi
   used->source_checked = true;
   used->temporary_source = table;
   used->text = report;
-  if (report->values_lacking == 0) return true;
-  Unrepresentable choice;
-  if (!ChooseUnrepresentable(settings, report->values_lacking, report->first, &choice,
-                             problem)) {
+  if (!SettleUnrepresentable(settings, report->values_lacking, report->first,
+                             report->records_lacking, used, problem)) {
     table->Remove();
     return false;
   }
-  if (choice == Unrepresentable::kSkip) used->skip_records = report->records_lacking;
   return true;
 }
 

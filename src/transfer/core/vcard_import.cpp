@@ -200,14 +200,11 @@ bool BuildVcardImport(const std::string& path, const std::string& dir,
       return false;
     }
   }
-  if (report->values_lacking == 0) return true;
-  Unrepresentable choice;
-  if (!ChooseUnrepresentable(settings, report->values_lacking, report->first, &choice,
-                             problem)) {
+  if (!SettleUnrepresentable(settings, report->values_lacking, report->first,
+                             report->records_lacking, used, problem)) {
     table->Remove();
     return false;
   }
-  if (choice == Unrepresentable::kSkip) used->skip_records = report->records_lacking;
   return true;
 }
 
