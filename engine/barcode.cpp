@@ -18,7 +18,7 @@ namespace {
 constexpr double kInch = 72.0;
 constexpr double kMm = 72.0 / 25.4;
 
-struct Spec {
+struct SymbologyInfo {
   Symbology symbology;
   const char* name;
   int zint;
@@ -29,7 +29,7 @@ struct Spec {
 // Four-state bars sit two modules apart: 22 bars an inch is a module of 1/44 in. Default
 // heights are inside each post's allowed range (IMb 0.125-0.165 in, RM4SCC and KIX 4.22-6.22 mm,
 // Australia Post 3.8-5.7 mm for its full bar).
-constexpr Spec kSpecs[] = {
+constexpr SymbologyInfo kSymbologies[] = {
     {Symbology::kImb, "imb", BARCODE_USPS_IMAIL, kInch / 44, 0.145 * kInch},
     {Symbology::kRm4scc, "rm4scc", BARCODE_RM4SCC, kInch / 44, 5 * kMm},
     {Symbology::kKix, "kix", BARCODE_KIX, kInch / 44, 5 * kMm},
@@ -38,11 +38,11 @@ constexpr Spec kSpecs[] = {
     {Symbology::kQr, "qr", BARCODE_QRCODE, 0, 15 * kMm},
 };
 
-const Spec& SpecOf(Symbology symbology) {
-  for (const Spec& spec : kSpecs) {
-    if (spec.symbology == symbology) return spec;
+const SymbologyInfo& InfoOf(Symbology symbology) {
+  for (const SymbologyInfo& info : kSymbologies) {
+    if (info.symbology == symbology) return info;
   }
-  return kSpecs[0];
+  return kSymbologies[0];
 }
 
 struct SymbolDeleter {
@@ -53,15 +53,15 @@ struct SymbolDeleter {
 
 std::optional<Symbology> SymbologyNamed(std::string_view name) {
   std::string lower = AsciiLowerText(name);
-  for (const Spec& spec : kSpecs) {
-    if (lower == spec.name) return spec.symbology;
+  for (const SymbologyInfo& info : kSymbologies) {
+    if (lower == info.name) return info.symbology;
   }
   return std::nullopt;
 }
 
-const char* SymbologyName(Symbology symbology) { return SpecOf(symbology).name; }
+const char* SymbologyName(Symbology symbology) { return InfoOf(symbology).name; }
 
-double DefaultBarcodeHeight(Symbology symbology) { return SpecOf(symbology).height; }
+double DefaultBarcodeHeight(Symbology symbology) { return InfoOf(symbology).height; }
 
 bool EncodeBarcode(Symbology symbology, std::string_view data, double height, BarcodeShape* shape,
                    std::string* error) {
@@ -73,13 +73,13 @@ bool EncodeBarcode(Symbology symbology, std::string_view data, double height, Ba
     *error = "there is nothing to encode";
     return false;
   }
-  const Spec& spec = SpecOf(symbology);
+  const SymbologyInfo& info = InfoOf(symbology);
   std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
   if (!symbol) {
     *error = "out of memory";
     return false;
   }
-  symbol->symbology = spec.zint;
+  symbol->symbology = info.zint;
   symbol->show_hrt = 0;
   symbol->whitespace_width = 0;
   symbol->border_width = 0;
@@ -100,7 +100,7 @@ bool EncodeBarcode(Symbology symbology, std::string_view data, double height, Ba
     return (symbol->encoded_data[row][column >> 3] >> (column & 7)) & 1;
   };
   shape->height = height;
-  if (spec.module == 0) {
+  if (info.module == 0) {
     // A matrix symbol: square modules, one rectangle per run of dark modules in a row.
     shape->x_unit = shape->y_unit = height / rows;
     shape->width = shape->x_unit * columns;
@@ -117,8 +117,8 @@ bool EncodeBarcode(Symbology symbology, std::string_view data, double height, Ba
     }
     return true;
   }
-  shape->x_unit = spec.module;
-  shape->width = spec.module * columns;
+  shape->x_unit = info.module;
+  shape->width = info.module * columns;
   // Bars run down through rows; a row's top edge in hundredths of the height, by zint's row
   // heights (equal rows when it gives none).
   constexpr int kSteps = 100;

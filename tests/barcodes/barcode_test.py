@@ -1,5 +1,5 @@
 """Barcodes printed by the report engine, read back from the PDF's drawing operators: the USPS
-Intelligent Mail test vectors of its specification (USPS-B-3200, appendix examples), RM4SCC with
+Intelligent Mail test vectors published in USPS-B-3200 (its appendix examples), RM4SCC with
 its check digit worked out by hand from Royal Mail's table, KIX, per-label postal choice, data
 that cannot be encoded (the label prints without a barcode), and Code 128 / QR staying inside
 the label. Usage: barcode_test.py RAZEZUZU"""
@@ -102,7 +102,7 @@ def main(engine):
     for i, (routing, expected) in enumerate(IMB_VECTORS):
         bars = sheet.bars(i)
         check(len(bars) == 65, "IMb %r: %d bars, not 65" % (routing, len(bars)))
-        check(four_state(bars) == expected, "IMb %r: %s, the specification gives %s" % (
+        check(four_state(bars) == expected, "IMb %r: %s, USPS-B-3200 gives %s" % (
             routing, four_state(bars) if bars else "no bars", expected))
         pitch = (max(b[1] for b in bars) - min(b[1] for b in bars)) / 64 if bars else 0
         check(abs(pitch * 22 - 72) < 0.5, "IMb bars %.3f pt apart, not 22 an inch" % pitch)
