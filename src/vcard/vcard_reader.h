@@ -98,7 +98,6 @@ class VcardReader {
   int line_number_ = 0;
   int pending_line_ = 0;
   int cards_ = 0;
-  bool quoted_printable_ = false;  // the line being read continues a 2.1 soft break
 };
 
 // Decodes quoted-printable text ("=C3=A9" -> the bytes; a "=" ending a line joins the next).
