@@ -225,7 +225,10 @@ TEST_F(EngineOutputTest, BitmapsAreDrawnOnceAndAnUnreadableOneIsLeftOut) {
     EXPECT_EQ(listed, 4) << images.output;
     EXPECT_LT(std::filesystem::file_size(good), 40000u);
   }
-  for (std::string bad : {dir_.File("broken.bmp"), dir_.File("missing.bmp")}) {
+  // A FIFO in the picture's place must not hold the engine at the open.
+  ASSERT_EQ(::mkfifo(dir_.File("pipe.bmp").c_str(), 0600), 0);
+  for (std::string bad :
+       {dir_.File("broken.bmp"), dir_.File("missing.bmp"), dir_.File("pipe.bmp")}) {
     SCOPED_TRACE(bad);
     std::string out = dir_.File("bad.pdf");
     RunResult r = Engine({"--pdf", out, Definition(keys + "bitmap = \"" + bad + "\"\n")});
