@@ -22,12 +22,14 @@ namespace win::backend {
 namespace {
 
 // Check boxes and radio buttons of the non-automatic styles leave their state to the program.
+// Either takes a click anywhere in its rectangle, not only on the box and its text.
 class CheckBox : public QCheckBox {
  public:
   CheckBox(const QString& text, QWidget* parent, bool automatic)
       : QCheckBox(text, parent), automatic_(automatic) {}
 
  protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
   void nextCheckState() override {
     if (automatic_) QCheckBox::nextCheckState();
   }
@@ -44,6 +46,7 @@ class RadioButton : public QRadioButton {
   }
 
  protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
   void nextCheckState() override {
     if (automatic_) setChecked(true);
   }

@@ -262,6 +262,24 @@ TEST_F(DialogTest, ButtonsNotifyAndKeepTheirStyleRules) {
   EXPECT_NE(LOWORD(clicks[0].lParam), 0) << "a control command has the control in the low word";
 }
 
+// A check box or radio button takes a click anywhere in its rectangle, far past its text too,
+// and the click gives it the focus.
+TEST_F(DialogTest, AClickAnywhereInACheckBoxOrRadioButtonIsAClickOnIt) {
+  struct Case {
+    int id;
+    UINT checked_after;
+  } cases[] = {{kAuto, BST_CHECKED}, {kManual, BST_UNCHECKED}, {kRadio2, BST_CHECKED}};
+  for (const Case& c : cases) {
+    QWidget* button = W(c.id);
+    SetFocus(Item(kName));
+    Log().clear();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 2, button->height() / 2));
+    EXPECT_EQ(IsDlgButtonChecked(dialog_, c.id), c.checked_after) << c.id;
+    EXPECT_EQ(Commands(), (std::vector<std::pair<int, UINT>>{{c.id, BN_CLICKED}})) << c.id;
+    EXPECT_EQ(GetFocus(), Item(c.id)) << c.id;
+  }
+}
+
 TEST_F(DialogTest, ListBoxMessages) {
   HWND list = Item(kList);
   EXPECT_EQ(SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("FIRST")), 0);
