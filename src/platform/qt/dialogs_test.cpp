@@ -280,6 +280,56 @@ TEST_F(DialogTest, AClickAnywhereInACheckBoxOrRadioButtonIsAClickOnIt) {
   }
 }
 
+const DialogTemplate kEdits{"Edits", 0, 0, 120, 60, "Helv", 8, WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                            {{"EDIT", kName, "", 5, 5, 80, 12, WS_BORDER | WS_TABSTOP},
+                             {"EDIT", kMemo, "", 5, 20, 80, 30, ES_MULTILINE | WS_BORDER},
+                             {"EDIT", kWantReturn, "", 90, 5, 25, 12, WS_BORDER | ES_READONLY}}};
+
+// The lightest and darkest grey level inside an edit, its frame left out.
+std::pair<int, int> InnerLevels(QWidget* edit) {
+  QImage image = edit->grab().toImage();
+  int lightest = 0, darkest = 255;
+  for (int y = 4; y < image.height() - 4; ++y) {
+    for (int x = 4; x < image.width() - 4; ++x) {
+      int level = qGray(image.pixel(x, y));
+      lightest = std::max(lightest, level);
+      darkest = std::min(darkest, level);
+    }
+  }
+  return {lightest, darkest};
+}
+
+// A disabled edit shows the system's disabled colours (grey text on the button face); an
+// enabled one, read-only or not, keeps dark text on the window colour, also while its dialog is
+// disabled (the owner of a modal dialog).
+TEST_F(DialogTest, ADisabledEditLooksDisabledAndAReadOnlyOneDoesNot) {
+  HWND d = CreateDialog(nullptr, &kEdits, nullptr, RecordingProc);
+  ASSERT_NE(d, nullptr);
+  struct Case {
+    int id;
+    bool enabled;
+    bool dialog_enabled;
+    int background;   // grey level of the empty edit
+    int darkest_min;  // the text's darkest level lies in [darkest_min, darkest_max]
+    int darkest_max;
+  } cases[] = {{kName, false, true, 192, 100, 160},     {kMemo, false, true, 192, 100, 160},
+               {kName, true, true, 255, 0, 60},         {kWantReturn, true, true, 255, 0, 60},
+               {kName, true, false, 255, 0, 60},        {kMemo, false, false, 192, 100, 160},
+               {kMemo, true, true, 255, 0, 60}};
+  for (const Case& c : cases) {
+    HWND edit = GetDlgItem(d, c.id);
+    EnableWindow(edit, c.enabled);
+    EnableWindow(d, c.dialog_enabled);
+    SetWindowText(edit, "");
+    EXPECT_EQ(InnerLevels(WidgetOf(edit)).second, c.background) << c.id << " " << c.enabled;
+    SetWindowText(edit, "MMMM");
+    int darkest = InnerLevels(WidgetOf(edit)).second;
+    EXPECT_GE(darkest, c.darkest_min) << c.id << " " << c.enabled;
+    EXPECT_LE(darkest, c.darkest_max) << c.id << " " << c.enabled;
+  }
+  DestroyWindow(d);
+}
+
 TEST_F(DialogTest, ListBoxMessages) {
   HWND list = Item(kList);
   EXPECT_EQ(SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("FIRST")), 0);
