@@ -103,6 +103,7 @@ win::BOOL Tools(win::HWND, int id, win::LPARAM) {
       break;
   }
   Reload();
+  XMERGED(RecordView);
   return 1;
 }
 

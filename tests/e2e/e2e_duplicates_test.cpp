@@ -1,7 +1,7 @@
 // Find Duplicates and Undo Merge in the real program: the group reviewed in its dialog, a value
 // chosen by selecting it, the merge written to the table (the kept record, the other marked, the
 // journal beside the table), the refusal while another program holds a record, and Undo Merge
-// putting every record back byte for byte.
+// putting every record back byte for byte; what each did stays in the status bar.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,12 +69,15 @@ TEST_F(Duplicates, MergeWritesTheChosenValuesAndUndoMergePutsEveryRecordBack) {
   EXPECT_EQ(ReadRecord(table_, 3)["_deleted"], "*");
   EXPECT_EQ(RecordCount(table_), 3);
   EXPECT_TRUE(fs::exists(home_ / "velradd.mrj"));
+  // What the command did stays in the status bar once the record is shown again.
+  EXPECT_EQ(Field(Lines(r.log, "status").at(0), "text"), "1 merge of duplicates");
 
-  r = Run({"choose view " + std::to_string(kUndoMerge)}, {"IDOK"});
+  r = Run({"choose view " + std::to_string(kUndoMerge), "status"}, {"IDOK"});
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(MessageBoxes(r),
             std::vector<std::string>{"Undo Merge: Undo the merge of record 3 into record 2? Every "
                                      "record goes back as it was before the merge."});
+  EXPECT_EQ(Field(Lines(r.log, "status").at(0), "text"), "Merge undone");
   EXPECT_EQ(RecordBytes(table_), original_);
 }
 
