@@ -2,8 +2,9 @@
 # The program's windows on a real X server under a window manager (Xvfb and openbox), driven by
 # a real mouse and keyboard (xdotool): modal dialogs stay over their owner and take the keys, a
 # list box item picked with the mouse is chosen as one picked with the keys, one Esc closes a
-# menu and gives the keys back, a click in a scroll bar's trough redraws the table view, and the
-# window is drawn before a long build at start-up.
+# menu and gives the keys back, a click far right of a check box's text ticks it and gives it the
+# focus, a click in a scroll bar's trough redraws the table view, and the window is drawn before
+# a long build at start-up.
 # The automation seam runs beside the mouse: it opens dialogs, tells where controls are on the
 # screen and records what they show. Usage: windows_x11.py <program> <tool>; exit 77 to skip.
 import os
@@ -19,7 +20,7 @@ TOOL = None
 SKIP = 77
 
 FIND, PRINT, TABLE_VIEW = 4107, 4007, 4201
-FIND_TEXT, LAST = 5801, 5010
+FIND_TEXT, LAST, LIST1 = 5801, 5010, 8204
 STYLE_LIST, ACROSS_TEXT, DOWN_TEXT, LINES_TEXT, RETURN_BUTTON = 6005, 7007, 7011, 7013, 8123
 
 
@@ -241,6 +242,18 @@ class WindowsOnX(unittest.TestCase):
         self.x.key("Escape")
         self.x.type("xyz")
         p.wait_line(f"wait | line=wait text view {LAST} value=xyz")
+        self.assert_ended()
+
+    def test_a_click_anywhere_in_a_check_box_ticks_it_and_gives_it_the_focus(self):
+        p = self.start([f"where view {LIST1}", "log ready",
+                        f"wait state view {LIST1} checked=1 15000", "focus"], records=1)
+        x, y, w, h = place(p.wait_line(f"where | window=view | id={LIST1}"))
+        p.wait_line("text=ready")
+        time.sleep(0.5)
+        # The right end of the control's rectangle, well past the end of its text.
+        self.x.click(x + w - 3, y + h // 2)
+        p.wait_line(f"wait | line=wait state view {LIST1} checked=1")
+        self.assertEqual(field(p.wait_line("focus |"), "id"), str(LIST1))
         self.assert_ended()
 
     def test_a_click_in_the_scroll_bar_trough_redraws_the_table_view(self):
