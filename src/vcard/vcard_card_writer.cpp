@@ -1,0 +1,191 @@
+// A record's card, property by property, into the caller's buffer.
+#include "vcard/vcard_card_writer.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace rostelle {
+namespace {
+
+constexpr size_t kFoldAt = 75;  // octets of a line before it is folded
+// Room for what a card holds besides the record's texts: property names, separators, line
+// ends, the folds of those.
+constexpr size_t kFixedBytes = 1024;
+// The categories of sublists that have no name.
+constexpr std::string_view kListNames[] = {"LIST1", "LIST2", "LIST3"};
+
+char* Put(std::string_view text, char* p) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+// One property line at a time, written at the end of the card and folded there when it comes
+// out longer than a line may be (rare: most lines are short).
+class CardLines {
+ public:
+  CardLines(char* p, const VcardByteForms& forms, std::string* fold_scratch)
+      : p_(p), forms_(forms), fold_scratch_(fold_scratch) {}
+  char* end() const { return p_; }
+
+  CardLines& Begin(std::string_view name) {
+    start_ = p_;
+    p_ = Put(name, p_);
+    *p_++ = ':';
+    return *this;
+  }
+  // The end of what another writer put on the line.
+  CardLines& Written(char* end) {
+    p_ = end;
+    return *this;
+  }
+  CardLines& Raw(std::string_view text) {
+    p_ = Put(text, p_);
+    return *this;
+  }
+  CardLines& Escaped(std::string_view text) { return Escaped(text, forms_); }
+  CardLines& Escaped(std::string_view text, const VcardByteForms& forms) {
+    p_ = PutVcardEscaped(text, forms, VcardLineEnd::kEscaped, p_);
+    return *this;
+  }
+  // "Dr. Bob J. Smith Jr.": each part that is not blank, made one line, a blank between.
+  CardLines& Joined(std::initializer_list<std::string_view> parts) {
+    bool first = true;
+    for (std::string_view part : parts) {
+      part = VcardStripped(part);
+      if (part.empty()) continue;
+      if (!first) *p_++ = ' ';
+      first = false;
+      p_ = PutVcardEscaped(part, forms_, VcardLineEnd::kBlank, p_);
+    }
+    return *this;
+  }
+  void End() {
+    if (static_cast<size_t>(p_ - start_) <= kFoldAt) {
+      p_ = Put("\r\n", p_);
+      return;
+    }
+    fold_scratch_->assign(start_, p_);
+    p_ = PutVcardFolded(*fold_scratch_, start_);
+  }
+  // A whole line of one escaped text, left out when the text is blank.
+  void Text(std::string_view name, std::string_view value) {
+    value = VcardStripped(value);
+    if (!value.empty()) Begin(name).Escaped(value).End();
+  }
+
+ private:
+  char* p_;
+  char* start_ = nullptr;
+  const VcardByteForms& forms_;
+  std::string* fold_scratch_;
+};
+
+char* PutHead(bool v4, char* p) {
+  p = Put("BEGIN:VCARD\r\n", p);
+  return Put(v4 ? "VERSION:4.0\r\n" : "VERSION:3.0\r\n", p);
+}
+
+// The properties after the UID, in their order.
+char* PutBody(const VcardRecordView& r, bool v4, std::string_view rev,
+              const std::array<std::string, 3>& sublists, CardLines& lines) {
+  const std::string_view mail_name = VcardStripped(r.mail_name);
+  if (mail_name.empty()) {
+    lines.Begin("FN").Joined({r.mr_ms, r.first, r.mi, r.last, r.honors}).End();
+  } else {
+    lines.Begin("FN").Escaped(mail_name).End();
+  }
+  lines.Begin("N").Escaped(VcardStripped(r.last)).Raw(";").Escaped(VcardStripped(r.first))
+      .Raw(";").Escaped(VcardStripped(r.mi)).Raw(";").Escaped(VcardStripped(r.mr_ms)).Raw(";")
+      .Escaped(VcardStripped(r.honors)).End();
+  lines.Text("ORG", r.company);
+  lines.Text("TITLE", r.title);
+  const std::string_view street1 = VcardStripped(r.address1), street2 = VcardStripped(r.address2);
+  const std::string_view town = VcardStripped(r.town), county = VcardStripped(r.county),
+                         postcode = VcardStripped(r.postcode),
+                         country = VcardStripped(r.country);
+  if (!street1.empty() || !street2.empty() || !town.empty() || !county.empty() ||
+      !postcode.empty() || !country.empty()) {
+    const bool work = !VcardStripped(r.company).empty();
+    lines.Begin(work ? (v4 ? "ADR;TYPE=work" : "ADR;TYPE=WORK")
+                     : (v4 ? "ADR;TYPE=home" : "ADR;TYPE=HOME"))
+        .Raw(";;")
+        .Escaped(street1);
+    if (!street2.empty()) {
+      if (!street1.empty()) lines.Raw("\\n");
+      lines.Escaped(street2);
+    }
+    lines.Raw(";").Escaped(town).Raw(";").Escaped(county).Raw(";").Escaped(postcode).Raw(";")
+        .Escaped(country).End();
+  }
+  struct Phone {
+    std::string_view value;
+    const char* types3;
+    const char* types4;
+  } phones[] = {{r.phone_home, "TEL;TYPE=HOME,VOICE", "TEL;TYPE=home,voice"},
+                {r.phone_work, "TEL;TYPE=WORK,VOICE", "TEL;TYPE=work,voice"},
+                {r.phone_fax, "TEL;TYPE=FAX", "TEL;TYPE=fax"},
+                {r.phone_car, "TEL;TYPE=CELL", "TEL;TYPE=cell"}};
+  for (const Phone& p : phones) lines.Text(v4 ? p.types4 : p.types3, p.value);
+  bool any_list = false;
+  for (int i = 0; i < 3; ++i) {
+    if (!r.lists[i]) continue;
+    if (!any_list) lines.Begin("CATEGORIES");
+    if (any_list) lines.Raw(",");
+    any_list = true;
+    const std::string_view name = VcardStripped(sublists[i]);
+    if (name.empty()) {
+      lines.Raw(kListNames[i]);
+    } else {
+      lines.Escaped(name, EscapedForms(VcardTextSet::kUtf8));
+    }
+  }
+  if (any_list) lines.End();
+  std::string_view memo = r.memo;
+  while (!memo.empty() && (memo.back() == '\r' || memo.back() == '\n' || memo.back() == ' ')) {
+    memo.remove_suffix(1);
+  }
+  if (!memo.empty()) lines.Begin("NOTE").Escaped(memo).End();
+  lines.Text("X-ROSTELLE-USER1", r.user1);
+  lines.Text("X-ROSTELLE-USER2", r.user2);
+  lines.Text("X-ROSTELLE-USER3", r.user3);
+  const std::string_view date = VcardStripped(r.date);
+  if (!date.empty()) lines.Begin("X-ROSTELLE-DATE").Raw(date).End();
+  lines.Begin("REV").Raw(rev).End();
+  return Put("END:VCARD\r\n", lines.end());
+}
+
+}  // namespace
+
+VcardCardWriter::VcardCardWriter(VcardVersion version, std::string_view rev,
+                                 const std::array<std::string, 3>& sublists,
+                                 std::string_view table_name)
+    : v4_(version == VcardVersion::k40), rev_(rev), sublists_(sublists), uid_(table_name) {}
+
+size_t VcardCardWriter::MaxCardBytes(const VcardRecordView& r) const {
+  size_t text = rev_.size() + VcardUidMaker::MaxBytes(r);
+  for (std::string_view value :
+       {r.mr_ms, r.first, r.mi, r.last, r.honors, r.mail_name, r.title, r.company, r.address1,
+        r.address2, r.town, r.county, r.postcode, r.country, r.phone_home, r.phone_work,
+        r.phone_fax, r.phone_car, r.user1, r.user2, r.user3, r.memo, r.date,
+        // the name parts a second time, for the formatted name made of them
+        r.mr_ms, r.first, r.mi, r.last, r.honors}) {
+    text += value.size();
+  }
+  for (const std::string& name : sublists_) text += name.size();
+  return kFixedBytes + kVcardBytesPerByte * text;
+}
+
+char* VcardCardWriter::PutCard(const VcardRecordView& r, char* p) {
+  CardLines lines(PutHead(v4_, p), EscapedForms(r.set), &fold_scratch_);
+  lines.Begin("UID");
+  lines.Written(uid_.Put(r, lines.end())).End();
+  return PutBody(r, v4_, rev_, sublists_, lines);
+}
+
+char* VcardCardWriter::PutCard(const VcardRecordView& r, std::string_view uid, char* p) {
+  CardLines lines(PutHead(v4_, p), EscapedForms(r.set), &fold_scratch_);
+  lines.Begin("UID").Raw(uid).End();
+  return PutBody(r, v4_, rev_, sublists_, lines);
+}
+
+}  // namespace rostelle
