@@ -2,8 +2,6 @@
 #include "vcard/vcard_contact.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <set>
 
 #include "base/ascii.h"
