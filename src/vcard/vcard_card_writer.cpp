@@ -51,7 +51,6 @@ class CardLines {
   CardLines& Joined(std::initializer_list<std::string_view> parts) {
     bool first = true;
     for (std::string_view part : parts) {
-      part = VcardStripped(part);
       if (part.empty()) continue;
       if (!first) *p_++ = ' ';
       first = false;
@@ -67,9 +66,8 @@ class CardLines {
     fold_scratch_->assign(start_, p_);
     p_ = PutVcardFolded(*fold_scratch_, start_);
   }
-  // A whole line of one escaped text, left out when the text is blank.
+  // A whole line of one escaped text, left out when the text is empty.
   void Text(std::string_view name, std::string_view value) {
-    value = VcardStripped(value);
     if (!value.empty()) Begin(name).Escaped(value).End();
   }
 
@@ -85,37 +83,45 @@ char* PutHead(bool v4, char* p) {
   return Put(v4 ? "VERSION:4.0\r\n" : "VERSION:3.0\r\n", p);
 }
 
-// The properties after the UID, in their order.
+// `r` with every text but the memo stripped, once for the several lines and the UID that use
+// them.
+VcardRecordView Stripped(const VcardRecordView& r) {
+  VcardRecordView s = r;
+  for (std::string_view* text :
+       {&s.mr_ms, &s.first, &s.mi, &s.last, &s.honors, &s.mail_name, &s.title, &s.company,
+        &s.address1, &s.address2, &s.town, &s.county, &s.postcode, &s.country, &s.phone_home,
+        &s.phone_work, &s.phone_fax, &s.phone_car, &s.user1, &s.user2, &s.user3, &s.date}) {
+    *text = VcardStripped(*text);
+  }
+  return s;
+}
+
+// The properties after the UID, in their order, of a record whose texts are stripped (and the
+// sublists' names).
 char* PutBody(const VcardRecordView& r, bool v4, std::string_view rev,
               const std::array<std::string, 3>& sublists, CardLines& lines) {
-  const std::string_view mail_name = VcardStripped(r.mail_name);
-  if (mail_name.empty()) {
+  if (r.mail_name.empty()) {
     lines.Begin("FN").Joined({r.mr_ms, r.first, r.mi, r.last, r.honors}).End();
   } else {
-    lines.Begin("FN").Escaped(mail_name).End();
+    lines.Begin("FN").Escaped(r.mail_name).End();
   }
-  lines.Begin("N").Escaped(VcardStripped(r.last)).Raw(";").Escaped(VcardStripped(r.first))
-      .Raw(";").Escaped(VcardStripped(r.mi)).Raw(";").Escaped(VcardStripped(r.mr_ms)).Raw(";")
-      .Escaped(VcardStripped(r.honors)).End();
+  lines.Begin("N").Escaped(r.last).Raw(";").Escaped(r.first).Raw(";").Escaped(r.mi).Raw(";")
+      .Escaped(r.mr_ms).Raw(";").Escaped(r.honors).End();
   lines.Text("ORG", r.company);
   lines.Text("TITLE", r.title);
-  const std::string_view street1 = VcardStripped(r.address1), street2 = VcardStripped(r.address2);
-  const std::string_view town = VcardStripped(r.town), county = VcardStripped(r.county),
-                         postcode = VcardStripped(r.postcode),
-                         country = VcardStripped(r.country);
-  if (!street1.empty() || !street2.empty() || !town.empty() || !county.empty() ||
-      !postcode.empty() || !country.empty()) {
-    const bool work = !VcardStripped(r.company).empty();
+  if (!r.address1.empty() || !r.address2.empty() || !r.town.empty() || !r.county.empty() ||
+      !r.postcode.empty() || !r.country.empty()) {
+    const bool work = !r.company.empty();
     lines.Begin(work ? (v4 ? "ADR;TYPE=work" : "ADR;TYPE=WORK")
                      : (v4 ? "ADR;TYPE=home" : "ADR;TYPE=HOME"))
         .Raw(";;")
-        .Escaped(street1);
-    if (!street2.empty()) {
-      if (!street1.empty()) lines.Raw("\\n");
-      lines.Escaped(street2);
+        .Escaped(r.address1);
+    if (!r.address2.empty()) {
+      if (!r.address1.empty()) lines.Raw("\\n");
+      lines.Escaped(r.address2);
     }
-    lines.Raw(";").Escaped(town).Raw(";").Escaped(county).Raw(";").Escaped(postcode).Raw(";")
-        .Escaped(country).End();
+    lines.Raw(";").Escaped(r.town).Raw(";").Escaped(r.county).Raw(";").Escaped(r.postcode)
+        .Raw(";").Escaped(r.country).End();
   }
   struct Phone {
     std::string_view value;
@@ -132,11 +138,10 @@ char* PutBody(const VcardRecordView& r, bool v4, std::string_view rev,
     if (!any_list) lines.Begin("CATEGORIES");
     if (any_list) lines.Raw(",");
     any_list = true;
-    const std::string_view name = VcardStripped(sublists[i]);
-    if (name.empty()) {
+    if (sublists[i].empty()) {
       lines.Raw(kListNames[i]);
     } else {
-      lines.Escaped(name, EscapedForms(VcardTextSet::kUtf8));
+      lines.Escaped(sublists[i], EscapedForms(VcardTextSet::kUtf8));
     }
   }
   if (any_list) lines.End();
@@ -148,8 +153,7 @@ char* PutBody(const VcardRecordView& r, bool v4, std::string_view rev,
   lines.Text("X-ROSTELLE-USER1", r.user1);
   lines.Text("X-ROSTELLE-USER2", r.user2);
   lines.Text("X-ROSTELLE-USER3", r.user3);
-  const std::string_view date = VcardStripped(r.date);
-  if (!date.empty()) lines.Begin("X-ROSTELLE-DATE").Raw(date).End();
+  if (!r.date.empty()) lines.Begin("X-ROSTELLE-DATE").Raw(r.date).End();
   lines.Begin("REV").Raw(rev).End();
   return Put("END:VCARD\r\n", lines.end());
 }
@@ -159,7 +163,9 @@ char* PutBody(const VcardRecordView& r, bool v4, std::string_view rev,
 VcardCardWriter::VcardCardWriter(VcardVersion version, std::string_view rev,
                                  const std::array<std::string, 3>& sublists,
                                  std::string_view table_name)
-    : v4_(version == VcardVersion::k40), rev_(rev), sublists_(sublists), uid_(table_name) {}
+    : v4_(version == VcardVersion::k40), rev_(rev), uid_(table_name) {
+  for (size_t i = 0; i < sublists.size(); ++i) sublists_[i] = VcardStripped(sublists[i]);
+}
 
 size_t VcardCardWriter::MaxCardBytes(const VcardRecordView& r) const {
   size_t text = rev_.size() + VcardUidMaker::MaxBytes(r);
@@ -175,14 +181,16 @@ size_t VcardCardWriter::MaxCardBytes(const VcardRecordView& r) const {
   return kFixedBytes + kVcardBytesPerByte * text;
 }
 
-char* VcardCardWriter::PutCard(const VcardRecordView& r, char* p) {
+char* VcardCardWriter::PutCard(const VcardRecordView& record, char* p) {
+  const VcardRecordView r = Stripped(record);
   CardLines lines(PutHead(v4_, p), EscapedForms(r.set), &fold_scratch_);
   lines.Begin("UID");
   lines.Written(uid_.Put(r, lines.end())).End();
   return PutBody(r, v4_, rev_, sublists_, lines);
 }
 
-char* VcardCardWriter::PutCard(const VcardRecordView& r, std::string_view uid, char* p) {
+char* VcardCardWriter::PutCard(const VcardRecordView& record, std::string_view uid, char* p) {
+  const VcardRecordView r = Stripped(record);
   CardLines lines(PutHead(v4_, p), EscapedForms(r.set), &fold_scratch_);
   lines.Begin("UID").Raw(uid).End();
   return PutBody(r, v4_, rev_, sublists_, lines);

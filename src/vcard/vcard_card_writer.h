@@ -34,7 +34,7 @@ class VcardCardWriter {
  private:
   bool v4_;
   std::string rev_;
-  std::array<std::string, 3> sublists_;
+  std::array<std::string, 3> sublists_;  // stripped
   VcardUidMaker uid_;
   std::string fold_scratch_;  // a long line while it is folded
 };
