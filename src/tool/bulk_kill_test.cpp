@@ -147,8 +147,16 @@ class BulkKillTest : public ::testing::Test {
   // What the test compares for the file a command changes; a file not there is a state too.
   std::optional<std::vector<std::string>> State(const std::string& subject) {
     if (!std::filesystem::exists(subject)) return std::vector<std::string>{"(none)"};
-    if (subject.ends_with(".csv") || subject.ends_with(".vcf")) {
-      return std::vector<std::string>{testing::ReadFile(subject)};
+    if (subject.ends_with(".csv")) return std::vector<std::string>{testing::ReadFile(subject)};
+    if (subject.ends_with(".vcf")) {
+      // The cards' lines but their REV, the time each run wrote them.
+      const std::string text = testing::ReadFile(subject);
+      std::vector<std::string> lines;
+      for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, 4, "REV:") != 0) lines.push_back(text.substr(at, end - at));
+      }
+      return lines;
     }
     return Contents(subject);
   }

@@ -10,8 +10,6 @@
 namespace rostelle {
 namespace {
 
-constexpr size_t kFoldAt = 75;  // octets of a line, CR LF left out
-
 // What byte `b` of text in `set` becomes in a value.
 std::string FormOf(unsigned char b, VcardTextSet set) {
   const char c = static_cast<char>(b);
@@ -85,14 +83,14 @@ char* PutVcardUtf8(std::string_view text, VcardTextSet set, char* p) {
 }
 
 char* PutVcardFolded(std::string_view line, char* p) {
-  size_t limit = kFoldAt;
+  size_t limit = kVcardLineOctets;
   while (line.size() > limit) {
     size_t cut = limit;
     while (cut > 1 && IsContinuation(line[cut])) --cut;
     p = Put(line.substr(0, cut), p);
     p = Put("\r\n ", p);
     line.remove_prefix(cut);
-    limit = kFoldAt - 1;  // the blank that opens a continuation counts
+    limit = kVcardLineOctets - 1;  // the blank that opens a continuation counts
   }
   p = Put(line, p);
   return Put("\r\n", p);

@@ -52,6 +52,9 @@ char* PutVcardEscaped(std::string_view text, const VcardByteForms& forms, VcardL
 // Writes `text` at p in UTF-8, unescaped; returns the end.
 char* PutVcardUtf8(std::string_view text, VcardTextSet set, char* p);
 
+// The octets a line may take, its CR LF left out; a longer one is folded.
+inline constexpr size_t kVcardLineOctets = 75;
+
 // Writes `line` (UTF-8) and CR LF at p, folded so that no line passes 75 octets and no UTF-8
 // character is split; returns the end.
 char* PutVcardFolded(std::string_view line, char* p);

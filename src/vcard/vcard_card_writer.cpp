@@ -7,7 +7,6 @@
 namespace rostelle {
 namespace {
 
-constexpr size_t kFoldAt = 75;  // octets of a line before it is folded
 // Room for what a card holds besides the record's texts: property names, separators, line
 // ends, the folds of those.
 constexpr size_t kFixedBytes = 1024;
@@ -59,7 +58,7 @@ class CardLines {
     return *this;
   }
   void End() {
-    if (static_cast<size_t>(p_ - start_) <= kFoldAt) {
+    if (static_cast<size_t>(p_ - start_) <= kVcardLineOctets) {
       p_ = Put("\r\n", p_);
       return;
     }
