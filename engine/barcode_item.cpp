@@ -1,9 +1,11 @@
 // Drawing a label's barcode: content from the row's extra fields, encoding, a fit check against
-// the label's edges, then one filled rectangle per bar (vector output on every device).
+// the label's edges, then one filled rectangle per bar (vector output on every device), or the
+// symbol handed to the PDF's bar layer.
 #include "engine/barcode_item.h"
 
 #include <QPainter>
 #include <QRectF>
+#include <QTransform>
 #include <vector>
 
 namespace rostelle::engine {
@@ -64,6 +66,14 @@ void BarcodeItem::Draw(QPainter* painter, double left, double top, const LabelRo
     return;
   }
   // Drawn in the shape's own whole units, so that the page holds short numbers.
+  if (layer_ != nullptr) {
+    QTransform t = QTransform::fromScale(shape_.x_unit, shape_.y_unit) *
+                   QTransform::fromTranslate(left + at_.x, top + at_.y) *
+                   painter->combinedTransform();
+    const double m[6] = {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
+    layer_->Add(shape_, m);
+    return;
+  }
   rects_.clear();
   for (const Bar& bar : shape_.bars) rects_.emplace_back(bar.x, bar.y, bar.width, bar.height);
   painter->save();

@@ -1,6 +1,6 @@
 // The barcode item of a label style: which symbology each label gets, what it encodes (taken
-// from the row's fields) and where the bars go; draws them as filled rectangles and counts the
-// labels that had to go without one.
+// from the row's fields) and where the bars go; draws them as filled rectangles (or hands them
+// to a PDF's bar layer) and counts the labels that had to go without one.
 #ifndef ROSTELLE_ENGINE_BARCODE_ITEM_H_
 #define ROSTELLE_ENGINE_BARCODE_ITEM_H_
 
@@ -11,6 +11,7 @@
 
 #include "engine/barcode.h"
 #include "engine/label_data.h"
+#include "engine/pdf_bar_layer.h"
 #include "engine/report_definition.h"
 
 class QPainter;
@@ -30,6 +31,10 @@ class BarcodeItem {
   void Draw(QPainter* painter, double left, double top, const LabelRow& row);
   int left_out() const { return left_out_; }
 
+  // While set, the bars go to `layer` (which writes them into the PDF afterwards) instead of
+  // the painter.
+  void set_pdf_layer(PdfBarLayer* layer) { layer_ = layer; }
+
   // The symbology and data of `row`, or nullopt when it asks for no barcode.
   struct Content {
     Symbology symbology;
@@ -48,6 +53,7 @@ class BarcodeItem {
   SizePt label_;
   int left_out_ = 0;
   BarcodeShape shape_;
+  PdfBarLayer* layer_ = nullptr;
   std::vector<QRectF> rects_;
   std::string error_;
 };

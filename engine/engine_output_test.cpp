@@ -225,7 +225,10 @@ TEST_F(EngineOutputTest, BitmapsAreDrawnOnceAndAnUnreadableOneIsLeftOut) {
     EXPECT_EQ(listed, 4) << images.output;
     EXPECT_LT(std::filesystem::file_size(good), 40000u);
   }
-  for (std::string bad : {dir_.File("broken.bmp"), dir_.File("missing.bmp")}) {
+  // A FIFO in the picture's place must not hold the engine at the open.
+  ASSERT_EQ(::mkfifo(dir_.File("pipe.bmp").c_str(), 0600), 0);
+  for (std::string bad :
+       {dir_.File("broken.bmp"), dir_.File("missing.bmp"), dir_.File("pipe.bmp")}) {
     SCOPED_TRACE(bad);
     std::string out = dir_.File("bad.pdf");
     RunResult r = Engine({"--pdf", out, Definition(keys + "bitmap = \"" + bad + "\"\n")});
@@ -436,11 +439,15 @@ TEST_F(EngineOutputTest, PrintsAJobToAnIppPrinter) {
   ASSERT_TRUE(printer.WaitReady());
   WriteFile(dir_.File("WIN.INI"), "[windows]\ndevice=EngineTest,ipp," + printer.uri() + "\n");
   WriteFile(dir_.File("RAZEZUZU.INI"), "[EngineTest]\nOffset Y=4\n");
-  RunResult r = Engine({"--print", Definition(kThreeByTwo)});
+  // With a barcode on each label: the job's PDF carries the bars added after Qt's writer.
+  RunResult r = Engine({"--print", Definition(std::string(kThreeByTwo) +
+                                              "barcode = code128\nbarcode.data = LINE1\n"
+                                              "barcode.at = 2mm 22mm\nbarcode.height = 5mm\n")});
   ASSERT_EQ(r.status, 0) << r.output;
   std::vector<std::string> jobs = printer.Jobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(PdfPageCount(jobs[0]), 2);
+  EXPECT_NE(ReadFile(jobs[0]).find("/Subtype /Type3"), std::string::npos);
   auto words = ByText(PdfWords(jobs[0]));
   ASSERT_TRUE(words.count("R7L1")) << PdfLayoutText(jobs[0]);
   EXPECT_NEAR(words["R1L1"].y_min, (20 + 3 + 4) * kMm, 2.5) << "the printer's calibration";

@@ -2,6 +2,7 @@
 // calibration sheet.
 #include "engine/page_output.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPageLayout>
 #include <QPainter>
@@ -46,8 +47,52 @@ void SetPageLayout(QPagedPaintDevice* device, const SizePt& page) {
   device->setPageLayout(LayoutOf(page));
 }
 
+std::unique_ptr<PdfBarLayer> MakePdfBarLayer() {
+  constexpr double kPointsPerUnit = 72.0 / kPdfResolution;
+  // Tried once on a two-page file made in memory by the same writer.
+  static const bool fits = [] {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+      auto writer = MakePdfWriter(&buffer, SizePt{612, 792}, "probe");
+      QPainter painter(writer.get());
+      painter.drawText(QPointF(100, 100), QStringLiteral("1"));
+      writer->newPage();
+      painter.drawText(QPointF(100, 100), QStringLiteral("2"));
+    }
+    const QByteArray bytes = buffer.data();
+    PdfReadAt read = [&bytes](uint64_t offset, size_t length, std::string* out) {
+      if (offset > static_cast<uint64_t>(bytes.size())) return false;
+      length = std::min<size_t>(length, static_cast<size_t>(bytes.size()) - offset);
+      out->assign(bytes.constData() + offset, length);
+      return true;
+    };
+    PdfBarLayer probe(kPointsPerUnit);
+    BarcodeShape shape;
+    shape.bars = {{0, 0, 1, 2}, {2, 1, 1, 1}};
+    const double m[6] = {10, 0, 0, 10, 100, 100};
+    std::string out, error;
+    for (int page = 0; page < 2; ++page) {
+      probe.BeginPage(page);
+      probe.Add(shape, m);
+    }
+    PdfWrite write = [&out](std::string_view more) {
+      out += more;
+      return true;
+    };
+    return probe.Update(read, static_cast<uint64_t>(bytes.size()), write, &error) &&
+           !out.empty();
+  }();
+  return fits ? std::make_unique<PdfBarLayer>(kPointsPerUnit) : nullptr;
+}
+
 bool RenderAllPages(ReportRenderer* renderer, QPagedPaintDevice* device,
-                    const Calibration& calibration, std::string* error) {
+                    const Calibration& calibration, std::string* error, PdfBarLayer* bars) {
+  struct Detach {
+    ReportRenderer* renderer;
+    ~Detach() { renderer->set_pdf_layer(nullptr); }
+  } detach{renderer};
+  renderer->set_pdf_layer(bars);
   QPainter painter;
   if (!painter.begin(device)) {
     *error = "The output cannot be started (the file or printer refused it).";
@@ -59,6 +104,7 @@ bool RenderAllPages(ReportRenderer* renderer, QPagedPaintDevice* device,
       painter.end();
       return false;
     }
+    if (bars != nullptr) bars->BeginPage(page);
     SetPageCoordinates(&painter, calibration);
     if (!renderer->RenderPage(&painter, page, ReportRenderer::Outlines::kHide, error)) {
       painter.end();
@@ -74,12 +120,14 @@ bool RenderAllPages(ReportRenderer* renderer, QPagedPaintDevice* device,
 
 bool WriteReportPdf(ReportRenderer* renderer, const std::string& path, std::string* error) {
   QString file = QString::fromStdString(path);
+  std::unique_ptr<PdfBarLayer> bars = MakePdfBarLayer();
+  bool ok;
   {
     auto writer = MakePdfWriter(file, renderer->definition().page, renderer->definition().name);
-    if (RenderAllPages(renderer, writer.get(), ReadCalibration(kPdfPrinterName), error)) {
-      return true;
-    }
+    ok = RenderAllPages(renderer, writer.get(), ReadCalibration(kPdfPrinterName), error,
+                        bars.get());
   }
+  if (ok && (!bars || bars->AppendTo(path, error))) return true;
   QFile::remove(file);
   *error = "Cannot write " + path + ": " + *error;
   return false;

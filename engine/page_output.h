@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/calibration.h"
+#include "engine/pdf_bar_layer.h"
 #include "engine/report_definition.h"
 #include "engine/report_renderer.h"
 
@@ -28,9 +29,16 @@ std::unique_ptr<QPdfWriter> MakePdfWriter(const QString& file, const SizePt& pag
 std::unique_ptr<QPdfWriter> MakePdfWriter(QIODevice* out, const SizePt& page,
                                           const std::string& title);
 
-// Draws every page of `renderer` on `device` (already laid out), `calibration` applied.
+// Draws every page of `renderer` on `device` (already laid out), `calibration` applied; the
+// barcodes to `bars` when one is given (see MakePdfBarLayer).
 bool RenderAllPages(ReportRenderer* renderer, QPagedPaintDevice* device,
-                    const Calibration& calibration, std::string* error);
+                    const Calibration& calibration, std::string* error,
+                    PdfBarLayer* bars = nullptr);
+
+// A bar layer for the PDFs of MakePdfWriter, or null when this system's PDF writer lays its
+// files out in a way the layer cannot add to (then the writer draws the bars itself). Once the
+// writer has finished the file, the layer's AppendTo draws the bars into it.
+std::unique_ptr<PdfBarLayer> MakePdfBarLayer();
 
 // Renders the report to a PDF file at `path` with the calibration of the printer "PDF". A
 // failure removes what was written and says why in *error.

@@ -106,5 +106,38 @@ TEST(PresortRunTest, AHundredThousandLabelsPrintInTheirGroupsWithTheSummary) {
   EXPECT_EQ(marks, 1);
 }
 
+// Without the Intelligent Mail ids, the tool says which labels lack them rather than calling
+// every US postcode one that cannot be encoded.
+TEST(PresortRunTest, SaysWhenTheIntelligentMailIdsAreMissing) {
+  TempDir dir;
+  setenv("ROSTELLE_WINDIR", dir.path().c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+  WriteFile(dir.File("VELR.INI"), "[ZUD]\n");
+  std::string table_path = dir.File("few.dbf");
+  ASSERT_TRUE(Table::Create(table_path, AddressBookLayout()));
+  {
+    Table table;
+    ASSERT_TRUE(table.Open(table_path, OpenMode::kExclusive, Access::kReadWrite));
+    for (auto [zip, land] : {std::pair<const char*, const char*>{"10001", "USA"},
+                             {"10002-1234", "USA"}, {"75001", "France"}}) {
+      Table::RecordEdit edit(table, Table::RecordEdit::Kind::kNewRecord);
+      ASSERT_TRUE(edit.PutText(table.FieldPosition("MAIL_NAME"), "Piece"));
+      ASSERT_TRUE(edit.PutText(table.FieldPosition("POSTCODE"), zip));
+      ASSERT_TRUE(edit.PutText(table.FieldPosition("COUNTRY"), land));
+      ASSERT_TRUE(edit.Commit());
+    }
+  }
+  RunResult r = RunProgram({ROSTELLE_TOOL_PATH, "labels", table_path, "--style",
+                            "Address 1 x 4 in, postal barcode (Avery 5161)", "--styles",
+                            ROSTELLE_LABEL_STYLE_TABLE, "--engine", ROSTELLE_ENGINE_PATH, "--pdf",
+                            dir.File("few.pdf"), "--postal-barcode", "--engine-timeout", "3000"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("3 labels without a postal barcode (2 US addresses for want of the "
+                          "Intelligent Mail ids, which Postal Details sets; 1 postcode that "
+                          "cannot be encoded)"),
+            std::string::npos)
+      << r.output;
+}
+
 }  // namespace
 }  // namespace rostelle::engine

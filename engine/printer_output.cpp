@@ -19,8 +19,10 @@
 namespace rostelle::engine {
 namespace {
 
-// Draws the pages on a device laid out for them.
-using PageSource = std::function<bool(QPagedPaintDevice*, const Calibration&, std::string*)>;
+// Draws the pages on a device laid out for them; on a PDF, the barcodes to the bar layer when
+// there is one.
+using PageSource =
+    std::function<bool(QPagedPaintDevice*, const Calibration&, PdfBarLayer*, std::string*)>;
 
 QPrinterInfo ChoosePrinter(const PrinterDevice& device) {
   if (!device.name.empty()) {
@@ -38,10 +40,13 @@ bool PrintPages(const PrinterDevice& device, const SizePt& page, const std::stri
       return false;
     }
     QString file = QString::fromStdString(device.port);
+    std::unique_ptr<PdfBarLayer> bars = MakePdfBarLayer();
+    bool ok;
     {
       auto writer = MakePdfWriter(file, page, job);
-      if (source(writer.get(), ReadCalibration(kPdfPrinterName), error)) return true;
+      ok = source(writer.get(), ReadCalibration(kPdfPrinterName), bars.get(), error);
     }
+    if (ok && (!bars || bars->AppendTo(device.port, error))) return true;
     QFile::remove(file);
     *error = "Cannot print to " + device.port + ": " + *error;
     return false;
@@ -52,14 +57,16 @@ bool PrintPages(const PrinterDevice& device, const SizePt& page, const std::stri
       *error = "Cannot make a temporary print file in " + QDir::tempPath().toStdString();
       return false;
     }
+    std::unique_ptr<PdfBarLayer> bars = MakePdfBarLayer();
     {
       auto writer = MakePdfWriter(&temp, page, job);
-      if (!source(writer.get(), ReadCalibration(device.name), error)) return false;
+      if (!source(writer.get(), ReadCalibration(device.name), bars.get(), error)) return false;
     }
     if (temp.isOpen() && !temp.flush()) {
       *error = "Cannot write the temporary print file " + temp.fileName().toStdString();
       return false;
     }
+    if (bars && !bars->AppendTo(temp.fileName().toStdString(), error)) return false;
     return IppPrintPdf(device.port, temp.fileName().toStdString(), job, error);
   }
   QPrinterInfo info = ChoosePrinter(device);
@@ -74,7 +81,7 @@ bool PrintPages(const PrinterDevice& device, const SizePt& page, const std::stri
   printer.setFullPage(true);
   printer.setDocName(QString::fromStdString(job));
   SetPageLayout(&printer, page);
-  if (!source(&printer, ReadCalibration(info.printerName().toStdString()), error)) {
+  if (!source(&printer, ReadCalibration(info.printerName().toStdString()), nullptr, error)) {
     *error = "Printing on " + info.printerName().toStdString() + " failed: " + *error;
     return false;
   }
@@ -107,8 +114,8 @@ void UsePrinterPaper(const PrinterDevice& device, ReportDefinition* definition) 
 bool PrintReport(ReportRenderer* renderer, const PrinterDevice& device, std::string* error) {
   const ReportDefinition& def = renderer->definition();
   return PrintPages(device, def.page, def.name.empty() ? "Report" : def.name,
-                    [renderer](QPagedPaintDevice* out, const Calibration& c, std::string* e) {
-                      return RenderAllPages(renderer, out, c, e);
+                    [renderer](QPagedPaintDevice* out, const Calibration& c, PdfBarLayer* bars,
+                               std::string* e) { return RenderAllPages(renderer, out, c, e, bars);
                     },
                     error);
 }
@@ -118,7 +125,7 @@ bool PrintCalibrationSheet(const PrinterDevice& device, const ReportDefinition* 
   SizePt page = PrinterPage(device, definition);
   std::string name = CalibrationPrinterName(device);
   return PrintPages(device, page, "Calibration sheet",
-                    [&](QPagedPaintDevice* out, const Calibration&, std::string* e) {
+                    [&](QPagedPaintDevice* out, const Calibration&, PdfBarLayer*, std::string* e) {
                       QPainter painter;
                       if (!painter.begin(out)) {
                         *e = "The output cannot be started.";

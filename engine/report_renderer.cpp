@@ -3,6 +3,7 @@
 // come from font metrics taken at 72 dpi, so every device paginates and places alike.
 #include "engine/report_renderer.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QPainter>
@@ -10,10 +11,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/regular_file.h"
 #include "engine/text_fit.h"
 
 namespace rostelle::engine {
 namespace {
+
+constexpr size_t kMaxBitmapBytes = 64 << 20;  // a label's picture is far smaller
 
 // Metrics are measured on this 72 dpi image, where one pixel is one point.
 const QPaintDevice* ReferenceDevice() {
@@ -86,10 +90,18 @@ bool ReportRenderer::Open(const ReportDefinition& definition, std::string* error
   bitmap_ = QImage();
   bitmap_problem_.clear();
   if (!def_.bitmap_path.empty()) {
-    QImageReader reader(QString::fromStdString(def_.bitmap_path));
-    if (!reader.read(&bitmap_)) {
-      bitmap_problem_ = "The bitmap " + def_.bitmap_path + " cannot be read (" +
-                        reader.errorString().toStdString() + "); the labels print without it.";
+    // Read whole through the engine's guarded open first: a FIFO or device named as the
+    // bitmap would otherwise hold the engine at the open.
+    std::string bytes, why;
+    if (ReadRegularFile(def_.bitmap_path, kMaxBitmapBytes, &bytes, &why)) {
+      QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+      QBuffer buffer(&data);
+      QImageReader reader(&buffer);
+      if (!reader.read(&bitmap_)) why = reader.errorString().toStdString();
+    }
+    if (bitmap_.isNull()) {
+      bitmap_problem_ = "The bitmap " + def_.bitmap_path + " cannot be read (" + why +
+                        "); the labels print without it.";
       bitmap_ = QImage();
     }
   }

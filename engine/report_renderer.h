@@ -41,6 +41,8 @@ class ReportRenderer {
   const std::string& bitmap_problem() const { return bitmap_problem_; }
   // Labels printed so far without their barcode (data that cannot be encoded).
   int barcodes_left_out() const { return barcode_.left_out(); }
+  // While set, barcodes go to the PDF's bar layer `layer` instead of the painter.
+  void set_pdf_layer(PdfBarLayer* layer) { barcode_.set_pdf_layer(layer); }
 
   // Draws page `index` (0-based) on a painter set up by SetPageCoordinates. False with *error
   // when the table cannot be read.

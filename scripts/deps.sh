@@ -2,7 +2,7 @@
 ROSTELLE_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
   libbenchmark-dev qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libicu-dev python3 python3-dbf python3-dbfread python3-vobject strace poppler-utils cups-ipp-utils glabels-data dbus-daemon
-  libcups2-dev libzint-dev xvfb openbox xdotool x11-utils imagemagick"
+  libcups2-dev libzint-dev zlib1g-dev xvfb openbox xdotool x11-utils imagemagick"
 
 install_deps() {
   local missing=""

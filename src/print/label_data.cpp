@@ -55,6 +55,11 @@ class PostalFields {
                       options_->default_country, options_->ids, options_->pieces);
     if (!code || code->data.size() > kBarcodeWidth) {
       ++options_->left_out;
+      if (!options_->ids.Valid() && !ZipDigits(text(postcode_)).empty() &&
+          PostalCountryOf(text(country_), options_->default_country) ==
+              PostalCountry::kUnitedStates) {
+        ++options_->missing_ids;
+      }
       return;
     }
     ++options_->pieces;

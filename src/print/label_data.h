@@ -40,6 +40,7 @@ struct PostalOptions {
   std::string default_country;  // for records whose COUNTRY is empty
   MailerIds ids;
   int left_out = 0;     // labels printed without a barcode (counted while the table is filled)
+  int missing_ids = 0;  // of those, US addresses that had one but for unset Intelligent Mail ids
   uint64_t pieces = 0;  // labels given a barcode: the next one takes serial first + pieces
 };
 

@@ -336,12 +336,22 @@ TEST_F(LabelDataTest, PostalBarcodesFollowTheCountryAndCountTheLabelsWithout) {
                   {"Eyre", "", ""},
                   {"Eyre", "", ""}}));
   EXPECT_EQ(postal.left_out, 4);
+  EXPECT_EQ(postal.missing_ids, 0) << "the ids are set";
+
+  // Without the Intelligent Mail ids the US address with a good ZIP code is told apart from
+  // the ones whose postcode cannot be encoded.
+  PostalOptions no_ids;
+  no_ids.default_country = "United Kingdom";
+  options.postal = &no_ids;
+  options.copies = 1;
+  options.starting_label = 1;
+  Labels(kAddressBook, Layout({{"", "LAST"}}), options);
+  EXPECT_EQ(no_ids.left_out, 3) << "Ames, Bell, Eyre";
+  EXPECT_EQ(no_ids.missing_ids, 1) << "Ames alone";
 
   // A Generic table has no address to take a code from.
   PostalOptions generic;
   options.postal = &generic;
-  options.copies = 1;
-  options.starting_label = 1;
   table_.Close();
   MakeTable(kGeneric, {{{"LINE1", "USA 12345"}}});
   EXPECT_EQ(Labels(kGeneric, Layout({{"", "LINE1"}}), options), (Rows{{"USA 12345", "", ""}}));

@@ -419,6 +419,25 @@ TEST_F(PrintDialogTest, PostalBarcodesComeFromPostalDetailsAndTheLabelsWithoutAr
   EXPECT_TRUE(PrintHeld.postal_barcode) << "the choice is held for the next opening";
 }
 
+// Without the Intelligent Mail ids a US address gets no barcode, and the closing message says
+// the ids are what it lacks.
+TEST_F(PrintDialogTest, LabelsWithoutBarcodeForWantOfTheIdsSaySo) {
+  MakeTable(kAddressBook, {{{"MAIL_NAME", "Bob Baker"}, {"POSTCODE", "12345-6789"},
+                            {"COUNTRY", "USA"}}});
+  Store("ZUD", "LastRet", std::to_string(kPostalStyle));
+  Run([&](HWND dialog) {
+    SelectStyle(dialog, kPostalStyle - 1);
+    Click(dialog, prt::kPostalBarcodeBox);
+    Click(dialog, prt::kPrintButton);
+  });
+  std::vector<std::string> boxes = Boxes();
+  ASSERT_FALSE(boxes.empty());
+  // The record of a box writes its line breaks as \n.
+  EXPECT_EQ(boxes.back(), res::String(res::kIdsPostalBarcode) + ": " +
+                              res::String(res::kIdsLabelsWithoutBarcode) + R"(1\n\n)" +
+                              res::String(res::kIdsImbIdsMissing));
+}
+
 // Ids that cannot make an Intelligent Mail barcode are refused where they are typed, with the
 // dialog left open and nothing stored; a serial that is not a number would start again at 0.
 TEST_F(PrintDialogTest, PostalDetailsRefusesIdsThatCannotMakeABarcode) {

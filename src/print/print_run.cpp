@@ -162,6 +162,7 @@ void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session
     }
     if (postal.left_out > 0) {
       std::string text = res::String(res::kIdsLabelsWithoutBarcode) + PlainNumber(postal.left_out);
+      if (postal.missing_ids > 0) text += "\n\n" + res::String(res::kIdsImbIdsMissing);
       win::MessageBox(dialog, text.c_str(), res::String(res::kIdsPostalBarcode).c_str(),
                       win::MB_ICONINFORMATION);
     }

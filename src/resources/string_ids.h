@@ -236,6 +236,7 @@ inline constexpr int kIdsPrintToPdfFile = 9223;             // the PDF file dial
 inline constexpr int kIdsPdfFiles = 9224;
 inline constexpr int kIdsLabelsWithoutBarcode = 9234;
 inline constexpr int kIdsPostalBarcode = 9235;
+inline constexpr int kIdsImbIdsMissing = 9236;
 
 // Advanced selection: the operator labels.
 inline constexpr int kIdsEqualTo = 9240;

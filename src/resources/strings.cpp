@@ -228,6 +228,9 @@ const std::map<int, std::string>& Table() {
        "These labels were printed without a postal barcode, because their postcode (or, for "
        "US addresses, the Intelligent Mail ids in Postal Details) cannot be encoded: "},
       {kIdsPostalBarcode, "Postal Barcode"},
+      {kIdsImbIdsMissing,
+       "US addresses among them got none because the Intelligent Mail ids are not set: enter "
+       "them in Postal Details."},
 
       // Advanced selection operators.
       {kIdsEqualTo, "Equal to"},

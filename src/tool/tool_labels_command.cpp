@@ -264,8 +264,20 @@ void RunLabels(CommandContext& context) {
   InterruptGuard::Check();
   RunEngine(engine, a.pdf, definition.path(), a.timeout);
   if (a.postal_barcode && postal.left_out > 0) {
-    context.out << postal.left_out << " labels without a postal barcode (their postcode cannot "
-                                      "be encoded)\n";
+    const int unencoded = postal.left_out - postal.missing_ids;
+    context.out << postal.left_out << (postal.left_out == 1 ? " label" : " labels")
+                << " without a postal barcode (";
+    if (postal.missing_ids > 0) {
+      context.out << postal.missing_ids
+                  << (postal.missing_ids == 1 ? " US address" : " US addresses")
+                  << " for want of the Intelligent Mail ids, which Postal Details sets";
+      if (unencoded > 0) context.out << "; ";
+    }
+    if (unencoded > 0) {
+      context.out << unencoded << (unencoded == 1 ? " postcode" : " postcodes")
+                  << " that cannot be encoded";
+    }
+    context.out << ")\n";
   }
   if (a.presort) {
     TempFile summary_data = TempFile::Create(dir.path(), 'P', ".pro", &error);

@@ -87,6 +87,34 @@ class Sheet:
         top = self.TOP + label * self.HEIGHT
         return [r for r in self.rects if r[0] == 1 and top <= r[2] < top + self.HEIGHT]
 
+    def rendered_as_read(self, label, step=0.5, margin=0.3):
+        """Whether poppler's rendering of the page (4 pixels a point) has ink at every point well
+        inside a bar read from the drawing and none at any point of the symbol well outside
+        them."""
+        subprocess.run(["pdftoppm", "-gray", "-r", "288", "-f", "1", "-l", "1", self.pdf,
+                        os.path.join(self.work, "page")], check=True)
+        page = [f for f in os.listdir(self.work) if f.startswith("page")][0]
+        data = open(os.path.join(self.work, page), "rb").read()
+        _, width, _, _, pixels = data.split(maxsplit=4)
+        width = int(width)
+        bars = self.bars(label)
+        left, top = min(b[1] for b in bars), min(b[2] for b in bars)
+        right, bottom = max(b[1] + b[3] for b in bars), max(b[2] + b[4] for b in bars)
+        y = top
+        while y < bottom:
+            x = left
+            row = [b for b in bars if b[2] - margin <= y <= b[2] + b[4] + margin]
+            while x < right:
+                ink = pixels[int(y * 4) * width + int(x * 4)] < 128
+                if any(b[1] + margin <= x <= b[1] + b[3] - margin and
+                       b[2] + margin <= y <= b[2] + b[4] - margin for b in row) and not ink:
+                    return False
+                if ink and not any(b[1] - margin <= x <= b[1] + b[3] + margin for b in row):
+                    return False
+                x += step
+            y += step
+        return True
+
     def inside(self, label):
         top = self.TOP + label * self.HEIGHT
         return all(self.LEFT - 0.01 <= r[1] and r[1] + r[3] <= self.LEFT + self.WIDTH + 0.01 and
@@ -107,6 +135,7 @@ def main(engine):
         pitch = (max(b[1] for b in bars) - min(b[1] for b in bars)) / 64 if bars else 0
         check(abs(pitch * 22 - 72) < 0.5, "IMb bars %.3f pt apart, not 22 an inch" % pitch)
         check(sheet.inside(i), "IMb %r leaves its label" % routing)
+    check(sheet.rendered_as_read(0), "the IMb bars render otherwise than they read")
 
     # RM4SCC: start bar, the characters, the check character, stop bar.
     sheet = Sheet(work, engine, [("LINE1", 36), ("BARCODE", 20)],
@@ -146,6 +175,7 @@ def main(engine):
                       "barcode = %s\nbarcode.height = 0.9in\n" % name, at="2.5in 0.1in")
         check(len(sheet.bars(0)) > 5, "%s drew %d rectangles" % (name, len(sheet.bars(0))))
         check(sheet.inside(0), "%s leaves its label" % name)
+        check(sheet.rendered_as_read(0), "%s renders otherwise than it reads" % name)
 
     for f in failures:
         print(f)
