@@ -23,6 +23,16 @@ struct VcardRecordView {
       user2, user3, memo, date;
   std::array<bool, 3> lists{};
 };
+// Every text of a VcardRecordView, in the order above (memo and date included).
+inline constexpr std::string_view VcardRecordView::*kVcardRecordTexts[] = {
+    &VcardRecordView::mr_ms,      &VcardRecordView::first,      &VcardRecordView::mi,
+    &VcardRecordView::last,       &VcardRecordView::honors,     &VcardRecordView::mail_name,
+    &VcardRecordView::title,      &VcardRecordView::company,    &VcardRecordView::address1,
+    &VcardRecordView::address2,   &VcardRecordView::town,       &VcardRecordView::county,
+    &VcardRecordView::postcode,   &VcardRecordView::country,    &VcardRecordView::phone_home,
+    &VcardRecordView::phone_work, &VcardRecordView::phone_fax,  &VcardRecordView::phone_car,
+    &VcardRecordView::user1,      &VcardRecordView::user2,      &VcardRecordView::user3,
+    &VcardRecordView::memo,       &VcardRecordView::date};
 
 // What one byte of a value becomes in a card: its UTF-8 bytes, escaped where a value needs it
 // ("\\,"); length 0 for a line end, which depends on its neighbour (CR LF is one).

@@ -86,11 +86,8 @@ char* PutHead(bool v4, char* p) {
 // them.
 VcardRecordView Stripped(const VcardRecordView& r) {
   VcardRecordView s = r;
-  for (std::string_view* text :
-       {&s.mr_ms, &s.first, &s.mi, &s.last, &s.honors, &s.mail_name, &s.title, &s.company,
-        &s.address1, &s.address2, &s.town, &s.county, &s.postcode, &s.country, &s.phone_home,
-        &s.phone_work, &s.phone_fax, &s.phone_car, &s.user1, &s.user2, &s.user3, &s.date}) {
-    *text = VcardStripped(*text);
+  for (auto text : kVcardRecordTexts) {
+    if (text != &VcardRecordView::memo) s.*text = VcardStripped(s.*text);
   }
   return s;
 }
@@ -168,14 +165,9 @@ VcardCardWriter::VcardCardWriter(VcardVersion version, std::string_view rev,
 
 size_t VcardCardWriter::MaxCardBytes(const VcardRecordView& r) const {
   size_t text = rev_.size() + VcardUidMaker::MaxBytes(r);
-  for (std::string_view value :
-       {r.mr_ms, r.first, r.mi, r.last, r.honors, r.mail_name, r.title, r.company, r.address1,
-        r.address2, r.town, r.county, r.postcode, r.country, r.phone_home, r.phone_work,
-        r.phone_fax, r.phone_car, r.user1, r.user2, r.user3, r.memo, r.date,
-        // the name parts a second time, for the formatted name made of them
-        r.mr_ms, r.first, r.mi, r.last, r.honors}) {
-    text += value.size();
-  }
+  for (auto value : kVcardRecordTexts) text += (r.*value).size();
+  // The name parts a second time, for the formatted name made of them.
+  for (std::string_view part : {r.mr_ms, r.first, r.mi, r.last, r.honors}) text += part.size();
   for (const std::string& name : sublists_) text += name.size();
   return kFixedBytes + kVcardBytesPerByte * text;
 }

@@ -31,13 +31,7 @@ struct StoredRecord {
   VcardRecordView View() const {
     VcardRecordView v;
     v.set = VcardTextSet::kOem;
-    std::string_view* texts[] = {&v.mr_ms,    &v.first,      &v.mi,         &v.last,
-                                 &v.honors,   &v.mail_name,  &v.title,      &v.company,
-                                 &v.address1, &v.address2,   &v.town,       &v.county,
-                                 &v.postcode, &v.country,    &v.phone_home, &v.phone_work,
-                                 &v.phone_fax, &v.phone_car, &v.user1,      &v.user2,
-                                 &v.user3,    &v.memo,       &v.date};
-    for (size_t i = 0; i < fields.size(); ++i) *texts[i] = fields[i];
+    for (size_t i = 0; i < fields.size(); ++i) v.*kVcardRecordTexts[i] = fields[i];
     v.lists = lists;
     return v;
   }
