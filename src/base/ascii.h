@@ -1,9 +1,12 @@
 // Comparison of names without regard to the case of the letters a to z: field names, settings
 // sections and keys, companion file names. Other bytes compare exactly. Also the trimming of
-// blanks and line ends around a text.
+// blanks and line ends around a text, and of the padding blanks after a field's text.
 #ifndef ROSTELLE_BASE_ASCII_H_
 #define ROSTELLE_BASE_ASCII_H_
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -43,6 +46,27 @@ inline std::string_view TrimAscii(std::string_view text, std::string_view chars 
   size_t first = text.find_first_not_of(chars);
   if (first == std::string_view::npos) return text.substr(text.size());
   return text.substr(first, text.find_last_not_of(chars) - first + 1);
+}
+
+// The length of `bytes` without its trailing blanks, eight bytes at a time (a field is mostly
+// padding): in a word loaded from the end, the last non-blank byte is the highest differing
+// byte (lowest when big-endian).
+inline size_t LengthWithoutTrailingBlanks(std::string_view bytes) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  size_t n = bytes.size();
+  while (n >= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + n - 8, 8);
+    const uint64_t differs = word ^ kBlanks;
+    if (differs != 0) {
+      const int blanks = std::endian::native == std::endian::little ? std::countl_zero(differs)
+                                                                    : std::countr_zero(differs);
+      return n - static_cast<size_t>(blanks / 8);
+    }
+    n -= 8;
+  }
+  while (n > 0 && bytes[n - 1] == ' ') --n;
+  return n;
 }
 
 }  // namespace rostelle

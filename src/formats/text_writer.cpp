@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/codepage.h"
 #include "base/fd_io.h"
 #include "formats/text_value.h"
@@ -37,26 +37,6 @@ ErrorRecord FileError(const char* description, int gen_code, const std::string& 
 size_t MaxValueBytes(const FieldDescriptor& desc) {
   const int width = desc.type == FieldType::kCharacter ? 2 * desc.width : desc.width;
   return static_cast<size_t>(std::max(width, 8)) + 3;
-}
-
-// The length of `bytes` without its trailing blanks, eight bytes at a time: in a word loaded
-// from the end, the last non-blank byte is the highest differing byte (lowest when big-endian).
-size_t TrimmedLength(std::string_view bytes) {
-  constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  size_t n = bytes.size();
-  while (n >= 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + n - 8, 8);
-    const uint64_t differs = word ^ kBlanks;
-    if (differs != 0) {
-      const int blanks = std::endian::native == std::endian::little ? std::countl_zero(differs)
-                                                                    : std::countr_zero(differs);
-      return n - static_cast<size_t>(blanks / 8);
-    }
-    n -= 8;
-  }
-  while (n > 0 && bytes[n - 1] == ' ') --n;
-  return n;
 }
 
 char* PutBlanks(char* p, size_t n) {
@@ -93,7 +73,7 @@ char* PutQuoted(std::string_view text, char* p) {
 char* PutDelimitedValue(const FieldDescriptor& desc, std::string_view bytes, bool utf8, char* p) {
   switch (desc.type) {
     case FieldType::kCharacter: {
-      std::string_view text = bytes.substr(0, TrimmedLength(bytes));
+      std::string_view text = bytes.substr(0, LengthWithoutTrailingBlanks(bytes));
       return utf8 ? PutQuoted(OemToUtf8(text), p) : PutQuoted(text, p);
     }
     case FieldType::kDate:

@@ -2,15 +2,17 @@
 #include "orders/table_vcard.h"
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
+#include <iterator>
 
+#include "base/ascii.h"
 #include "base/codepage.h"
 #include "orders/export_file.h"
 #include "orders/table_bulk.h"
 #include "tables/error.h"
 #include "tables/file_io.h"
 #include "tables/temp_file.h"
+#include "vcard/vcard_card_writer.h"
 
 namespace rostelle {
 namespace {
@@ -26,86 +28,134 @@ std::string NowRev() {
   return text;
 }
 
-// The positions of the Address Book's fields in `table`, 0 for a field it lacks.
-struct Positions {
-  explicit Positions(const Table& t)
-      : mr_ms(t.FieldPosition("MR_MS")), first(t.FieldPosition("FIRST")),
-        mi(t.FieldPosition("MI")), last(t.FieldPosition("LAST")),
-        honors(t.FieldPosition("HONORS")), mail_name(t.FieldPosition("MAIL_NAME")),
-        title(t.FieldPosition("TITLE")), company(t.FieldPosition("COMPANY")),
-        address1(t.FieldPosition("ADDRESS1")), address2(t.FieldPosition("ADDRESS2")),
-        town(t.FieldPosition("TOWN")), county(t.FieldPosition("COUNTY")),
-        postcode(t.FieldPosition("POSTCODE")), country(t.FieldPosition("COUNTRY")),
-        phone_home(t.FieldPosition("PHONE_HOME")), phone_work(t.FieldPosition("PHONE_WORK")),
-        phone_fax(t.FieldPosition("PHONE_FAX")), phone_car(t.FieldPosition("PHONE_CAR")),
-        user1(t.FieldPosition("USER1")), user2(t.FieldPosition("USER2")),
-        user3(t.FieldPosition("USER3")), memo(t.FieldPosition("MEMO")),
-        date(t.FieldPosition("DATE")),
-        lists{t.FieldPosition("LIST1"), t.FieldPosition("LIST2"), t.FieldPosition("LIST3")} {}
-  int mr_ms, first, mi, last, honors, mail_name, title, company, address1, address2, town,
-      county, postcode, country, phone_home, phone_work, phone_fax, phone_car, user1, user2,
-      user3, memo, date;
-  int lists[3];
-  bool address_book() const { return last > 0 && first > 0; }
+// Where the Address Book's fields lie in a table: its character fields of those names, its memo
+// field MEMO, and DATE and LIST1..3 of whatever type. The records are read as they are stored
+// (code page 437, padded); the card writer strips, converts and escapes.
+class AddressBookFields {
+ public:
+  explicit AddressBookFields(const Table& t)
+      : memo_(Position(t, "MEMO", FieldType::kMemo)), date_(t.FieldPosition("DATE")),
+        first_(t.FieldPosition("FIRST")), last_(t.FieldPosition("LAST")),
+        lists_{t.FieldPosition("LIST1"), t.FieldPosition("LIST2"), t.FieldPosition("LIST3")} {
+    for (size_t i = 0; i < std::size(kTexts); ++i) {
+      texts_[i] = Position(t, kTexts[i].name, FieldType::kCharacter);
+    }
+  }
+  bool address_book() const { return first_ > 0 && last_ > 0; }
+
+  // The fields of the current record of `t`; its memo's text goes to *memo, which the view
+  // points into.
+  VcardRecordView Read(Table& t, std::string* memo) const {
+    VcardRecordView r;
+    r.set = VcardTextSet::kOem;
+    for (size_t i = 0; i < std::size(kTexts); ++i) {
+      if (texts_[i] > 0) r.*kTexts[i].member = t.FieldText(texts_[i]);
+    }
+    if (memo_ > 0) {
+      *memo = t.FieldMemo(memo_);
+      r.memo = *memo;
+    }
+    if (date_ > 0) r.date = t.FieldText(date_);
+    for (int i = 0; i < 3; ++i) r.lists[i] = lists_[i] > 0 && t.FieldLogical(lists_[i]);
+    return r;
+  }
+
+ private:
+  struct Text {
+    const char* name;
+    std::string_view VcardRecordView::*member;
+  };
+  static constexpr Text kTexts[] = {
+      {"MR_MS", &VcardRecordView::mr_ms},           {"FIRST", &VcardRecordView::first},
+      {"MI", &VcardRecordView::mi},                 {"LAST", &VcardRecordView::last},
+      {"HONORS", &VcardRecordView::honors},         {"MAIL_NAME", &VcardRecordView::mail_name},
+      {"TITLE", &VcardRecordView::title},           {"COMPANY", &VcardRecordView::company},
+      {"ADDRESS1", &VcardRecordView::address1},     {"ADDRESS2", &VcardRecordView::address2},
+      {"TOWN", &VcardRecordView::town},             {"COUNTY", &VcardRecordView::county},
+      {"POSTCODE", &VcardRecordView::postcode},     {"COUNTRY", &VcardRecordView::country},
+      {"PHONE_HOME", &VcardRecordView::phone_home}, {"PHONE_WORK", &VcardRecordView::phone_work},
+      {"PHONE_FAX", &VcardRecordView::phone_fax},   {"PHONE_CAR", &VcardRecordView::phone_car},
+      {"USER1", &VcardRecordView::user1},           {"USER2", &VcardRecordView::user2},
+      {"USER3", &VcardRecordView::user3},
+  };
+
+  // The position of the field `name` when it has `type`, else 0.
+  static int Position(const Table& t, const char* name, FieldType type) {
+    const int position = t.FieldPosition(name);
+    return position > 0 && t.format().field(position).desc.type == type ? position : 0;
+  }
+
+  int texts_[std::size(kTexts)];
+  int memo_, date_, first_, last_;
+  int lists_[3];
 };
 
-// A field's text without its padding blanks (a plain loop: this runs for every field of a
-// million records).
-std::string_view Unpadded(std::string_view text) {
-  static constexpr char kBlanks[] = "        ";
-  size_t begin = 0, end = text.size();
-  // The padding at the end first, eight blanks at a time: most fields are mostly padding.
-  while (end >= 8 && std::memcmp(text.data() + end - 8, kBlanks, 8) == 0) end -= 8;
-  while (end > 0 && text[end - 1] == ' ') --end;
-  while (begin < end && text[begin] == ' ') ++begin;
-  return text.substr(begin, end - begin);
-}
-
-std::string Text(Table& t, int position) {
-  if (position <= 0 || t.format().field(position).desc.type != FieldType::kCharacter) return "";
-  return OemToUtf8(Unpadded(t.FieldText(position)));
-}
-
-// The same into *out, whose buffer is kept from record to record.
-void TextInto(Table& t, int position, std::string* out) {
-  out->clear();
-  if (position <= 0 || t.format().field(position).desc.type != FieldType::kCharacter) return;
-  AppendOemToUtf8(Unpadded(t.FieldText(position)), out);
-}
-
-std::string Memo(Table& t, int position) {
-  if (position <= 0 || t.format().field(position).desc.type != FieldType::kMemo) return "";
-  return OemToUtf8(t.FieldMemo(position));
-}
-
 // A table that is no Address Book: its first character field names the card, the others and
-// its memo fields go to the note, one "NAME: value" line each.
-void FillOther(Table& t, VcardRecord* r) {
+// its memo fields go to the note, one "NAME: value" line each (UTF-8, into *name and *note).
+VcardRecordView OtherRecord(Table& t, std::string* name, std::string* note) {
+  name->clear();
+  note->clear();
   for (int p = 1; p <= t.FieldCount(); ++p) {
     const FieldType type = t.format().field(p).desc.type;
-    std::string value = type == FieldType::kMemo ? Memo(t, p)
-                        : type == FieldType::kCharacter
-                            ? Text(t, p)
-                            : OemToUtf8(Unpadded(t.FieldText(p)));
+    const std::string value = type == FieldType::kMemo
+                                  ? OemToUtf8(t.FieldMemo(p))
+                                  : OemToUtf8(TrimAscii(t.FieldText(p), " "));
     if (value.empty()) continue;
-    if (type == FieldType::kCharacter && r->mail_name.empty()) {
-      r->mail_name = r->last = value;
+    if (type == FieldType::kCharacter && name->empty()) {
+      *name = value;
       continue;
     }
-    if (!r->memo.empty()) r->memo += "\r\n";
-    r->memo += t.FieldName(p) + ": " + value;
+    if (!note->empty()) *note += "\r\n";
+    *note += t.FieldName(p) + ": " + value;
   }
+  VcardRecordView r;
+  r.set = VcardTextSet::kUtf8;
+  r.mail_name = r.last = *name;
+  r.memo = *note;
+  return r;
 }
 
-// Appends `bytes` at *offset of the output.
-bool Flush(int fd, const std::string& bytes, uint64_t* offset, const std::string& path) {
-  if (!PwriteAll(fd, bytes, *offset)) {
-    RaiseError(TableErrnoRecord(kEgWrite, "Write error", path, errno, "COPY"));
-    return false;
+// The cards' bytes on their way to the file: one buffer, written out a megabyte at a time, the
+// disk writes started as the file grows.
+class CardOutput {
+ public:
+  CardOutput(int fd, const std::string& path)
+      : fd_(fd), path_(path), writeback_(fd), buffer_(kFlushBytes + (64 << 10), '\0') {}
+
+  // Room for `bytes` at the end of what is buffered (writing the buffer out first when it has
+  // too little left); null after a failure.
+  char* Room(size_t bytes) {
+    if (used_ + bytes > buffer_.size()) {
+      if (!Flush()) return nullptr;
+      if (bytes > buffer_.size()) buffer_.resize(bytes);
+    }
+    return buffer_.data() + used_;
   }
-  *offset += bytes.size();
-  return true;
-}
+  // Takes in what was written into the room, up to `end`.
+  bool Filled(char* end) {
+    used_ = static_cast<size_t>(end - buffer_.data());
+    return used_ < kFlushBytes || Flush();
+  }
+  bool Flush() {
+    if (used_ == 0) return true;
+    if (!PwriteAll(fd_, std::string_view(buffer_.data(), used_), offset_)) {
+      RaiseError(TableErrnoRecord(kEgWrite, "Write error", path_, errno, "COPY"));
+      return false;
+    }
+    offset_ += used_;
+    used_ = 0;
+    writeback_.Poll();
+    return true;
+  }
+
+ private:
+  int fd_;
+  const std::string& path_;
+  EarlyWriteback writeback_;
+  std::string buffer_;
+  size_t used_ = 0;
+  uint64_t offset_ = 0;
+};
 
 }  // namespace
 
@@ -118,56 +168,23 @@ bool CopyToVcard(Table& source, const std::string& path, const VcardExportOption
   }
   const std::string rev = options.rev.empty() ? NowRev() : options.rev;
   const std::string table_name = source.path().substr(source.path().rfind('/') + 1);
-  const Positions at(source);
+  const AddressBookFields fields(source);
   return ExportThroughTemporary(source, path, [&](int fd) {
-    std::string buffer;
-    buffer.reserve(kFlushBytes + 4096);
+    CardOutput out(fd, path);
+    VcardCardWriter writer(options.version, rev, options.sublists, table_name);
+    std::string name, memo;
     bool ok = true;
-    uint64_t count = 0, offset = 0;
+    uint64_t count = 0;
     ReadingWalk walk(source);
-    EarlyWriteback writeback(fd);
-    VcardRecord r;
     ForEachVisible(source, [&](Table& t) {
-      if (at.address_book()) {
-        TextInto(t, at.mr_ms, &r.mr_ms);
-        TextInto(t, at.first, &r.first);
-        TextInto(t, at.mi, &r.mi);
-        TextInto(t, at.last, &r.last);
-        TextInto(t, at.honors, &r.honors);
-        TextInto(t, at.mail_name, &r.mail_name);
-        TextInto(t, at.title, &r.title);
-        TextInto(t, at.company, &r.company);
-        TextInto(t, at.address1, &r.address1);
-        TextInto(t, at.address2, &r.address2);
-        TextInto(t, at.town, &r.town);
-        TextInto(t, at.county, &r.county);
-        TextInto(t, at.postcode, &r.postcode);
-        TextInto(t, at.country, &r.country);
-        TextInto(t, at.phone_home, &r.phone_home);
-        TextInto(t, at.phone_work, &r.phone_work);
-        TextInto(t, at.phone_fax, &r.phone_fax);
-        TextInto(t, at.phone_car, &r.phone_car);
-        TextInto(t, at.user1, &r.user1);
-        TextInto(t, at.user2, &r.user2);
-        TextInto(t, at.user3, &r.user3);
-        r.memo = Memo(t, at.memo);
-        r.date.clear();
-        if (at.date > 0) r.date.assign(Unpadded(t.FieldText(at.date)));
-        for (int i = 0; i < 3; ++i) r.lists[i] = at.lists[i] > 0 && t.FieldLogical(at.lists[i]);
-      } else {
-        r = VcardRecord();
-        FillOther(t, &r);
-      }
-      AppendCard(r, options.version, UidOfRecord(r, table_name), rev, options.sublists, &buffer);
+      const VcardRecordView r =
+          fields.address_book() ? fields.Read(t, &memo) : OtherRecord(t, &name, &memo);
+      char* room = out.Room(writer.MaxCardBytes(r));
+      ok = room != nullptr && out.Filled(writer.PutCard(r, room));
       ++count;
-      if (buffer.size() >= kFlushBytes) {
-        ok = Flush(fd, buffer, &offset, path);
-        buffer.clear();
-        writeback.Poll();
-      }
       return ok;
     });
-    ok = ok && Flush(fd, buffer, &offset, path);
+    ok = ok && out.Flush();
     if (ok && written != nullptr) *written = count;
     return ok;
   });

@@ -1,8 +1,9 @@
-// Pack and export run by rostelle-tool as a child process: killed at every single write (strace
-// injects SIGKILL at the k-th call of one writing system call, for each such call and every k
-// until the command runs through), the files are afterwards the old ones or the complete new
-// ones, every memo reads, and a second run completes. Also: an export over a table that another
-// process has open is refused and loses nothing of that process's work.
+// Pack and export (to a table, text or cards) run by rostelle-tool as a child process: killed at
+// every single write (strace injects SIGKILL at the k-th call of one writing system call, for
+// each such call and every k until the command runs through), the files are afterwards the old
+// ones or the complete new ones, every memo reads, and a second run completes. Also: an export
+// over a table that another process has open is refused and loses nothing of that process's
+// work.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -44,10 +45,12 @@ class BulkKillTest : public ::testing::Test {
       GTEST_SKIP() << "strace cannot trace here";
     }
     // The source: memos of one to several blocks, two records marked for deletion. The old
-    // target: other records with other memos. An old text export.
+    // target: other records with other memos. An old text export and an old card file.
     MakeTable(seed_.File("src.dbf"), {"ann", "*bob", "cy", "dee", "fay", "*eve"}, 1);
     MakeTable(seed_.File("old.dbf"), {"old1", "old2", "old3"}, 7);
     testing::WriteFile(seed_.File("old.csv"), "\"previous\"\r\n\x1A");
+    testing::WriteFile(seed_.File("old.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:previous\r\n"
+                                              "N:previous;;;;\r\nEND:VCARD\r\n");
     for (const auto& entry : std::filesystem::directory_iterator(seed_.path())) {
       std::string name = entry.path().filename().string();
       seed_files_[name] = testing::ReadFile(entry.path().string());
@@ -145,6 +148,16 @@ class BulkKillTest : public ::testing::Test {
   std::optional<std::vector<std::string>> State(const std::string& subject) {
     if (!std::filesystem::exists(subject)) return std::vector<std::string>{"(none)"};
     if (subject.ends_with(".csv")) return std::vector<std::string>{testing::ReadFile(subject)};
+    if (subject.ends_with(".vcf")) {
+      // The cards' lines but their REV, the time each run wrote them.
+      const std::string text = testing::ReadFile(subject);
+      std::vector<std::string> lines;
+      for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, 4, "REV:") != 0) lines.push_back(text.substr(at, end - at));
+      }
+      return lines;
+    }
     return Contents(subject);
   }
 
@@ -233,6 +246,11 @@ TEST_F(BulkKillTest, ExportToUtf8TextKilledAtEveryWrite) {
   KillAtEveryWrite({"export", work_.File("src.dbf"), work_.File("old.csv"), "--csv",
                     "--encoding", "utf-8", "--header"},
                    work_.File("old.csv"));
+}
+
+TEST_F(BulkKillTest, ExportToCardsKilledAtEveryWrite) {
+  KillAtEveryWrite({"export", work_.File("src.dbf"), work_.File("old.vcf"), "--vcard"},
+                   work_.File("old.vcf"));
 }
 
 TEST_F(BulkKillTest, ExportOverATableInUseIsRefusedAndLosesNothing) {

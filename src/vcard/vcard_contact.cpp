@@ -2,8 +2,6 @@
 #include "vcard/vcard_contact.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <set>
 
 #include "base/ascii.h"
@@ -350,194 +348,63 @@ bool VcardVersionFromText(std::string_view text, VcardVersion* version) {
   return true;
 }
 
-std::string UidOfRecord(const VcardRecord& record, std::string_view table_name) {
-  // A UID an earlier import left in the memo.
-  size_t at = record.memo.find("UID: ");
-  while (at != std::string::npos) {
-    if (at == 0 || record.memo[at - 1] == '\n') {
-      size_t end = record.memo.find_first_of("\r\n", at);
-      std::string uid = Trim(record.memo.substr(at + 5, end == std::string::npos
-                                                            ? std::string::npos
-                                                            : end - at - 5));
-      if (!uid.empty()) return uid;
-    }
-    at = record.memo.find("UID: ", at + 1);
-  }
-  // FNV-1a over what names the record, in two halves for 128 bits shown as a UUID.
-  auto hash = [&](uint64_t seed) {
-    uint64_t h = seed;
-    auto add = [&h](std::string_view text) {
-      for (unsigned char ch : text) {
-        h ^= ch;
-        h *= 1099511628211ULL;
-      }
-      h ^= 0x1F;
-      h *= 1099511628211ULL;
-    };
-    add(table_name);
-    for (const std::string* part : {&record.first, &record.last, &record.company,
-                                    &record.mr_ms, &record.date, &record.postcode}) {
-      add(TrimAscii(*part));
-    }
-    return h;
-  };
-  const uint64_t a = hash(14695981039346656037ULL), b = hash(0x9E3779B97F4A7C15ULL);
-  std::string text = "urn:uuid:";
-  auto hex = [&text](uint64_t value, int digits) {
-    for (int i = digits - 1; i >= 0; --i) text += "0123456789abcdef"[(value >> (4 * i)) & 0xF];
-  };
-  hex(a >> 32, 8);
-  text += '-';
-  hex((a >> 16) & 0xFFFF, 4);
-  text += "-5";
-  hex(a & 0xFFF, 3);
-  text += '-';
-  hex(0x8000 | ((b >> 48) & 0x3FFF), 4);
-  text += '-';
-  hex(b & 0xFFFFFFFFFFFFULL, 12);
-  return text;
-}
-
-void AppendFolded(std::string_view line, std::string* out) {
-  size_t limit = 75;
-  while (line.size() > limit) {
-    size_t cut = limit;
-    while (cut > 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-    out->append(line.substr(0, cut));
-    out->append("\r\n ");
-    line.remove_prefix(cut);
-    limit = 74;  // the blank that opens a continuation counts
-  }
-  out->append(line);
-  out->append("\r\n");
-}
-
 namespace {
 
-// Blanks, tabs and line ends off both ends, by a plain loop (this runs for every field of
-// every record an export writes).
-std::string_view Stripped(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  size_t begin = 0, end = text.size();
-  while (begin < end && blank(text[begin])) ++begin;
-  while (end > begin && blank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
+VcardRecordView ViewOf(const VcardRecord& r) {
+  VcardRecordView v;
+  v.set = VcardTextSet::kUtf8;
+  v.mr_ms = r.mr_ms;
+  v.first = r.first;
+  v.mi = r.mi;
+  v.last = r.last;
+  v.honors = r.honors;
+  v.mail_name = r.mail_name;
+  v.title = r.title;
+  v.company = r.company;
+  v.address1 = r.address1;
+  v.address2 = r.address2;
+  v.town = r.town;
+  v.county = r.county;
+  v.postcode = r.postcode;
+  v.country = r.country;
+  v.phone_home = r.phone_home;
+  v.phone_work = r.phone_work;
+  v.phone_fax = r.phone_fax;
+  v.phone_car = r.phone_car;
+  v.user1 = r.user1;
+  v.user2 = r.user2;
+  v.user3 = r.user3;
+  v.memo = r.memo;
+  v.date = r.date;
+  v.lists = r.lists;
+  return v;
 }
-
-// One property line at a time, written straight into the output and folded there when it
-// comes out longer than a line may be (rare: most lines are short).
-class CardLines {
- public:
-  explicit CardLines(std::string* out) : out_(out) {}
-  CardLines& Begin(std::string_view name) {
-    start_ = out_->size();
-    out_->append(name);
-    out_->push_back(':');
-    return *this;
-  }
-  CardLines& Raw(std::string_view text) {
-    out_->append(text);
-    return *this;
-  }
-  CardLines& Escaped(std::string_view text) {
-    AppendVcardEscaped(text, out_);
-    return *this;
-  }
-  void End() {
-    if (out_->size() - start_ <= kFoldAt) {
-      out_->append("\r\n");
-      return;
-    }
-    const std::string line = out_->substr(start_);
-    out_->resize(start_);
-    AppendFolded(line, out_);
-  }
-  // A whole line of one escaped text, left out when the text is blank.
-  void Text(std::string_view name, std::string_view value) {
-    value = Stripped(value);
-    if (!value.empty()) Begin(name).Escaped(value).End();
-  }
-
- private:
-  static constexpr size_t kFoldAt = 75;  // AppendFolded's first line
-  std::string* out_;
-  size_t start_ = 0;
-};
 
 }  // namespace
 
-void AppendCard(const VcardRecord& r, VcardVersion version, std::string_view uid,
+std::string UidOfRecord(const VcardRecord& record, std::string_view table_name) {
+  const VcardRecordView view = ViewOf(record);
+  std::string uid(VcardUidMaker::MaxBytes(view), '\0');
+  uid.resize(static_cast<size_t>(VcardUidMaker(table_name).Put(view, uid.data()) - uid.data()));
+  return uid;
+}
+
+void AppendCard(const VcardRecord& record, VcardVersion version, std::string_view uid,
                 std::string_view rev, const std::array<std::string, 3>& sublists,
                 std::string* out) {
-  const bool v4 = version == VcardVersion::k40;
-  CardLines lines(out);
-  out->append("BEGIN:VCARD\r\n");
-  out->append(v4 ? "VERSION:4.0\r\n" : "VERSION:3.0\r\n");
-  lines.Begin("UID").Raw(uid).End();
-  std::string_view mail_name = Stripped(r.mail_name);
-  std::string composed;
-  if (mail_name.empty()) {
-    composed = Joined({r.mr_ms, r.first, r.mi, r.last, r.honors}, " ");
-    mail_name = composed;
-  }
-  lines.Begin("FN").Escaped(mail_name).End();
-  lines.Begin("N").Escaped(Stripped(r.last)).Raw(";").Escaped(Stripped(r.first)).Raw(";")
-      .Escaped(Stripped(r.mi)).Raw(";").Escaped(Stripped(r.mr_ms)).Raw(";")
-      .Escaped(Stripped(r.honors)).End();
-  lines.Text("ORG", r.company);
-  lines.Text("TITLE", r.title);
-  const std::string_view street1 = Stripped(r.address1), street2 = Stripped(r.address2);
-  const std::string_view town = Stripped(r.town), county = Stripped(r.county),
-                         postcode = Stripped(r.postcode), country = Stripped(r.country);
-  if (!street1.empty() || !street2.empty() || !town.empty() || !county.empty() ||
-      !postcode.empty() || !country.empty()) {
-    const bool work = !Stripped(r.company).empty();
-    lines.Begin(work ? (v4 ? "ADR;TYPE=work" : "ADR;TYPE=WORK")
-                     : (v4 ? "ADR;TYPE=home" : "ADR;TYPE=HOME"))
-        .Raw(";;")
-        .Escaped(street1);
-    if (!street2.empty()) {
-      if (!street1.empty()) lines.Raw("\\n");
-      lines.Escaped(street2);
-    }
-    lines.Raw(";").Escaped(town).Raw(";").Escaped(county).Raw(";").Escaped(postcode).Raw(";")
-        .Escaped(country).End();
-  }
-  struct Phone {
-    const std::string* value;
-    const char* types3;
-    const char* types4;
-  } phones[] = {{&r.phone_home, "TEL;TYPE=HOME,VOICE", "TEL;TYPE=home,voice"},
-                {&r.phone_work, "TEL;TYPE=WORK,VOICE", "TEL;TYPE=work,voice"},
-                {&r.phone_fax, "TEL;TYPE=FAX", "TEL;TYPE=fax"},
-                {&r.phone_car, "TEL;TYPE=CELL", "TEL;TYPE=cell"}};
-  for (const Phone& p : phones) lines.Text(v4 ? p.types4 : p.types3, *p.value);
-  bool any_list = false;
-  for (int i = 0; i < 3; ++i) {
-    if (!r.lists[i]) continue;
-    if (!any_list) lines.Begin("CATEGORIES");
-    if (any_list) lines.Raw(",");
-    any_list = true;
-    const std::string_view name = Stripped(sublists[i]);
-    if (name.empty()) {
-      lines.Raw("LIST" + std::to_string(i + 1));
-    } else {
-      lines.Escaped(name);
-    }
-  }
-  if (any_list) lines.End();
-  std::string_view memo = r.memo;
-  while (!memo.empty() && (memo.back() == '\r' || memo.back() == '\n' || memo.back() == ' ')) {
-    memo.remove_suffix(1);
-  }
-  if (!memo.empty()) lines.Begin("NOTE").Escaped(memo).End();
-  lines.Text("X-ROSTELLE-USER1", r.user1);
-  lines.Text("X-ROSTELLE-USER2", r.user2);
-  lines.Text("X-ROSTELLE-USER3", r.user3);
-  const std::string_view date = Stripped(r.date);
-  if (!date.empty()) lines.Begin("X-ROSTELLE-DATE").Raw(date).End();
-  lines.Begin("REV").Raw(rev).End();
-  out->append("END:VCARD\r\n");
+  const VcardRecordView view = ViewOf(record);
+  VcardCardWriter writer(version, rev, sublists, "");
+  const size_t start = out->size();
+  out->resize(start + writer.MaxCardBytes(view) + kVcardBytesPerByte * uid.size());
+  char* end = writer.PutCard(view, uid, out->data() + start);
+  out->resize(static_cast<size_t>(end - out->data()));
+}
+
+void AppendFolded(std::string_view line, std::string* out) {
+  const size_t start = out->size();
+  out->resize(start + VcardFoldedBytes(line.size()));
+  char* end = PutVcardFolded(line, out->data() + start);
+  out->resize(static_cast<size_t>(end - out->data()));
 }
 
 }  // namespace rostelle

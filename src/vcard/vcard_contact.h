@@ -36,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vcard/vcard_card_writer.h"
 #include "vcard/vcard_reader.h"
 
 namespace rostelle {
@@ -84,7 +85,6 @@ struct VcardRecord {
   std::array<bool, 3> lists{};
 };
 
-enum class VcardVersion { k30, k40 };
 bool VcardVersionFromText(std::string_view text, VcardVersion* version);
 
 // The UID a record is written with: a UID line its memo holds (from an earlier import),

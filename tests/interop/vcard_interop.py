@@ -2,9 +2,11 @@
 # Interoperability of vCard files: the tool's export of a table the dbf package wrote is read
 # field for field by python3-vobject and imported back with no value lost; the cards of the
 # common producers' files are imported field for field; a partly valid file appends nothing
-# unless --skip-bad-cards. Usage: vcard_interop.py PATH-TO-ROSTELLE-TOOL
+# unless --skip-bad-cards; fixture tables export to the very cards earlier versions wrote
+# (accents, escapes, folds across characters of several bytes, memos, kept and derived UIDs). Usage: vcard_interop.py PATH-TO-ROSTELLE-TOOL
 import datetime
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -14,6 +16,7 @@ import dbfread
 import vobject
 
 TOOL = sys.argv[1]
+EXPORTED = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'fixtures', 'cards_export')
 TESTDATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'src', 'vcard',
                         'testdata')
 
@@ -236,6 +239,30 @@ def export_and_back(work):
         check(again_uids == uids, '%s: UIDs after the trip back %r' % (version, again_uids))
 
 
+def exports_as_before(work):
+    shutil.copytree(EXPORTED, work)
+    windir = os.path.join(work, 'win')
+    os.makedirs(windir)
+    with open(os.path.join(windir, 'VELR.INI'), 'w', encoding='utf-8') as ini:
+        for alias in ('BOOK', 'WIDE'):
+            ini.write('[ZUD LIST NAMES %s]\nList1Name=Friends\nList2Name=\n'
+                      'List3Name=Fa,mily;\\ \u00e9\n' % alias)
+    env = dict(os.environ, ROSTELLE_WINDIR=windir)
+    # Every line as written, but the REV: the time of the export.
+    def lines(path):
+        with open(path, 'rb') as f:
+            return [l for l in f.read().split(b'\r\n') if not l.startswith(b'REV:')]
+    for name in sorted(os.listdir(EXPORTED)):
+        if not name.endswith('.vcf'):
+            continue
+        table, version = name[:-4].rsplit('-', 1)
+        out = os.path.join(work, 'out-' + name)
+        result = tool('export', os.path.join(work, table + '.dbf'), out, '--vcard', '--version',
+                      version, env=env)
+        check(result.returncode == 0, 'export %s: %s' % (name, result.stderr))
+        check(lines(out) == lines(os.path.join(EXPORTED, name)), name + ' differs')
+
+
 def import_fixtures(work):
     os.makedirs(work)
     for name, cards in FIXTURES.items():
@@ -291,6 +318,7 @@ def partly_valid(work):
 def main():
     with tempfile.TemporaryDirectory() as work:
         export_and_back(os.path.join(work, 'export'))
+        exports_as_before(os.path.join(work, 'as_before'))
         import_fixtures(os.path.join(work, 'fixtures'))
         partly_valid(work)
     for f in failures:
