@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <map>
 
+#include "platform/qt/control_looks.h"
 #include "platform/qt/gdi_objects.h"
 #include "platform/qt/key_input.h"
 
@@ -158,36 +159,6 @@ QWidget* MakeButton(Window* w, QWidget* parent, const QString& text) {
   return button;
 }
 
-// A disabled edit shows the system's disabled colours, grey text on the button face. An edit
-// greyed only because its window is (the owner of a modal dialog) keeps its look, as does a
-// read-only one that is enabled.
-class EditColors : public QObject {
- public:
-  explicit EditColors(QWidget* edit) : QObject(edit) {
-    Apply(edit);
-    edit->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::EnabledChange) Apply(static_cast<QWidget*>(watched));
-    return false;
-  }
-
- private:
-  static void Apply(QWidget* edit) {
-    bool own = edit->testAttribute(Qt::WA_ForceDisabled);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Disabled, QPalette::Base,
-                     own ? ToQColor(GetSysColor(COLOR_BTNFACE))
-                         : palette.color(QPalette::Active, QPalette::Base));
-    palette.setColor(QPalette::Disabled, QPalette::Text,
-                     own ? ToQColor(GetSysColor(COLOR_GRAYTEXT))
-                         : palette.color(QPalette::Active, QPalette::Text));
-    edit->setPalette(palette);
-  }
-};
-
 QWidget* MakeEdit(Window* w, QWidget* parent, const QString& text) {
   HWND h = w->handle;
   auto changed = [h] {
@@ -204,14 +175,12 @@ QWidget* MakeEdit(Window* w, QWidget* parent, const QString& text) {
                                                       : QPlainTextEdit::WidgetWidth);
     if (!(w->style & WS_BORDER)) edit->setFrameShape(QFrame::NoFrame);
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, changed);
-    new EditColors(edit);
     return edit;
   }
   auto* edit = new QLineEdit(text, parent);
   edit->setReadOnly(w->style & ES_READONLY);
   edit->setFrame(w->style & WS_BORDER);
   QObject::connect(edit, &QLineEdit::textChanged, edit, changed);
-  new EditColors(edit);
   return edit;
 }
 
@@ -304,6 +273,8 @@ QWidget* CreateControlWidget(Window* w, QWidget* parent, const char* text) {
     }
   }
   TagWidget(widget, w->handle);
+  KeepDisabledLook(widget, w->kind == Kind::kEdit ? DisabledLook::kGreyTextOnFace
+                                                  : DisabledLook::kGreyText);
   if (w->kind == Kind::kStatic) widget->setFocusPolicy(Qt::NoFocus);
   AttachPendingLabel(w, widget);
   InstallControlFilter(widget);

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <map>
 
 #include "platform/qt/test_support.h"
 
@@ -328,6 +329,46 @@ TEST_F(DialogTest, ADisabledEditLooksDisabledAndAReadOnlyOneDoesNot) {
     EXPECT_LE(darkest, c.darkest_max) << c.id << " " << c.enabled;
   }
   DestroyWindow(d);
+}
+
+// A control greyed only because its window is disabled (the owner of a modal dialog) keeps every
+// pixel of its enabled look and still takes no input; one the program disables itself shows no
+// dark text, whether its window is enabled or not.
+TEST_F(DialogTest, ControlsKeepTheirLookWhileOnlyTheirWindowIsDisabled) {
+  SendMessage(Item(kList), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("MMMM"));
+  SendMessage(Item(kList), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("WWWW"));
+  SendMessage(Item(kList), LB_SETCURSEL, 1, 0);
+  SendMessage(Item(kCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("MMMM"));
+  SendMessage(Item(kCombo), CB_SETCURSEL, 0, 0);
+  SetDlgItemText(dialog_, kMemo, "MMMM");
+  CheckDlgButton(dialog_, kAuto, BST_CHECKED);
+  SetFocus(Item(kName));
+  const int ids[] = {kLabel, IDCANCEL, kAuto, kRadio1, kGroup, kList, kCombo, kMemo};
+  std::map<int, QImage> normal;
+  for (int id : ids) normal[id] = W(id)->grab().toImage();
+
+  EnableWindow(dialog_, FALSE);
+  for (int id : ids) EXPECT_TRUE(W(id)->grab().toImage() == normal[id]) << id;
+  Log().clear();
+  QTest::mouseClick(W(kAuto), Qt::LeftButton, {}, W(kAuto)->rect().center());
+  EXPECT_EQ(IsDlgButtonChecked(dialog_, kAuto), static_cast<UINT>(BST_CHECKED));
+  EXPECT_TRUE(Commands().empty()) << "a disabled window's controls take no clicks";
+
+  for (BOOL dialog_enabled : {TRUE, FALSE}) {
+    EnableWindow(dialog_, dialog_enabled);
+    for (int id : ids) {
+      EnableWindow(Item(id), FALSE);
+      QImage image = W(id)->grab().toImage();
+      int darkest = 255;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+      }
+      EXPECT_GE(darkest, 100) << id << " " << dialog_enabled << " " << darkest;
+      EnableWindow(Item(id), TRUE);
+    }
+  }
+  EnableWindow(dialog_, TRUE);
+  for (int id : ids) EXPECT_TRUE(W(id)->grab().toImage() == normal[id]) << id;
 }
 
 TEST_F(DialogTest, ListBoxMessages) {

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/qt/control_looks.h"
 #include "platform/qt/gdi_objects.h"
 #include "platform/qt/key_input.h"
 
@@ -210,6 +211,7 @@ void FrameWidget::SetMenuBar(QMenuBar* bar) {
   if (bar) {
     bar->setParent(this);
     bar->setNativeMenuBar(false);
+    KeepDisabledLook(bar, DisabledLook::kAsItsWindow);
     bar->show();
   }
   SetClientSize(client_size);

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "base/ascii.h"
+#include "platform/qt/control_looks.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dde.h"
 #include "platform/qt/host_widgets.h"
@@ -163,7 +164,10 @@ HWND CreateWindow(const char* class_name, const char* window_name, DWORD style, 
     ResizeSurface(w, frame->client()->size());
     if (menu_or_id) SetMenu(h, menu_or_id);
   }
-  if (style & WS_DISABLED) w->client->setEnabled(false);
+  if (style & WS_DISABLED) {
+    w->client->setEnabled(false);
+    UpdateDisabledLook(w->client);
+  }
   if (SendMessage(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {
     DestroyWindow(h);
     return nullptr;
@@ -251,6 +255,7 @@ BOOL EnableWindow(HWND window, BOOL enable) {
   BOOL was_disabled = w->client->isEnabled() ? FALSE : TRUE;
   // The client (and menu bar) only: owned windows are Qt children of the frame and stay usable.
   w->client->setEnabled(enable != FALSE);
+  UpdateDisabledLook(w->client);
   if (auto* frame = dynamic_cast<FrameWidget*>(w->frame.data())) {
     if (frame->menu_bar()) frame->menu_bar()->setEnabled(enable != FALSE);
   }
