@@ -4,17 +4,13 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QProxyStyle>
-#include <QStyleOption>
 
 #include "platform/qt/gdi_objects.h"
 
 namespace win::backend {
-namespace {
 
-const char kLookProperty[] = "rostelle_disabled_look";
+constexpr char kLookProperty[] = "rostelle_disabled_look";
 
-// True when `widget` is greyed only because its window is.
 bool DisabledByItsWindow(const QWidget* widget) {
   QVariant look = widget->property(kLookProperty);
   if (!look.isValid() || widget->isEnabled()) return false;
@@ -22,53 +18,7 @@ bool DisabledByItsWindow(const QWidget* widget) {
          !widget->testAttribute(Qt::WA_ForceDisabled);
 }
 
-// The style draws such a widget's parts (button bevels, the combo box arrow) as enabled ones;
-// the option is the widget's own, lent for the one call.
-class EnabledParts {
- public:
-  EnabledParts(const QStyleOption* option, const QWidget* widget)
-      : option_(DisabledByItsWindow(widget) ? const_cast<QStyleOption*>(option) : nullptr) {
-    if (option_) {
-      was_enabled_ = option_->state & QStyle::State_Enabled;
-      option_->state |= QStyle::State_Enabled;
-    }
-  }
-  ~EnabledParts() {
-    if (option_ && !was_enabled_) option_->state &= ~QStyle::State_Enabled;
-  }
-  EnabledParts(const EnabledParts&) = delete;
-  EnabledParts& operator=(const EnabledParts&) = delete;
-
- private:
-  QStyleOption* option_;
-  bool was_enabled_ = false;
-};
-
-class ControlStyle : public QProxyStyle {
- public:
-  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override {
-    EnabledParts parts(option, widget);
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
-  }
-  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                   const QWidget* widget) const override {
-    EnabledParts parts(option, widget);
-    QProxyStyle::drawControl(element, option, painter, widget);
-  }
-  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                          QPainter* painter, const QWidget* widget) const override {
-    EnabledParts parts(option, widget);
-    QProxyStyle::drawComplexControl(control, option, painter, widget);
-  }
-};
-
-// One style for every control, kept for the program's life: widgets may outlive the application
-// object and still unpolish with it.
-ControlStyle* Style() {
-  static ControlStyle* style = new ControlStyle;
-  return style;
-}
+namespace {
 
 void Apply(QWidget* widget) {
   QVariant look_property = widget->property(kLookProperty);
@@ -99,7 +49,9 @@ class LookFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::EnabledChange && watched->isWidgetType()) {
+    QEvent::Type type = event->type();
+    if ((type == QEvent::EnabledChange || type == QEvent::ApplicationPaletteChange) &&
+        watched->isWidgetType()) {
       Apply(static_cast<QWidget*>(watched));
     }
     return false;
@@ -110,7 +62,6 @@ class LookFilter : public QObject {
 
 void KeepDisabledLook(QWidget* widget, DisabledLook look) {
   widget->setProperty(kLookProperty, static_cast<int>(look));
-  widget->setStyle(Style());
   Apply(widget);
   widget->installEventFilter(new LookFilter(widget));
 }

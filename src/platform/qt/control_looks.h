@@ -3,6 +3,7 @@
 #ifndef ROSTELLE_PLATFORM_QT_CONTROL_LOOKS_H_
 #define ROSTELLE_PLATFORM_QT_CONTROL_LOOKS_H_
 
+#include <QStyle>
 #include <QWidget>
 
 namespace win::backend {
@@ -18,6 +19,23 @@ void KeepDisabledLook(QWidget* widget, DisabledLook look);
 // Redraws the look after EnableWindow on the widget itself: Qt sends no change when a control
 // inside a disabled window is disabled or enabled on its own.
 void UpdateDisabledLook(QWidget* widget);
+
+// True when `widget` is greyed only because its window is.
+bool DisabledByItsWindow(const QWidget* widget);
+
+// A control widget whose style draws it (bevels, box, arrow) as enabled while only its window is
+// disabled; the palette gives the colours.
+template <class Widget, class Option>
+class KeepsLook : public Widget {
+ public:
+  using Widget::Widget;
+
+ protected:
+  void initStyleOption(Option* option) const override {
+    Widget::initStyleOption(option);
+    if (DisabledByItsWindow(this)) option->state |= QStyle::State_Enabled;
+  }
+};
 
 }  // namespace win::backend
 

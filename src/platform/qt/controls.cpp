@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <map>
 
@@ -25,10 +26,10 @@ namespace {
 
 // Check boxes and radio buttons of the non-automatic styles leave their state to the program.
 // Either takes a click anywhere in its rectangle, not only on the box and its text.
-class CheckBox : public QCheckBox {
+class CheckBox : public KeepsLook<QCheckBox, QStyleOptionButton> {
  public:
   CheckBox(const QString& text, QWidget* parent, bool automatic)
-      : QCheckBox(text, parent), automatic_(automatic) {}
+      : KeepsLook(text, parent), automatic_(automatic) {}
 
  protected:
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
@@ -40,10 +41,10 @@ class CheckBox : public QCheckBox {
   bool automatic_;
 };
 
-class RadioButton : public QRadioButton {
+class RadioButton : public KeepsLook<QRadioButton, QStyleOptionButton> {
  public:
   RadioButton(const QString& text, QWidget* parent, bool automatic)
-      : QRadioButton(text, parent), automatic_(automatic) {
+      : KeepsLook(text, parent), automatic_(automatic) {
     setAutoExclusive(false);
   }
 
@@ -130,7 +131,7 @@ QWidget* MakeButton(Window* w, QWidget* parent, const QString& text) {
   QAbstractButton* button = nullptr;
   switch (type) {
     case BS_GROUPBOX: {
-      auto* box = new QGroupBox(text, parent);
+      auto* box = new KeepsLook<QGroupBox, QStyleOptionGroupBox>(text, parent);
       box->setFocusPolicy(Qt::NoFocus);
       box->setAttribute(Qt::WA_TransparentForMouseEvents);
       return box;
@@ -144,7 +145,7 @@ QWidget* MakeButton(Window* w, QWidget* parent, const QString& text) {
       button = new RadioButton(text, parent, type == BS_AUTORADIOBUTTON);
       break;
     default: {
-      auto* push = new QPushButton(text, parent);
+      auto* push = new KeepsLook<QPushButton, QStyleOptionButton>(text, parent);
       push->setAutoDefault(false);
       push->setDefault(type == BS_DEFPUSHBUTTON);
       button = push;
@@ -217,7 +218,7 @@ QWidget* MakeListBox(Window* w, QWidget* parent) {
 
 QWidget* MakeComboBox(Window* w, QWidget* parent) {
   HWND h = w->handle;
-  auto* combo = new QComboBox(parent);
+  auto* combo = new KeepsLook<QComboBox, QStyleOptionComboBox>(parent);
   combo->setEditable(false);
   QObject::connect(combo, &QComboBox::activated, combo, [h](int) {
     if (Window* self = Find(h)) Notify(self, CBN_SELCHANGE);
