@@ -20,16 +20,21 @@ bool DisabledByItsWindow(const QWidget* widget) {
 
 namespace {
 
+// Sets only the disabled colours, so the others still follow the application's palette (the
+// 3D look, a change of the system colours) and a change of it comes here again.
 void Apply(QWidget* widget) {
+  static bool applying = false;
   QVariant look_property = widget->property(kLookProperty);
-  if (!look_property.isValid()) return;
+  if (applying || !look_property.isValid()) return;
   auto look = static_cast<DisabledLook>(look_property.toInt());
-  QPalette palette = QApplication::palette(widget);
+  QPalette system = QApplication::palette(widget);
+  QPalette palette;
+  palette.setResolveMask(0);
   if (DisabledByItsWindow(widget)) {
     // Drawn as when enabled in a window that is not the active one.
     for (int role = 0; role < QPalette::NColorRoles; ++role) {
       auto r = static_cast<QPalette::ColorRole>(role);
-      palette.setBrush(QPalette::Disabled, r, palette.brush(QPalette::Inactive, r));
+      palette.setBrush(QPalette::Disabled, r, system.brush(QPalette::Inactive, r));
     }
   } else if (look != DisabledLook::kAsItsWindow) {
     QColor grey = ToQColor(GetSysColor(COLOR_GRAYTEXT));
@@ -40,7 +45,9 @@ void Apply(QWidget* widget) {
       palette.setColor(QPalette::Disabled, QPalette::Base, ToQColor(GetSysColor(COLOR_BTNFACE)));
     }
   }
+  applying = true;
   widget->setPalette(palette);
+  applying = false;
 }
 
 class LookFilter : public QObject {
@@ -50,7 +57,8 @@ class LookFilter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     QEvent::Type type = event->type();
-    if ((type == QEvent::EnabledChange || type == QEvent::ApplicationPaletteChange) &&
+    if ((type == QEvent::EnabledChange || type == QEvent::PaletteChange ||
+         type == QEvent::ApplicationPaletteChange) &&
         watched->isWidgetType()) {
       Apply(static_cast<QWidget*>(watched));
     }

@@ -1,5 +1,6 @@
 // Dialogs from templates: each control kind with its messages and notifications, the dialog
 // manager's Enter and Esc, the edit limit, and a modal dialog inside a modeless one.
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -365,10 +366,21 @@ TEST_F(DialogTest, ControlsKeepTheirLookWhileOnlyTheirWindowIsDisabled) {
       }
       EXPECT_GE(darkest, 100) << id << " " << dialog_enabled << " " << darkest;
       EnableWindow(Item(id), TRUE);
+      EXPECT_TRUE(W(id)->grab().toImage() == normal[id]) << id << " " << dialog_enabled;
     }
   }
   EnableWindow(dialog_, TRUE);
   for (int id : ids) EXPECT_TRUE(W(id)->grab().toImage() == normal[id]) << id;
+
+  // New system colours while the window is disabled show as they would on enabled controls.
+  QPalette before = QApplication::palette();
+  EnableWindow(dialog_, FALSE);
+  QApplication::setPalette(QPalette(QColor(200, 220, 160)));
+  std::map<int, QImage> recoloured;
+  for (int id : ids) recoloured[id] = W(id)->grab().toImage();
+  EnableWindow(dialog_, TRUE);
+  for (int id : ids) EXPECT_TRUE(W(id)->grab().toImage() == recoloured[id]) << id;
+  QApplication::setPalette(before);
 }
 
 TEST_F(DialogTest, ListBoxMessages) {

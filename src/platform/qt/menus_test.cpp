@@ -149,5 +149,39 @@ TEST_F(MenuTest, ShortcutTextIsTextOnly) {
   EXPECT_NE(ActionFor("Quit"), nullptr);
 }
 
+// The darkest grey level inside the part of a menu bar that holds `title`.
+int DarkestIn(QMenuBar* bar, const QString& title) {
+  QImage image = bar->grab().toImage();
+  QRect r;
+  for (QAction* a : bar->actions()) {
+    if (a->text() == title) r = bar->actionGeometry(a);
+  }
+  int darkest = 255;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+  }
+  return darkest;
+}
+
+// A disabled window's menu bar looks as before and opens nothing; a title greyed by the program
+// shows grey while the window is enabled.
+TEST_F(MenuTest, TheMenuBarOfADisabledWindowKeepsItsLookAndOpensNothing) {
+  auto* bar = WidgetOf(view_)->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  QImage normal = bar->grab().toImage();
+  EnableWindow(view_, FALSE);
+  EXPECT_TRUE(bar->grab().toImage() == normal);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[0]).center());
+  Pump();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(Only(WM_INITMENUPOPUP).empty());
+  EnableWindow(view_, TRUE);
+  EXPECT_TRUE(bar->grab().toImage() == normal);
+
+  EnableMenuItem(menu_, 1, MF_BYPOSITION | MF_GRAYED);
+  EXPECT_LE(DarkestIn(bar, "&File"), 60);
+  EXPECT_GE(DarkestIn(bar, "&Edit"), 100);
+}
+
 }  // namespace
 }  // namespace win::testing
