@@ -55,11 +55,14 @@ class Sheet:
     """A one-column sheet of labels 4 x 1.25 in from (0.5 in, 0.5 in), one row each."""
     WIDTH, HEIGHT, LEFT, TOP = 288.0, 90.0, 36.0, 36.0
 
-    def __init__(self, work, engine, fields, rows, keys, at="0.25in 0.7in"):
+    def __init__(self, work, engine, fields, rows, keys, at="0.25in 0.7in", calibration=""):
         self.work = work
         data = os.path.join(work, "P$120000.pro")
         for f in os.listdir(work):
             os.remove(os.path.join(work, f))
+        if calibration:
+            with open(os.path.join(work, "RAZEZUZU.INI"), "w") as f:
+                f.write("[PDF]\n" + calibration)
         table = dbf.Table(data, "; ".join("%s C(%d)" % f for f in fields), codepage="cp437",
                           dbf_type="db3")
         table.open(dbf.READ_WRITE)
@@ -136,6 +139,17 @@ def main(engine):
         check(abs(pitch * 22 - 72) < 0.5, "IMb bars %.3f pt apart, not 22 an inch" % pitch)
         check(sheet.inside(i), "IMb %r leaves its label" % routing)
     check(sheet.rendered_as_read(0), "the IMb bars render otherwise than they read")
+    # The PDF printer's calibration moves the bars with the text.
+    plain = sheet.rects
+    moved = Sheet(work, engine, [("LINE1", 36), ("TRACK", 20), ("ROUTE", 11)],
+                  [("Vector %d" % i, TRACKING, routing) for i, (routing, _) in
+                   enumerate(IMB_VECTORS)], "barcode = imb\nbarcode.data = TRACK ROUTE\n",
+                  calibration="Offset X=5\nOffset Y=-3\n").rects
+    mm = 72 / 25.4
+    check(len(moved) == len(plain) and all(
+        abs(m[1] - p[1] - 5 * mm) < 1e-3 and abs(m[2] - p[2] + 3 * mm) < 1e-3 and
+        abs(m[3] - p[3]) < 1e-6 and abs(m[4] - p[4]) < 1e-6 for m, p in zip(moved, plain)),
+          "the calibration does not move the bars by 5 mm across and 3 mm up")
 
     # RM4SCC: start bar, the characters, the check character, stop bar.
     sheet = Sheet(work, engine, [("LINE1", 36), ("BARCODE", 20)],

@@ -138,6 +138,20 @@ constexpr Offered kOffered[] = {
 
 // --- Detection ---------------------------------------------------------------------------
 
+// "UTF-16LE" or "UTF-16BE" when `s` reads as UTF-16 text without a byte-order mark, else empty:
+// text files of the single-byte sets hold no NUL bytes, while Latin text in UTF-16 has one in
+// nearly every other byte. Taken when at least half of the bytes at one parity are NUL and
+// almost none at the other.
+std::string_view LooksUtf16(std::string_view s) {
+  if (s.size() < 4) return {};
+  size_t zero[2] = {0, 0};
+  for (size_t i = 0; i < s.size(); ++i) zero[i % 2] += s[i] == '\0';
+  const size_t half = s.size() / 2;
+  if (zero[1] * 2 >= half && zero[0] * 20 <= zero[1]) return "UTF-16LE";
+  if (zero[0] * 2 >= half && zero[1] * 20 <= zero[0]) return "UTF-16BE";
+  return {};
+}
+
 // True when `s` is valid UTF-8 holding at least one non-ASCII character; a sequence cut by the
 // end of the sample counts as valid.
 bool LooksUtf8(std::string_view s, bool* any_multibyte) {
@@ -254,6 +268,10 @@ CharsetGuess DetectCharset(std::string_view sample) {
       guess.bom_bytes = n;
       return guess;
     }
+  }
+  if (const std::string_view utf16 = LooksUtf16(sample); !utf16.empty()) {
+    guess.charset = utf16;
+    return guess;
   }
   bool multibyte = false;
   const bool utf8 = LooksUtf8(sample, &multibyte);

@@ -29,7 +29,8 @@ struct CharsetGuess {
 
 // Finds the set of a text from its start. Only the first kCharsetSampleBytes of `sample` are
 // looked at; a UTF-8 sequence cut by the sample's end is no fault. Order: a byte-order mark
-// (UTF-8, UTF-16LE/BE); ASCII only (kOemCharset, plain); valid UTF-8; else the most plausible
+// (UTF-8, UTF-16LE/BE); UTF-16 without one (NUL bytes at every other place); ASCII only
+// (kOemCharset, plain); valid UTF-8; else the most plausible
 // of ICU's best single-byte guess, windows-1252 and the DOS code pages 437 and 850, judged by
 // where their letters fall (a DOS page wins a tie: the tables' own text stays byte-exact).
 CharsetGuess DetectCharset(std::string_view sample);
