@@ -1,6 +1,8 @@
 // The program's modal dialogs driven end to end: a menu command opens the dialog, the lines
 // that follow run inside its own loop, type into its boxes key by key (so the boxes' limits
 // hold), press its buttons, and the settings file shows what the dialog wrote.
+#include <QImage>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,51 @@ TEST_F(Dialogs, EscInANameBoxCancelsPreferences) {
   EXPECT_EQ(Logged(r, "wait", 1, "result"), "ok") << "Esc cancels the dialog";
   EXPECT_EQ(Logged(r, "menu", 0, "grayed"), "0") << "the record view's menu works again";
   EXPECT_EQ(Setting("ZUD", "Date Format"), "<missing>");
+}
+
+// The darkest grey level inside `r` of `image`, a 4-pixel bevel left out.
+int Darkest(const QImage& image, QRect r) {
+  r.adjust(4, 4, -4, -4);
+  int darkest = 255;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+  }
+  return darkest;
+}
+
+// The record view behind a modal dialog keeps its looks: its menu bar, a button and a check box
+// show the same pixels as before the dialog opened, and Find Next, which the program greys,
+// stays grey.
+TEST_F(Dialogs, TheRecordViewBehindAModalDialogKeepsItsLooks) {
+  Start(kAddressBook);
+  std::string before = (root_ / "before.png").string(), during = (root_ / "during.png").string();
+  RunResult r = Run({"where view", "where view 8119", "where view 8120", "where view 8204",
+                     "grab view " + before, "choose view 4107",
+                     "wait window caption=Find found=1 5000", "grab view " + during,
+                     "click active 2"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> places = Lines(r.log, "where");
+  ASSERT_EQ(places.size(), 4u);
+  auto rect = [](const std::string& line) {
+    return QRect(std::stoi(Field(line, "x")), std::stoi(Field(line, "y")),
+                 std::stoi(Field(line, "w")), std::stoi(Field(line, "h")));
+  };
+  QImage normal(QString::fromStdString(before)), behind(QString::fromStdString(during));
+  ASSERT_FALSE(normal.isNull());
+  ASSERT_EQ(normal.size(), behind.size());
+  // The grab holds the menu bar above the client area.
+  QRect client = rect(places[0]);
+  QPoint origin = client.topLeft() - QPoint(0, normal.height() - client.height());
+  QRect menu_bar(0, 0, normal.width(), normal.height() - client.height());
+  QRect save = rect(places[1]).translated(-origin), find_next = rect(places[2]).translated(-origin),
+        list1 = rect(places[3]).translated(-origin);
+  for (QRect part : {menu_bar, save, list1}) {
+    EXPECT_TRUE(normal.copy(part) == behind.copy(part))
+        << part.x() << "," << part.y() << " " << part.width() << "x" << part.height();
+  }
+  EXPECT_LE(Darkest(behind, save), 60) << "dark text";
+  EXPECT_GE(Darkest(normal, find_next), 100);
+  EXPECT_GE(Darkest(behind, find_next), 100);
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ class WindowsOnX(unittest.TestCase):
         transient = self.x.prop(find, "WM_TRANSIENT_FOR")
         self.assertIn(hex(owner), transient)
         self.assertIn("_NET_WM_STATE_MODAL", self.x.prop(find, "_NET_WM_STATE"))
-        # A click on the greyed record view, below the dialog, then typing.
+        # A click on the record view (disabled while the dialog runs), below it, then typing.
         self.x.click(view[0] + view[2] // 2, view[1] + view[3] - 20)
         stack = self.x.stacking()
         self.assertGreater(stack.index(find), stack.index(owner), "the dialog stays on top")

@@ -359,11 +359,7 @@ TEST_F(DialogTest, ControlsKeepTheirLookWhileOnlyTheirWindowIsDisabled) {
     EnableWindow(dialog_, dialog_enabled);
     for (int id : ids) {
       EnableWindow(Item(id), FALSE);
-      QImage image = W(id)->grab().toImage();
-      int darkest = 255;
-      for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
-      }
+      int darkest = DarkestLevel(W(id));
       EXPECT_GE(darkest, 100) << id << " " << dialog_enabled << " " << darkest;
       EnableWindow(Item(id), TRUE);
       EXPECT_TRUE(W(id)->grab().toImage() == normal[id]) << id << " " << dialog_enabled;

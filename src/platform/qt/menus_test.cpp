@@ -149,18 +149,12 @@ TEST_F(MenuTest, ShortcutTextIsTextOnly) {
   EXPECT_NE(ActionFor("Quit"), nullptr);
 }
 
-// The darkest grey level inside the part of a menu bar that holds `title`.
+// The darkest grey level of a menu bar's title.
 int DarkestIn(QMenuBar* bar, const QString& title) {
-  QImage image = bar->grab().toImage();
-  QRect r;
   for (QAction* a : bar->actions()) {
-    if (a->text() == title) r = bar->actionGeometry(a);
+    if (a->text() == title) return DarkestLevel(bar, bar->actionGeometry(a));
   }
-  int darkest = 255;
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    for (int x = r.left(); x <= r.right(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
-  }
-  return darkest;
+  return -1;
 }
 
 // A disabled window's menu bar looks as before and opens nothing; a title greyed by the program

@@ -147,6 +147,18 @@ void Click(HWND dialog, int id) {
   QTest::mouseClick(button, Qt::LeftButton);
 }
 
+int DarkestLevel(QWidget* widget, QRect part) {
+  QImage image = widget->grab().toImage();
+  part = part.isEmpty() ? image.rect() : part & image.rect();
+  int darkest = 255;
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    for (int x = part.left(); x <= part.right(); ++x) {
+      darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    }
+  }
+  return darkest;
+}
+
 bool PictureShowsDrawing(const std::filesystem::path& path) {
   QImage picture(QString::fromStdString(path.string()));
   if (picture.isNull()) return false;

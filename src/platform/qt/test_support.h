@@ -44,6 +44,9 @@ std::vector<std::string> LoggedBoxes(const std::string& log_path);
 // True when the PNG picture at `path` shows something drawn: it loads and holds more than a few
 // colours (a blank or failed grab is one flat colour).
 bool PictureShowsDrawing(const std::filesystem::path& path);
+// The darkest grey level of the pixels of `widget` inside `part` (all of it when empty): dark
+// text shows near 0, greyed text at 100 or more.
+int DarkestLevel(QWidget* widget, QRect part = QRect());
 
 // A dialog's controls used as the user would: a mouse click on a button, emptying a box and then
 // typing keys into it, and reading a control's text.
