@@ -18,6 +18,7 @@ void Save() { DOSCATTER(); }
 void Reload() {
   DOGATHER(true);
   DODISPLAY();
+  XHELDMSG(RecordView);
 }
 void CheckItem(int id, bool checked) {
   win::CheckMenuItem(win::GetMenu(RecordView), static_cast<win::UINT>(id),

@@ -127,7 +127,6 @@ win::BOOL Print(win::HWND, int, win::LPARAM) {
   DOPRINTABX(RecordView, ProgramDir, CurrentTablePath, DefaultLabelFile, TableKind,
              DefaultBitmapFile);
   Reload();
-  XPRINTED(RecordView);
   return 1;
 }
 

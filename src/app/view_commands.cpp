@@ -103,7 +103,6 @@ win::BOOL Tools(win::HWND, int id, win::LPARAM) {
       break;
   }
   Reload();
-  XMERGED(RecordView);
   return 1;
 }
 

@@ -39,14 +39,6 @@ struct Review {
 
 Review* review = nullptr;
 
-// What a command did, shown at once and kept for XMERGED.
-std::string held_outcome;
-
-void ShowOutcome(win::HWND window, const std::string& text) {
-  XMESSAGE(window, text);
-  held_outcome = text;
-}
-
 Table& Main() { return Tables().slot(1); }
 
 int Tell(win::HWND owner, const std::string& text, const char* caption, win::UINT style) {
@@ -317,8 +309,8 @@ void DOFINDDUPS(win::HWND window) {
   review = &r;
   win::DialogBox(Instance, &DialogDuplicates, window, DUPSDLGMOD);
   review = outer;
-  ShowOutcome(window, std::to_string(r.merged) + (r.merged == 1 ? " merge" : " merges") +
-                          " of duplicates");
+  XHOLDMSG(std::to_string(r.merged) + (r.merged == 1 ? " merge" : " merges") +
+           " of duplicates");
 }
 
 void DOUNDOMERG(win::HWND window) {
@@ -354,14 +346,8 @@ void DOUNDOMERG(win::HWND window) {
   TellOutcome(window, result, kUndoCaption);
   if (result.outcome == MergeOutcome::kDone) {
     table.GoTo(result.recno);
-    ShowOutcome(window, "Merge undone");
+    XHOLDMSG("Merge undone");
   }
-}
-
-void XMERGED(win::HWND record_view) {
-  if (held_outcome.empty()) return;
-  XMESSAGE(record_view, held_outcome);
-  held_outcome.clear();
 }
 
 }  // namespace rostelle

@@ -15,10 +15,6 @@ namespace rostelle {
 // shows the current record after each.
 void DOFINDDUPS(win::HWND window);
 void DOUNDOMERG(win::HWND window);
-// Shows in the status bar what the last of the two commands did (the merges made, the merge
-// undone), once: the dispatcher calls it after showing the current record, which redraws the
-// bar with the record position.
-void XMERGED(win::HWND record_view);
 
 // The dialog procedure of "DialogDuplicates".
 win::BOOL DUPSDLGMOD(win::HWND dialog, win::UINT message, win::WPARAM wParam,

@@ -24,7 +24,6 @@ struct PrintHeldState {
   bool postal_barcode = false;     // Postal Barcode: styles with one print each label's code
   bool sort_for_post = false;      // Sort for the Post (with Bulk Mail): a presorted run
   std::vector<LabelStyle> styles;  // read from lbl_us.def at the first opening, then reused
-  std::string printed_to;          // the PDF file the last Print wrote, until it is shown
   bool households = false;         // One label per household (Address Book, All Records)
   HouseholdNaming household_naming = HouseholdNaming::kFamily;
 };
@@ -60,10 +59,6 @@ bool XPDFTARGET(win::HWND dialog, const std::string& table_dir, std::string* pdf
 // Runs `print` with the PDF printer writing `pdf_file`, then puts the WIN.INI printer back as it
 // was: a second report of one Print, beside the first one's PDF file.
 void XPDFBESIDE(const std::string& pdf_file, const std::function<void()>& print);
-
-// After the Print command has redrawn the record view: tells in its status bar where the last
-// Print's PDF file went, once.
-void XPRINTED(win::HWND record_view);
 // Splits "device,driver,port" (blanks trimmed around device and driver, the port as it is).
 void DOGETDRV(const std::string& setting, std::string* device, std::string* driver,
               std::string* port);

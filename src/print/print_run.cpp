@@ -13,6 +13,7 @@
 #include "print/report_definition.h"
 #include "resources/string_ids.h"
 #include "resources/strings.h"
+#include "shell/services/shell_services.h"
 #include "shell/state/shell_state.h"
 #include "shell/support/support.h"
 #include "tables/date.h"
@@ -168,7 +169,7 @@ void PrintOrPreview(win::HWND dialog, EngineJob job, const PrintSession& session
     }
   }
   if (job == EngineJob::kPrint) {
-    PrintHeld.printed_to = completed ? pdf_file : std::string();
+    if (completed && !pdf_file.empty()) XHOLDMSG(res::String(res::kIdsPrintedTo) + pdf_file);
     win::EndDialog(dialog, win::IDOK);
   }
 }

@@ -97,12 +97,6 @@ bool XPDFTARGET(win::HWND dialog, const std::string& table_dir, std::string* pdf
   return true;
 }
 
-void XPRINTED(win::HWND record_view) {
-  if (PrintHeld.printed_to.empty()) return;
-  XMESSAGE(record_view, res::String(res::kIdsPrintedTo) + PrintHeld.printed_to);
-  PrintHeld.printed_to.clear();
-}
-
 void DOBITMAP(win::HWND dialog, const std::string& table_dir, const std::string& program_dir) {
   win::OPENFILENAME ofn;
   ofn.hwndOwner = dialog;

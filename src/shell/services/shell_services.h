@@ -28,6 +28,11 @@ void WriteSetting(const char* section, const char* key, const std::string& value
 // The status bar of the record view.
 void XMSGBAR(win::HWND window);
 void XMESSAGE(win::HWND window, const std::string& text);
+// What a command did, kept for the bar until the record view has been shown again (the reload
+// that ends a command repaints the bar with the record's position), then shown once by
+// XHELDMSG.
+void XHOLDMSG(const std::string& text);
+void XHELDMSG(win::HWND window);
 void DOSTATUS(bool new_record, int table_kind, bool sort_orders_unavailable, win::HWND dialog);
 void EBEEP();
 

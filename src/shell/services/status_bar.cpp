@@ -1,6 +1,7 @@
 // The status bar painted onto the bottom strip of the record view: the empty bar, one line of
-// text in it, and the record-position text shown after every display of the form. The bar keeps
-// no state of its own; every call paints it from scratch.
+// text in it, and the record-position text shown after every display of the form. Every call
+// paints the bar from scratch; the only state kept is a command's message held for after the
+// reload that ends the command.
 #include "shell/services/status_bar.h"
 
 #include "base/profile.h"
@@ -22,6 +23,11 @@ constexpr win::COLORREF kEdgeLight = win::RGB(255, 255, 255);
 constexpr win::COLORREF kBlack = win::RGB(0, 0, 0);
 
 std::string& ShownText() {
+  static std::string text;
+  return text;
+}
+
+std::string& HeldText() {
   static std::string text;
   return text;
 }
@@ -98,6 +104,14 @@ void XMESSAGE(win::HWND window, const std::string& text) {
   win::SetBkColor(dc, old_background);
   win::ReleaseDC(window, dc);
   ShownText() = text;
+}
+
+void XHOLDMSG(const std::string& text) { HeldText() = text; }
+
+void XHELDMSG(win::HWND window) {
+  if (HeldText().empty()) return;
+  XMESSAGE(window, HeldText());
+  HeldText().clear();
 }
 
 void DOSTATUS(bool new_record, int table_kind, bool sort_orders_unavailable, win::HWND dialog) {
