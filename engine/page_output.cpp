@@ -118,17 +118,26 @@ bool RenderAllPages(ReportRenderer* renderer, QPagedPaintDevice* device,
   return true;
 }
 
-bool WriteReportPdf(ReportRenderer* renderer, const std::string& path, std::string* error) {
+bool WritePdfFile(const std::string& path, const SizePt& page, const std::string& title,
+                  const PdfPages& draw, std::string* error) {
   QString file = QString::fromStdString(path);
   std::unique_ptr<PdfBarLayer> bars = MakePdfBarLayer();
   bool ok;
   {
-    auto writer = MakePdfWriter(file, renderer->definition().page, renderer->definition().name);
-    ok = RenderAllPages(renderer, writer.get(), ReadCalibration(kPdfPrinterName), error,
-                        bars.get());
+    auto writer = MakePdfWriter(file, page, title);
+    ok = draw(writer.get(), bars.get(), error);
   }
   if (ok && (!bars || bars->AppendTo(path, error))) return true;
   QFile::remove(file);
+  return false;
+}
+
+bool WriteReportPdf(ReportRenderer* renderer, const std::string& path, std::string* error) {
+  const ReportDefinition& def = renderer->definition();
+  PdfPages draw = [renderer](QPdfWriter* writer, PdfBarLayer* bars, std::string* e) {
+    return RenderAllPages(renderer, writer, ReadCalibration(kPdfPrinterName), e, bars);
+  };
+  if (WritePdfFile(path, def.page, def.name, draw, error)) return true;
   *error = "Cannot write " + path + ": " + *error;
   return false;
 }

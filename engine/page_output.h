@@ -3,6 +3,7 @@
 #ifndef ROSTELLE_ENGINE_PAGE_OUTPUT_H_
 #define ROSTELLE_ENGINE_PAGE_OUTPUT_H_
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,13 @@ bool RenderAllPages(ReportRenderer* renderer, QPagedPaintDevice* device,
 // files out in a way the layer cannot add to (then the writer draws the bars itself). Once the
 // writer has finished the file, the layer's AppendTo draws the bars into it.
 std::unique_ptr<PdfBarLayer> MakePdfBarLayer();
+
+// Writes the PDF file `path` through MakePdfWriter: `draw` draws the pages on the writer (the
+// barcodes to the bar layer it is given, null when there is none), and the bars are added once
+// the writer has finished. A failure removes what was written and says why in *error.
+using PdfPages = std::function<bool(QPdfWriter* writer, PdfBarLayer* bars, std::string* error)>;
+bool WritePdfFile(const std::string& path, const SizePt& page, const std::string& title,
+                  const PdfPages& draw, std::string* error);
 
 // Renders the report to a PDF file at `path` with the calibration of the printer "PDF". A
 // failure removes what was written and says why in *error.

@@ -16,6 +16,7 @@
 #include <map>
 
 #include "base/fd_io.h"
+#include "tables/file_io.h"
 
 namespace rostelle::engine {
 namespace {
@@ -86,7 +87,8 @@ void PdfBarLayer::EndPage() {
 }
 
 bool PdfBarLayer::Keep(const std::string& stream) {
-  if (spill_ < 0 && held_.empty()) {
+  if (!spill_tried_) {
+    spill_tried_ = true;
     const char* dir = std::getenv("TMPDIR");
     spill_ = ::open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
   }
@@ -105,11 +107,8 @@ bool PdfBarLayer::Fetch(const Finished& page, std::string* stream) const {
     return true;
   }
   stream->resize(page.length);
-  ssize_t n;
-  do {
-    n = ::pread(spill_, stream->data(), page.length, static_cast<off_t>(page.offset));
-  } while (n < 0 && errno == EINTR);
-  return n == static_cast<ssize_t>(page.length);
+  return PreadAll(spill_, stream->data(), page.length, page.offset) ==
+         static_cast<int64_t>(page.length);
 }
 
 void PdfBarLayer::Add(const BarcodeShape& shape, const double m[6]) {
@@ -262,10 +261,7 @@ bool PdfBarLayer::AppendTo(const std::string& path, std::string* error) {
   }
   PdfReadAt read = [fd](uint64_t offset, size_t length, std::string* out) {
     out->resize(length);
-    ssize_t n;
-    do {
-      n = ::pread(fd, out->data(), length, static_cast<off_t>(offset));
-    } while (n < 0 && errno == EINTR);
+    int64_t n = PreadAll(fd, out->data(), length, offset);
     if (n < 0) return false;
     out->resize(static_cast<size_t>(n));
     return true;

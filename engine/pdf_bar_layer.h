@@ -59,6 +59,7 @@ class PdfBarLayer {
   // made), so that a long run holds no more than the page it draws.
   std::vector<Finished> pages_;
   int spill_ = -1;
+  bool spill_tried_ = false;
   std::string held_;
   uint64_t kept_ = 0;
   bool lost_ = false;

@@ -39,15 +39,10 @@ bool PrintPages(const PrinterDevice& device, const SizePt& page, const std::stri
       *error = "The printer PDF needs a file name as its port (device=PDF,pdf,/path/out.pdf).";
       return false;
     }
-    QString file = QString::fromStdString(device.port);
-    std::unique_ptr<PdfBarLayer> bars = MakePdfBarLayer();
-    bool ok;
-    {
-      auto writer = MakePdfWriter(file, page, job);
-      ok = source(writer.get(), ReadCalibration(kPdfPrinterName), bars.get(), error);
-    }
-    if (ok && (!bars || bars->AppendTo(device.port, error))) return true;
-    QFile::remove(file);
+    PdfPages draw = [&source](QPdfWriter* writer, PdfBarLayer* bars, std::string* e) {
+      return source(writer, ReadCalibration(kPdfPrinterName), bars, e);
+    };
+    if (WritePdfFile(device.port, page, job, draw, error)) return true;
     *error = "Cannot print to " + device.port + ": " + *error;
     return false;
   }
